@@ -1,0 +1,27 @@
+// Reading one configuration file into a ConfigMap, with its four failure kinds.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "config/config_map.hpp"
+
+namespace quillon {
+
+struct ConfigError {
+  enum class Kind { open_failed, subheader_without_header, duplicate_key, read_failed };
+  Kind kind;
+  std::string path;  // exactly as typed on the command line
+  std::string key;   // the full key, for duplicate_key
+
+  std::string message() const;
+};
+
+// Reads and parses the file at `path`.
+std::expected<ConfigMap, ConfigError> read_config_file(const std::string& path);
+
+// Parses the text of a file; `path` only names the file in errors.
+std::expected<ConfigMap, ConfigError> parse_config(std::string_view text, const std::string& path);
+
+}  // namespace quillon

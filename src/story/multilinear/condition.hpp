@@ -1,0 +1,58 @@
+// Condition expressions: one line of a multilinear description, a combination of aspect
+// conditions and changes with "&", "|" and brackets, and its expansion into change groups.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "story/multilinear/aspect_table.hpp"
+#include "story/multilinear/multilinear_model.hpp"
+
+namespace quillon {
+
+struct ConditionExpr;
+// Two or more parts; all must hold.
+struct AllOf {
+  std::vector<ConditionExpr> parts;
+};
+// Two or more parts; one must hold.
+struct AnyOf {
+  std::vector<ConditionExpr> parts;
+};
+// A single part is never wrapped in AllOf or AnyOf: it stands for itself.
+struct ConditionExpr {
+  std::variant<Change, AllOf, AnyOf> node;
+};
+
+enum class ConditionErrorKind {
+  no_opening_bracket,
+  no_closing_bracket,
+  multiple_operators,
+  empty_condition,
+  leading_operator,
+  trailing_operator,
+  condition_before_bracket,
+  condition_after_bracket,
+  invalid_format,
+  invalid_character,
+};
+
+struct ConditionError {
+  ConditionErrorKind kind;
+  std::string character;  // the forbidden character, for invalid_character
+  std::string message() const;
+};
+
+// Parses one line. Aspects and values named by atoms are created on first use (aspects with
+// the empty value as value 0); they stay created when a later part of the line fails.
+std::expected<ConditionExpr, ConditionError> parse_condition(std::string_view line,
+                                                             AspectTable& aspects);
+
+// Disjunctive normal form: the alternatives of an AnyOf one after the other, an AllOf as every
+// combination (earlier parts vary slowest).
+std::vector<ChangeGroup> expand_groups(const ConditionExpr& expr);
+
+}  // namespace quillon

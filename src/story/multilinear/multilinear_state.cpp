@@ -1,0 +1,56 @@
+#include "story/multilinear/multilinear_state.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+namespace quillon {
+
+MultilinearState MultilinearState::from_values(const MultilinearDescription& description,
+                                               std::vector<AspectValue> values) {
+  assert(values.size() == description.aspects().size());
+  MultilinearState state(std::move(values), description.event_count());
+  for (EventId event = 0; event < description.event_count(); ++event) {
+    state.retest(description, event);
+  }
+  return state;
+}
+
+void MultilinearState::call(const MultilinearDescription& description, EventId event) {
+  const auto& groups = description.event(event).groups;
+  const auto group = std::ranges::find_if(
+      groups, [&](const ChangeGroup& g) { return matches_forward(g, values_); });
+  assert(group != groups.end());
+  if (group == groups.end()) return;
+  for (const Change& change : *group) values_[change.aspect] = change.to;
+  retest_related(description, event);
+}
+
+void MultilinearState::revert(const MultilinearDescription& description, EventId event) {
+  const auto& groups = description.event(event).groups;
+  const auto group = std::ranges::find_if(
+      groups, [&](const ChangeGroup& g) { return matches_backward(g, values_); });
+  assert(group != groups.end());
+  if (group == groups.end()) return;
+  for (const Change& change : *group) values_[change.aspect] = change.from;
+  retest_related(description, event);
+}
+
+void MultilinearState::retest(const MultilinearDescription& description, EventId event) {
+  const auto& groups = description.event(event).groups;
+  callable_.set(event, std::ranges::any_of(
+                           groups, [&](const ChangeGroup& g) { return matches_forward(g, values_); }));
+  revertable_.set(event, std::ranges::any_of(groups, [&](const ChangeGroup& g) {
+                    return matches_backward(g, values_);
+                  }));
+}
+
+void MultilinearState::retest_related(const MultilinearDescription& description,
+                                      EventId event) {
+  // Only aspects of this event moved, so only their users can change status. An event sharing
+  // several aspects is tested more than once, which is harmless and cheaper than collecting.
+  for (const AspectIndex aspect : description.event(event).aspects) {
+    for (const EventId user : description.aspect_users(aspect)) retest(description, user);
+  }
+}
+
+}  // namespace quillon

@@ -1,0 +1,40 @@
+// The simulation state of a multilinear story: one value per aspect, and the callable and
+// revertable events kept up to date after every call and revert.
+#pragma once
+
+#include <vector>
+
+#include "story/multilinear/event_set.hpp"
+#include "story/multilinear/multilinear_model.hpp"
+
+namespace quillon {
+
+class MultilinearState {
+ public:
+  // Takes the values as they are (one per aspect of the description) and tests every event.
+  static MultilinearState from_values(const MultilinearDescription& description,
+                                      std::vector<AspectValue> values);
+
+  // Moves the aspects of the event's first group that matches forward to their `to` values;
+  // the event must be callable. Only events related to it are re-tested.
+  void call(const MultilinearDescription& description, EventId event);
+  // The same backward: the first group matching backward, aspects set to `from`.
+  void revert(const MultilinearDescription& description, EventId event);
+
+  const std::vector<AspectValue>& values() const { return values_; }
+  const EventSet& callable() const { return callable_; }
+  const EventSet& revertable() const { return revertable_; }
+
+ private:
+  MultilinearState(std::vector<AspectValue> values, std::size_t event_count)
+      : values_(std::move(values)), callable_(event_count), revertable_(event_count) {}
+
+  void retest(const MultilinearDescription& description, EventId event);
+  void retest_related(const MultilinearDescription& description, EventId event);
+
+  std::vector<AspectValue> values_;
+  EventSet callable_;
+  EventSet revertable_;
+};
+
+}  // namespace quillon

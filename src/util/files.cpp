@@ -1,0 +1,132 @@
+#include "util/files.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace quillon {
+
+std::string os_error_text(int error_number) { return std::strerror(error_number); }
+
+namespace {
+
+// Closes a file descriptor when it goes out of scope.
+struct FileDescriptor {
+  int fd;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+std::expected<std::string, FileError> read_file(const std::string& path) {
+  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) return std::unexpected(FileError{FileErrorKind::open, os_error_text(errno)});
+  struct stat info{};
+  if (::fstat(file.fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    return std::unexpected(FileError{FileErrorKind::read, os_error_text(EISDIR)});
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(FileError{FileErrorKind::read, os_error_text(errno)});
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::expected<std::vector<DirEntry>, FileError> list_directory(const std::string& path) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return std::unexpected(FileError{FileErrorKind::open, os_error_text(errno)});
+  std::vector<DirEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      const int error = errno;
+      ::closedir(dir);
+      if (error != 0) return std::unexpected(FileError{FileErrorKind::read, os_error_text(error)});
+      break;
+    }
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    DirEntry item{name, path.empty() || path.back() == '/' ? path + name : path + "/" + name,
+                  false};
+    struct stat info{};
+    if (::stat(item.path.c_str(), &info) == 0) item.is_directory = S_ISDIR(info.st_mode);
+    entries.push_back(std::move(item));
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+std::expected<void, std::string> write_file_atomically(const std::string& path,
+                                                       std::string_view bytes) {
+  std::string temporary = path + ".tmpXXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return std::unexpected(os_error_text(errno));
+  const auto fail = [&](int error) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return std::unexpected(os_error_text(error));
+  };
+  // Keep the permissions of the file we replace; a new file gets the usual 0644 (less umask).
+  struct stat old{};
+  const mode_t umask_value = ::umask(0);
+  ::umask(umask_value);
+  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777)
+                                                       : (0666 & ~umask_value);
+  if (::fchmod(fd, mode) != 0) return fail(errno);
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail(errno);
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return std::unexpected(os_error_text(error));
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return std::unexpected(os_error_text(error));
+  }
+  return {};
+}
+
+}  // namespace quillon

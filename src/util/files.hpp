@@ -1,0 +1,43 @@
+// File access shared by the readers: whole-file reads with the system's error text, line
+// splitting with LF or CRLF line ends, and directory listings sorted by name.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillon {
+
+enum class FileErrorKind { open, read };
+
+struct FileError {
+  FileErrorKind kind;
+  std::string text;  // the system's error text, e.g. "No such file or directory"
+};
+
+// Reads the whole file as bytes.
+std::expected<std::string, FileError> read_file(const std::string& path);
+
+// Lines of a text: a line ends at LF, a CR directly before the LF is removed with it; the last
+// line needs no LF (a final LF does not start an empty line). A lone CR stays in the line.
+std::vector<std::string_view> split_lines(std::string_view text);
+
+struct DirEntry {
+  std::string name;  // file name only
+  std::string path;  // directory joined with name
+  bool is_directory = false;
+};
+
+// Entries of a directory sorted by name (byte order), without "." and "..".
+std::expected<std::vector<DirEntry>, FileError> list_directory(const std::string& path);
+
+// The system's text for an errno value (strerror).
+std::string os_error_text(int error_number);
+
+// Writes a file by writing a temporary file beside it and renaming it over the old one, so a
+// failed write leaves the old file as it was. Returns the system's error text on failure.
+std::expected<void, std::string> write_file_atomically(const std::string& path,
+                                                       std::string_view bytes);
+
+}  // namespace quillon

@@ -1,0 +1,22 @@
+// Error propagation for std::expected: TRY(expr) yields the value of expr or returns its error
+// from the enclosing function. The error converts implicitly into the function's error type.
+#pragma once
+
+#include <expected>
+#include <utility>
+
+#define TRY(expr)                                                   \
+  ({                                                                \
+    auto&& try_result_ = (expr);                                    \
+    if (!try_result_) [[unlikely]]                                  \
+      return std::unexpected(std::move(try_result_).error());       \
+    std::move(try_result_).value();                                 \
+  })
+
+// For expected<void, E>.
+#define TRY_VOID(expr)                                              \
+  do {                                                              \
+    auto&& try_result_ = (expr);                                    \
+    if (!try_result_) [[unlikely]]                                  \
+      return std::unexpected(std::move(try_result_).error());       \
+  } while (false)

@@ -1,0 +1,44 @@
+// Unicode helpers on UTF-8 text: White_Space trimming and splitting (ICU's property), strict
+// UTF-8 validation and code point decoding.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace quillon {
+
+// True for the Unicode White_Space characters.
+bool is_white_space(char32_t c);
+
+// True when the text is well-formed UTF-8: no overlong forms, no surrogates, nothing above
+// U+10FFFF, no truncated sequences.
+bool is_valid_utf8(std::string_view text);
+
+// Decodes the code point starting at byte `pos` of valid UTF-8 text and returns it with its
+// length in bytes. Invalid input yields U+FFFD and length 1.
+std::pair<char32_t, std::size_t> decode_utf8(std::string_view text, std::size_t pos);
+
+// Appends the UTF-8 form of c.
+void append_utf8(std::string& out, char32_t c);
+
+// Removes White_Space at both ends / at the start / at the end.
+std::string_view trim(std::string_view text);
+std::string_view trim_start(std::string_view text);
+std::string_view trim_end(std::string_view text);
+
+// Splits at the first White_Space character: the part before it and the rest after that one
+// character (not trimmed). Without white space the whole text is the head and the rest is empty.
+struct WhiteSplit {
+  std::string_view head;
+  std::string_view rest;
+  bool found = false;
+};
+WhiteSplit split_at_white_space(std::string_view text);
+
+// Byte offset of the first White_Space character at or after `from`, or npos.
+std::size_t find_white_space(std::string_view text, std::size_t from = 0);
+
+}  // namespace quillon

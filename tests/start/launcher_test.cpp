@@ -1,0 +1,92 @@
+#include "start/launcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.hpp"
+
+namespace quillon {
+namespace {
+
+TEST(Launcher, BaseDirectory) {
+  struct Case {
+    std::string_view main;
+    std::optional<std::string> base;
+    std::string_view dir;
+  };
+  const Case cases[] = {
+      {"stories/tale.qlx", std::nullopt, "stories/"},
+      {"stories/tale.qlx", "data", "stories/data"},
+      {"stories/tale.qlx", "/srv/tale", "/srv/tale"},
+      {"tale.qlx", std::nullopt, ""},
+      {"tale.qlx", "data", "data"},
+      {"/abs/tale.qlx", std::nullopt, "/abs/"},
+      {"/tale.qlx", std::nullopt, "/"},
+      {"../tale.qlx", std::nullopt, "../"},
+      {"a/..", std::nullopt, "a/../"},
+      {".", std::nullopt, "./"},
+      {"a/b/c.qlx", "", "a/b/"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(base_directory(c.main, c.base), c.dir) << c.main << " base " << c.base.value_or("-");
+  }
+}
+
+TEST(Launcher, DecisionTable) {
+  const std::optional<std::string> p = "x", _ = std::nullopt;
+  struct Case {
+    StoryPathKeys keys;
+    std::optional<StoryKind> kind;
+  };
+  const Case cases[] = {
+      {{_, _, _, _, _}, StoryKind::plain},
+      {{_, _, p, p, _}, StoryKind::petri_net},
+      {{_, _, _, _, p}, StoryKind::ordered},
+      {{p, p, _, _, _}, StoryKind::multilinear_with_aspects},
+      {{p, _, _, _, _}, StoryKind::multilinear},
+      {{_, _, p, _, _}, std::nullopt},  // net without names
+      {{_, _, _, p, _}, std::nullopt},  // names alone
+      {{_, p, _, _, _}, std::nullopt},  // aspects alone
+      {{p, _, _, _, p}, std::nullopt},  // multilinear with order
+      {{_, _, p, p, p}, std::nullopt},  // net with order
+      {{p, _, p, p, _}, std::nullopt},  // multilinear with net
+      {{p, p, _, _, p}, std::nullopt},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto variant = choose_variant(cases[i].keys, "base");
+    ASSERT_EQ(variant.has_value(), cases[i].kind.has_value()) << "row " << i;
+    if (variant) {
+      EXPECT_EQ(variant->kind, *cases[i].kind) << "row " << i;
+    }
+  }
+  const auto petri = choose_variant({_, _, std::string(""), std::string("/n.txt"), _}, "stories/");
+  ASSERT_TRUE(petri.has_value());
+  EXPECT_EQ(petri->net_path, "stories/");
+  EXPECT_EQ(petri->names_path, "/n.txt");
+}
+
+TEST(Launcher, MergesFilesAndTakesPathKeys) {
+  testing::TempDir dir;
+  const auto main = dir.write("s/tale.qlx", "# Path\nbase data\norder main.txt\n# Title\ntitle T\n");
+  const auto extra = dir.write("extra.qlx", "# Path\norder extra.txt\nbase ignored\n# Other\nk v\n");
+  CollectedDiagnostics diag;
+  const std::vector<std::string> args{main, extra};
+  auto input = launch(args, diag);
+  ASSERT_TRUE(input.has_value());
+  EXPECT_TRUE(diag.lines.empty());
+  EXPECT_EQ(input->base_dir, dir.path() + "/s/data");
+  EXPECT_EQ(input->variant.kind, StoryKind::ordered);
+  EXPECT_EQ(input->variant.order_path, dir.path() + "/s/data/main.txt");
+  EXPECT_EQ(input->config.entries(),
+            (std::vector<ConfigMap::Entry>{{"Title:title", "T"}, {"Other:k", "v"}}));
+
+  // Path:order only in an extra file still selects the ordered kind; Path:base from an extra file
+  // is resolved against the main file's location.
+  const auto bare = dir.write("s/bare.qlx", "");
+  auto from_extra = launch(std::vector<std::string>{bare, extra}, diag);
+  ASSERT_TRUE(from_extra.has_value());
+  EXPECT_EQ(from_extra->variant.kind, StoryKind::ordered);
+  EXPECT_EQ(from_extra->variant.order_path, dir.path() + "/s/ignored/extra.txt");
+}
+
+}  // namespace
+}  // namespace quillon
