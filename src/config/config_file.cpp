@@ -22,8 +22,7 @@ std::string ConfigError::message() const {
   return {};
 }
 
-std::expected<ConfigMap, ConfigError> parse_config(std::string_view text,
-                                                   const std::string& path) {
+std::expected<ConfigMap, ConfigError> parse_config(std::string_view text, const std::string& path) {
   using Kind = ConfigError::Kind;
   ConfigMap map;
   HeaderStack stack;

@@ -9,7 +9,9 @@ bool ConfigMap::insert(std::string key, std::string value) {
   return true;
 }
 
-bool ConfigMap::contains(std::string_view key) const { return find(key) != nullptr; }
+bool ConfigMap::contains(std::string_view key) const {
+  return find(key) != nullptr;
+}
 
 const std::string* ConfigMap::find(std::string_view key) const {
   const auto it = index_.find(std::string(key));

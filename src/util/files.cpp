@@ -11,7 +11,9 @@
 
 namespace quillon {
 
-std::string os_error_text(int error_number) { return std::strerror(error_number); }
+std::string os_error_text(int error_number) {
+  return std::strerror(error_number);
+}
 
 namespace {
 
@@ -28,7 +30,7 @@ struct FileDescriptor {
 std::expected<std::string, FileError> read_file(const std::string& path) {
   FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) return std::unexpected(FileError{FileErrorKind::open, os_error_text(errno)});
-  struct stat info{};
+  struct stat info {};
   if (::fstat(file.fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     return std::unexpected(FileError{FileErrorKind::read, os_error_text(EISDIR)});
   }
@@ -80,7 +82,7 @@ std::expected<std::vector<DirEntry>, FileError> list_directory(const std::string
     if (name == "." || name == "..") continue;
     DirEntry item{name, path.empty() || path.back() == '/' ? path + name : path + "/" + name,
                   false};
-    struct stat info{};
+    struct stat info {};
     if (::stat(item.path.c_str(), &info) == 0) item.is_directory = S_ISDIR(info.st_mode);
     entries.push_back(std::move(item));
   }
@@ -100,11 +102,11 @@ std::expected<void, std::string> write_file_atomically(const std::string& path,
     return std::unexpected(os_error_text(error));
   };
   // Keep the permissions of the file we replace; a new file gets the usual 0644 (less umask).
-  struct stat old{};
+  struct stat old {};
   const mode_t umask_value = ::umask(0);
   ::umask(umask_value);
-  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777)
-                                                       : (0666 & ~umask_value);
+  const mode_t mode =
+      ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~umask_value);
   if (::fchmod(fd, mode) != 0) return fail(errno);
   std::size_t written = 0;
   while (written < bytes.size()) {

@@ -66,8 +66,8 @@ std::optional<float> parse_f32(std::string_view text) {
   const char first = text.front();
   if (!(first >= '0' && first <= '9') && first != '.') return std::nullopt;
   float value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                            std::chars_format::general);
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (end != text.data() + text.size()) return std::nullopt;
   if (error == std::errc::result_out_of_range) {
     // Overflow reads as infinity and underflow as zero, as decimal-to-float rounding gives.

@@ -5,18 +5,18 @@
 #include <expected>
 #include <utility>
 
-#define TRY(expr)                                                   \
-  ({                                                                \
-    auto&& try_result_ = (expr);                                    \
-    if (!try_result_) [[unlikely]]                                  \
-      return std::unexpected(std::move(try_result_).error());       \
-    std::move(try_result_).value();                                 \
+#define TRY(expr)                                             \
+  ({                                                          \
+    auto&& try_result_ = (expr);                              \
+    if (!try_result_) [[unlikely]]                            \
+      return std::unexpected(std::move(try_result_).error()); \
+    std::move(try_result_).value();                           \
   })
 
 // For expected<void, E>.
-#define TRY_VOID(expr)                                              \
-  do {                                                              \
-    auto&& try_result_ = (expr);                                    \
-    if (!try_result_) [[unlikely]]                                  \
-      return std::unexpected(std::move(try_result_).error());       \
+#define TRY_VOID(expr)                                        \
+  do {                                                        \
+    auto&& try_result_ = (expr);                              \
+    if (!try_result_) [[unlikely]]                            \
+      return std::unexpected(std::move(try_result_).error()); \
   } while (false)

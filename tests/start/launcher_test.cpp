@@ -66,8 +66,10 @@ TEST(Launcher, DecisionTable) {
 
 TEST(Launcher, MergesFilesAndTakesPathKeys) {
   testing::TempDir dir;
-  const auto main = dir.write("s/tale.qlx", "# Path\nbase data\norder main.txt\n# Title\ntitle T\n");
-  const auto extra = dir.write("extra.qlx", "# Path\norder extra.txt\nbase ignored\n# Other\nk v\n");
+  const auto main =
+      dir.write("s/tale.qlx", "# Path\nbase data\norder main.txt\n# Title\ntitle T\n");
+  const auto extra =
+      dir.write("extra.qlx", "# Path\norder extra.txt\nbase ignored\n# Other\nk v\n");
   CollectedDiagnostics diag;
   const std::vector<std::string> args{main, extra};
   auto input = launch(args, diag);

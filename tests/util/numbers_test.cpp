@@ -14,10 +14,20 @@ TEST(Numbers, UnsignedIntegers) {
     std::optional<std::uint32_t> value;
   };
   const Case cases[] = {
-      {"0", 0u},          {"42", 42u},         {"+7", 7u},         {"007", 7u},
-      {"4294967295", 4294967295u},             {"4294967296", std::nullopt},
-      {"-1", std::nullopt}, {"+", std::nullopt}, {"", std::nullopt}, {" 1", std::nullopt},
-      {"1 ", std::nullopt}, {"0x10", std::nullopt}, {"1.0", std::nullopt}, {"++1", std::nullopt},
+      {"0", 0u},
+      {"42", 42u},
+      {"+7", 7u},
+      {"007", 7u},
+      {"4294967295", 4294967295u},
+      {"4294967296", std::nullopt},
+      {"-1", std::nullopt},
+      {"+", std::nullopt},
+      {"", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1.0", std::nullopt},
+      {"++1", std::nullopt},
       {"+-1", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_u32(c.text), c.value) << c.text;
@@ -41,9 +51,9 @@ TEST(Numbers, FloatsAcceptedAsWritten) {
   };
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
-      {"+1.5", 1.5f}, {"-2", -2.0f},    {".5", 0.5f},        {"5.", 5.0f},     {"1e3", 1000.0f},
-      {"1E-3", 1e-3f}, {"inf", inf},    {"-Infinity", -inf}, {"INF", inf},     {"+inF", inf},
-      {"0", 0.0f},     {"1e+2", 100.0f}, {"1e999", inf},     {"-0.25", -0.25f}, {"0.1", 0.1f},
+      {"+1.5", 1.5f},  {"-2", -2.0f},    {".5", 0.5f},        {"5.", 5.0f},      {"1e3", 1000.0f},
+      {"1E-3", 1e-3f}, {"inf", inf},     {"-Infinity", -inf}, {"INF", inf},      {"+inF", inf},
+      {"0", 0.0f},     {"1e+2", 100.0f}, {"1e999", inf},      {"-0.25", -0.25f}, {"0.1", 0.1f},
   };
   for (const auto& c : cases) {
     const auto parsed = parse_f32(c.text);
@@ -58,8 +68,8 @@ TEST(Numbers, FloatsAcceptedAsWritten) {
 }
 
 TEST(Numbers, FloatsRejected) {
-  for (std::string_view text : {" 1", "1 ", "0x10", "1.5f", "nan(1)", "", "+", "e5", "1e", ".",
-                                "-", "1..2", "in", "infinit", "1e3.5", "--1", "+-1", "\t2"}) {
+  for (std::string_view text : {" 1", "1 ", "0x10", "1.5f", "nan(1)", "", "+", "e5", "1e", ".", "-",
+                                "1..2", "in", "infinit", "1e3.5", "--1", "+-1", "\t2"}) {
     EXPECT_EQ(parse_f32(text), std::nullopt) << text;
   }
 }
@@ -70,9 +80,10 @@ TEST(Numbers, ShortestTextWithoutExponent) {
     std::string_view text;
   };
   const Case cases[] = {
-      {1.0f, "1"},       {0.5f, "0.5"},         {2.5f, "2.5"},   {1.1f, "1.1"},
-      {0.0001f, "0.0001"}, {100000.0f, "100000"}, {0.0f, "0"},    {-3.25f, "-3.25"},
-      {1e10f, "10000000000"}, {0.3f, "0.3"},
+      {1.0f, "1"},   {0.5f, "0.5"},       {2.5f, "2.5"},
+      {1.1f, "1.1"}, {0.0001f, "0.0001"}, {100000.0f, "100000"},
+      {0.0f, "0"},   {-3.25f, "-3.25"},   {1e10f, "10000000000"},
+      {0.3f, "0.3"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_f32(c.value), c.text) << c.text;
   // Whatever the value, the text reads back as the same float.

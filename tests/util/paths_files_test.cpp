@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "support/temp_dir.hpp"
@@ -14,9 +13,12 @@ TEST(Paths, Join) {
     std::string_view base, p, joined;
   };
   const Case cases[] = {
-      {"stories/", "tale.pk", "stories/tale.pk"}, {"stories", "tale.pk", "stories/tale.pk"},
-      {"", "tale.pk", "tale.pk"},                 {"stories", "/abs/x", "/abs/x"},
-      {"stories", "", "stories/"},                {"", "", ""},
+      {"stories/", "tale.pk", "stories/tale.pk"},
+      {"stories", "tale.pk", "stories/tale.pk"},
+      {"", "tale.pk", "tale.pk"},
+      {"stories", "/abs/x", "/abs/x"},
+      {"stories", "", "stories/"},
+      {"", "", ""},
       {"/", "x", "/x"},
   };
   for (const auto& c : cases) EXPECT_EQ(join_path(c.base, c.p), c.joined) << c.base << " + " << c.p;
@@ -27,9 +29,9 @@ TEST(Paths, ReplaceExtension) {
     std::string_view path, replaced;
   };
   const Case cases[] = {
-      {"tale.qlx", "tale.pk"},         {"tale", "tale.pk"},
-      {".hidden", ".hidden.pk"},       {"dir/tale.qlx", "dir/tale.pk"},
-      {"dir.d/tale", "dir.d/tale.pk"}, {"a.b.c", "a.b.pk"},
+      {"tale.qlx", "tale.pk"},           {"tale", "tale.pk"},
+      {".hidden", ".hidden.pk"},         {"dir/tale.qlx", "dir/tale.pk"},
+      {"dir.d/tale", "dir.d/tale.pk"},   {"a.b.c", "a.b.pk"},
       {"dir/.hidden", "dir/.hidden.pk"}, {"stories/tale.story.qlx", "stories/tale.story.pk"},
   };
   for (const auto& c : cases) EXPECT_EQ(replace_extension(c.path, "pk"), c.replaced) << c.path;

@@ -45,23 +45,24 @@ TEST(Utf8, StrictValidation) {
   const Case cases[] = {
       {"", true},
       {"plain ascii", true},
-      {"\xC3\xA9t\xC3\xA9", true},          // été
-      {"\xE2\x82\xAC", true},                // euro sign
-      {"\xF0\x9F\x98\x80", true},            // emoji
-      {"\xF4\x8F\xBF\xBF", true},            // U+10FFFF
-      {"\xC0\xAF", false},                   // overlong '/'
-      {"\xE0\x80\xAF", false},               // overlong, three bytes
-      {"\xF0\x80\x80\xAF", false},           // overlong, four bytes
-      {"\xED\xA0\x80", false},               // surrogate U+D800
-      {"\xED\xBF\xBF", false},               // surrogate U+DFFF
-      {"\xF4\x90\x80\x80", false},           // above U+10FFFF
-      {"\xC3", false},                       // truncated at the end
-      {"\xE2\x82", false},                   // truncated
-      {"\xE2\x82x", false},                  // continuation missing
-      {"\x80", false},                       // lone continuation byte
-      {"\xFF", false},                       // never valid
+      {"\xC3\xA9t\xC3\xA9", true},  // été
+      {"\xE2\x82\xAC", true},       // euro sign
+      {"\xF0\x9F\x98\x80", true},   // emoji
+      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+      {"\xC0\xAF", false},          // overlong '/'
+      {"\xE0\x80\xAF", false},      // overlong, three bytes
+      {"\xF0\x80\x80\xAF", false},  // overlong, four bytes
+      {"\xED\xA0\x80", false},      // surrogate U+D800
+      {"\xED\xBF\xBF", false},      // surrogate U+DFFF
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xC3", false},              // truncated at the end
+      {"\xE2\x82", false},          // truncated
+      {"\xE2\x82x", false},         // continuation missing
+      {"\x80", false},              // lone continuation byte
+      {"\xFF", false},              // never valid
   };
-  for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+  for (const auto& c : cases)
+    EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
 }
 
 TEST(Utf8, EncodeDecodeRoundTrip) {
