@@ -91,6 +91,19 @@ std::expected<std::vector<DirEntry>, FileError> list_directory(const std::string
   return entries;
 }
 
+bool DirectoryWalkGuard::enter(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return true;
+  const std::pair<std::uint64_t, std::uint64_t> id{info.st_dev, info.st_ino};
+  if (std::find(open_.begin(), open_.end(), id) != open_.end()) return false;
+  open_.push_back(id);
+  return true;
+}
+
+void DirectoryWalkGuard::leave() {
+  if (!open_.empty()) open_.pop_back();
+}
+
 std::expected<void, std::string> write_file_atomically(const std::string& path,
                                                        std::string_view bytes) {
   std::string temporary = path + ".tmpXXXXXX";

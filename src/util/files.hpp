@@ -2,9 +2,11 @@
 // splitting with LF or CRLF line ends, and directory listings sorted by name.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quillon {
@@ -31,6 +33,19 @@ struct DirEntry {
 
 // Entries of a directory sorted by name (byte order), without "." and "..".
 std::expected<std::vector<DirEntry>, FileError> list_directory(const std::string& path);
+
+// Guards a recursive directory walk against cycles made by symbolic links: a directory that is
+// already being walked further up is not entered again, so a looping tree still ends.
+class DirectoryWalkGuard {
+ public:
+  // True when the directory at `path` is not being walked yet; it then counts as being walked
+  // until the matching leave().
+  bool enter(const std::string& path);
+  void leave();
+
+ private:
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> open_;  // device, inode
+};
 
 // The system's text for an errno value (strerror).
 std::string os_error_text(int error_number);

@@ -3,22 +3,20 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "scene/string_map.hpp"
+#include "story/story_engine.hpp"
 
 namespace quillon {
 
 using AspectIndex = std::size_t;
-using AspectValue = std::uint64_t;
 
-struct Aspect {
-  std::string name;
-  std::vector<std::string> values;  // never empty; each name at most once
-};
+// A name and its value names (never empty; each name at most once).
+using Aspect = AspectDescription;
 
 // Adds aspects and values by name and finds them again by exact name. Names are not checked
 // here: the readers test their characters before they add anything.
@@ -33,12 +31,16 @@ class AspectTable {
 
   std::size_t size() const { return aspects_.size(); }
   const Aspect& operator[](AspectIndex index) const { return aspects_[index]; }
-  const std::vector<Aspect>& list() const { return aspects_; }
+  const AspectList& list() const { return aspects_; }
 
  private:
-  std::vector<Aspect> aspects_;
-  std::unordered_map<std::string, AspectIndex> by_name_;
-  std::vector<std::unordered_map<std::string, AspectValue>> values_by_name_;
+  // Most aspects have a handful of values, found fastest by a scan; an aspect with many values
+  // gets an index of its own.
+  static constexpr std::size_t kScannedValues = 16;
+
+  AspectList aspects_;
+  StringMap<AspectIndex> by_name_;
+  std::vector<StringMap<AspectValue>> values_by_name_;  // empty while values are scanned
 };
 
 }  // namespace quillon

@@ -13,9 +13,7 @@ class EventSet {
  public:
   explicit EventSet(std::size_t event_count = 0) : words_((event_count + 63) / 64, 0) {}
 
-  bool contains(std::uint64_t event) const {
-    return (words_[event / 64] >> (event % 64)) & 1u;
-  }
+  bool contains(std::uint64_t event) const { return (words_[event / 64] >> (event % 64)) & 1u; }
   void set(std::uint64_t event, bool member) {
     const std::uint64_t bit = std::uint64_t{1} << (event % 64);
     if (member) {

@@ -21,7 +21,7 @@ const Change* change_on(const ChangeGroup& group, AspectIndex aspect) {
 
 // Whether `earlier` has a pair (a, x) that `added` lacks while `added` has a pair for a. As a
 // group has one change per aspect, that is: some shared aspect with a different value.
-template <AspectValue Change::* Side>
+template <AspectValue Change::*Side>
 bool exclusive(const ChangeGroup& earlier, const ChangeGroup& added) {
   return std::ranges::any_of(earlier, [&](const Change& change) {
     const Change* other = change_on(added, change.aspect);

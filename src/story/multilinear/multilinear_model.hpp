@@ -2,7 +2,6 @@
 // change groups (alternative ways it can happen). Built once by the loader, then read-only.
 #pragma once
 
-#include <cstdint>
 #include <expected>
 #include <span>
 #include <string>
@@ -11,8 +10,6 @@
 #include "story/multilinear/aspect_table.hpp"
 
 namespace quillon {
-
-using EventId = std::uint64_t;
 
 // One aspect moving from one value to another; from == to is a pure condition.
 struct Change {

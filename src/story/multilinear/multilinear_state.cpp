@@ -37,15 +37,15 @@ void MultilinearState::revert(const MultilinearDescription& description, EventId
 
 void MultilinearState::retest(const MultilinearDescription& description, EventId event) {
   const auto& groups = description.event(event).groups;
-  callable_.set(event, std::ranges::any_of(
-                           groups, [&](const ChangeGroup& g) { return matches_forward(g, values_); }));
+  callable_.set(event, std::ranges::any_of(groups, [&](const ChangeGroup& g) {
+                  return matches_forward(g, values_);
+                }));
   revertable_.set(event, std::ranges::any_of(groups, [&](const ChangeGroup& g) {
                     return matches_backward(g, values_);
                   }));
 }
 
-void MultilinearState::retest_related(const MultilinearDescription& description,
-                                      EventId event) {
+void MultilinearState::retest_related(const MultilinearDescription& description, EventId event) {
   // Only aspects of this event moved, so only their users can change status. An event sharing
   // several aspects is tested more than once, which is harmless and cheaper than collecting.
   for (const AspectIndex aspect : description.event(event).aspects) {

@@ -7,7 +7,12 @@
 namespace quillon {
 
 bool is_name_character(char32_t c) {
-  if (c == U' ' || c == U'-' || c == U'_') return true;
+  if (c < 0x80) {
+    // The common case, without asking ICU: ASCII letters and digits are its only ASCII
+    // alphabetic and numeric characters.
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') ||
+           c == U' ' || c == U'-' || c == U'_';
+  }
   const auto code_point = static_cast<UChar32>(c);
   if (u_hasBinaryProperty(code_point, UCHAR_ALPHABETIC)) return true;
   switch (u_charType(code_point)) {

@@ -1,0 +1,55 @@
+// Dialog parsing throughput over generated dialog files of 10^3 to 10^6 lines; the cost per
+// byte must stay flat as the files grow.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "dialog/dialog_loader.hpp"
+
+namespace quillon {
+namespace {
+
+// A dialog text of about `lines` lines: sections of speakers, text lines, grouped and plain
+// parameter lines and blank lines, the mix a story has.
+std::string generate_dialog(std::int64_t lines) {
+  std::string text;
+  std::int64_t written = 0;
+  for (std::int64_t section = 0; written < lines; ++section) {
+    text += "# Scene " + std::to_string(section) + "\n";
+    text += "## Part\n";
+    written += 2;
+    for (int block = 0; block < 8 && written < lines; ++block) {
+      text += "Ann: Good morning, said the " + std::to_string(block) + "th voice.\n";
+      text += "- Object:\n  - Character:\n    - hor -0.3\n    - scale 1.5\n";
+      text += "How did you *sleep* tonight?\n";
+      text += "- Timing:letter 0.04\n- Character:Ann:Color:dialog-name-fill ff8000\n";
+      text += "  And the line after, indented.\n";
+      text += "- Timing:letter!\n\n";
+      written += 10;
+    }
+  }
+  return text;
+}
+
+void BM_ParseDialog(benchmark::State& state) {
+  const std::string text = generate_dialog(state.range(0));
+  for (auto _ : state) {
+    SettingsRegistry registry;
+    CollectedDiagnostics diagnostics;
+    auto dialogs = parse_dialog(text, {"story", "chapter"}, registry, diagnostics);
+    if (!dialogs) state.SkipWithError(dialogs.error().message().c_str());
+    benchmark::DoNotOptimize(dialogs);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ParseDialog)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+}  // namespace quillon

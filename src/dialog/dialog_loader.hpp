@@ -1,0 +1,87 @@
+// Loading dialog files (extension pk): the walk over a story file or directory tree (entries
+// sorted by name, so every machine finds the same dialogs in the same order), one file, and the
+// pure parser of a file's text. Parameter lines resolve against the scene's SettingsRegistry.
+#pragma once
+
+#include <expected>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dialog/dialog_script.hpp"
+#include "scene/setting_parse.hpp"
+#include "scene/settings_registry.hpp"
+#include "util/diagnostics.hpp"
+
+namespace quillon {
+
+struct DialogError {
+  enum class Kind {
+    colon_parameter_value,     // "Colon parameters are not allowed to have a value supplied"
+    open_failed,               // "Error while opening story file {}: {}"
+    read_failed,               // "Error while reading story file {}: {}"
+    subheader_without_header,  // "Subheader found without a matching header"
+    invalid_format,            // "Invalid dialog format" (odd indentation before "-")
+    invalid_indentation,       // "Invalid indentation level"
+    default_parameter_value,   // "Default parameters cannot have a value supplied"
+    duplicate_change,          // "Duplicate definition of change: {}"
+    setting_value,             // a malformed value: the SceneValueError's own message
+  };
+  Kind kind;
+  std::string path;    // open_failed, read_failed: the file
+  std::string detail;  // open_failed, read_failed: the system's text; duplicate_change: the name
+  std::optional<SceneValueError> value_error;  // setting_value
+
+  std::string message() const;
+  // A malformed setting value is fatal for the program with its own message rather than a
+  // loading error; callers that prefix loading errors can tell it apart here.
+  bool is_setting_value_error() const { return kind == Kind::setting_value; }
+  friend bool operator==(const DialogError&, const DialogError&) = default;
+};
+
+struct KeyedDialog {
+  DialogKey key;
+  DialogScript script;
+};
+
+// Parses the text of one dialog file. `components` are the key names before the headers (the
+// directories and the file stem); `path` only names the file in the error for a line that is not
+// UTF-8. Dialogs come out in file order; sections without blocks are dropped. Unknown setting
+// names report "Setting not available: {}" and are skipped.
+std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog(std::string_view text,
+                                                                  const DialogKey& components,
+                                                                  SettingsRegistry& registry,
+                                                                  Diagnostics& diagnostics,
+                                                                  std::string_view path = {});
+
+// Reads and parses one dialog file, whatever its extension.
+std::expected<std::vector<KeyedDialog>, DialogError> load_dialog_file(const std::string& path,
+                                                                      const DialogKey& components,
+                                                                      SettingsRegistry& registry,
+                                                                      Diagnostics& diagnostics);
+
+// Walks a story path: a directory is walked depth first with its entries sorted by name, each
+// entry's file stem appended to the components; a file with the extension pk is parsed; any
+// other file adds nothing. Every dialog found, in order of discovery.
+std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::string& path,
+                                                                  const DialogKey& components,
+                                                                  SettingsRegistry& registry,
+                                                                  Diagnostics& diagnostics);
+
+// The walk from an empty component list, as an ordered list without keys (plain and ordered
+// stories) ...
+std::expected<std::vector<DialogScript>, DialogError> load_dialog_list(const std::string& path,
+                                                                       SettingsRegistry& registry,
+                                                                       Diagnostics& diagnostics);
+
+using DialogMap = std::map<DialogKey, DialogScript>;
+
+// ... or as a map by key, where a later dialog with an equal key replaces the earlier one
+// (Petri net and multilinear stories).
+std::expected<DialogMap, DialogError> load_dialog_map(const std::string& path,
+                                                      SettingsRegistry& registry,
+                                                      Diagnostics& diagnostics);
+
+}  // namespace quillon

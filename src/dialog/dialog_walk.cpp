@@ -1,0 +1,113 @@
+// Walking a story path. Entries are visited sorted by name (list_directory sorts them), so the
+// play order of a plain story and the keys a story's saves refer to are the same on every file
+// system and machine.
+#include <utility>
+
+#include "dialog/dialog_loader.hpp"
+#include "util/files.hpp"
+#include "util/try.hpp"
+#include "util/unicode.hpp"
+
+namespace quillon {
+
+namespace {
+
+// The last component of a path, ignoring trailing slashes.
+std::string_view file_name(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The dot that starts a name's extension: its last dot, unless that is the first character.
+std::size_t extension_dot(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == 0 || name == ".." ? std::string_view::npos : dot;
+}
+
+std::string_view file_stem(std::string_view name) {
+  return name.substr(0, extension_dot(name));
+}
+
+bool has_dialog_extension(std::string_view path) {
+  const std::string_view name = file_name(path);
+  const std::size_t dot = extension_dot(name);
+  return dot != std::string_view::npos && name.substr(dot + 1) == "pk";
+}
+
+std::expected<void, DialogError> walk_into(const std::string& path, const DialogKey& components,
+                                           SettingsRegistry& registry, Diagnostics& diagnostics,
+                                           std::vector<KeyedDialog>& found,
+                                           DirectoryWalkGuard& guard) {
+  auto listing = list_directory(path);
+  if (!listing) {
+    if (listing.error().kind == FileErrorKind::read) {
+      // The directory opened but its entries could not be read.
+      diagnostics.report("Warning: failed to read entry in {}", path);
+      return {};
+    }
+    if (!has_dialog_extension(path)) return {};
+    auto dialogs = TRY(load_dialog_file(path, components, registry, diagnostics));
+    for (KeyedDialog& dialog : dialogs) found.push_back(std::move(dialog));
+    return {};
+  }
+  // A symbolic link back up the tree would otherwise make the walk endless.
+  if (!guard.enter(path)) return {};
+  for (const DirEntry& entry : *listing) {
+    const std::string_view stem = file_stem(entry.name);
+    if (stem.empty() || !is_valid_utf8(stem)) continue;
+    DialogKey nested = components;
+    nested.emplace_back(stem);
+    TRY_VOID(walk_into(entry.path, nested, registry, diagnostics, found, guard));
+  }
+  guard.leave();
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::vector<KeyedDialog>, DialogError> load_dialog_file(const std::string& path,
+                                                                      const DialogKey& components,
+                                                                      SettingsRegistry& registry,
+                                                                      Diagnostics& diagnostics) {
+  auto text = read_file(path);
+  if (!text) {
+    const auto kind = text.error().kind == FileErrorKind::open ? DialogError::Kind::open_failed
+                                                               : DialogError::Kind::read_failed;
+    return std::unexpected(DialogError{kind, path, std::move(text.error().text), std::nullopt});
+  }
+  return parse_dialog(*text, components, registry, diagnostics, path);
+}
+
+std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::string& path,
+                                                                  const DialogKey& components,
+                                                                  SettingsRegistry& registry,
+                                                                  Diagnostics& diagnostics) {
+  std::vector<KeyedDialog> found;
+  DirectoryWalkGuard guard;
+  TRY_VOID(walk_into(path, components, registry, diagnostics, found, guard));
+  return found;
+}
+
+std::expected<std::vector<DialogScript>, DialogError> load_dialog_list(const std::string& path,
+                                                                       SettingsRegistry& registry,
+                                                                       Diagnostics& diagnostics) {
+  auto found = TRY(walk_dialogs(path, {}, registry, diagnostics));
+  std::vector<DialogScript> dialogs;
+  dialogs.reserve(found.size());
+  for (KeyedDialog& dialog : found) dialogs.push_back(std::move(dialog.script));
+  return dialogs;
+}
+
+std::expected<DialogMap, DialogError> load_dialog_map(const std::string& path,
+                                                      SettingsRegistry& registry,
+                                                      Diagnostics& diagnostics) {
+  auto found = TRY(walk_dialogs(path, {}, registry, diagnostics));
+  DialogMap dialogs;
+  for (KeyedDialog& dialog : found) {
+    dialogs.insert_or_assign(std::move(dialog.key), std::move(dialog.script));
+  }
+  return dialogs;
+}
+
+}  // namespace quillon

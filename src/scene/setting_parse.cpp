@@ -1,0 +1,135 @@
+#include "scene/setting_parse.hpp"
+
+#include <fmt/core.h>
+
+#include <type_traits>
+#include <utility>
+
+#include "util/numbers.hpp"
+#include "util/try.hpp"
+#include "util/unicode.hpp"
+
+namespace quillon {
+
+std::string SceneValueError::message() const {
+  switch (kind) {
+    case Kind::timing:
+      return fmt::format("Parsing timing parameter failed: {}", text);
+    case Kind::image_scale:
+      return fmt::format("Parsing image scale parameter failed: {}", text);
+    case Kind::object_layout:
+      return fmt::format("Parsing object layout parameter failed: {}", text);
+    case Kind::layout:
+      return fmt::format("Parsing layout parameter failed: {}", text);
+    case Kind::custom_number:
+      return fmt::format("Parsing custom float parameter failed: {}", text);
+    case Kind::object_anchor:
+      return fmt::format("Parsing object anchor parameter failed: {}", text);
+    case Kind::color:
+      return fmt::format("Color '{}' does not exist", text);
+  }
+  return {};
+}
+
+namespace {
+
+using Kind = SceneValueError::Kind;
+
+std::expected<SettingData, SceneValueError> number(std::string_view text, Kind kind) {
+  const auto value = parse_f32(text);
+  if (!value) return std::unexpected(SceneValueError{kind, std::string(text)});
+  return SettingData{*value};
+}
+
+std::expected<SettingData, SceneValueError> color(std::string_view text) {
+  const auto value = parse_color(text);
+  if (!value) return std::unexpected(SceneValueError{Kind::color, std::string(text)});
+  return SettingData{*value};
+}
+
+// x before the first white-space character, y everything after it: a second blank leaves y
+// unparsable, which is an error like a missing y.
+std::expected<SettingData, SceneValueError> position(std::string_view text) {
+  const WhiteSplit split = split_at_white_space(text);
+  const auto x = parse_f32(split.head);
+  const auto y = parse_f32(split.rest);
+  if (!split.found || !x || !y) {
+    return std::unexpected(SceneValueError{Kind::object_anchor, std::string(text)});
+  }
+  return SettingData{Position{*x, *y}};
+}
+
+SettingData object_image(ObjectIndex object, std::string_view text,
+                         const SettingsRegistry& registry, Diagnostics& diagnostics) {
+  if (text.empty()) return SettingData{std::optional<GroupIndex>{}};
+  const std::string& prefix = registry.objects().at(std::to_underlying(object)).prefix;
+  const std::string group = prefix.empty() ? std::string(text) : fmt::format("{}:{}", prefix, text);
+  const auto found = registry.find_group(group);
+  if (!found) diagnostics.report("Undefined image object {}", group);
+  return SettingData{found};
+}
+
+}  // namespace
+
+std::expected<SettingChange, SceneValueError> parse_value(const SettingKey& key,
+                                                          std::string_view text,
+                                                          SettingsRegistry& registry,
+                                                          Diagnostics& diagnostics) {
+  const auto visitor = [&](const auto& target) -> std::expected<SettingData, SceneValueError> {
+    using K = std::decay_t<decltype(target)>;
+    if constexpr (std::is_same_v<K, ColorKey> || std::is_same_v<K, CustomColorKey>) {
+      return color(text);
+    } else if constexpr (std::is_same_v<K, TimingKey>) {
+      return number(text, Kind::timing);
+    } else if constexpr (std::is_same_v<K, GroupScaleKey>) {
+      return number(text, Kind::image_scale);
+    } else if constexpr (std::is_same_v<K, ObjectLayoutKey>) {
+      return number(text, Kind::object_layout);
+    } else if constexpr (std::is_same_v<K, LayoutKey>) {
+      return number(text, Kind::layout);
+    } else if constexpr (std::is_same_v<K, CustomNumberKey>) {
+      return number(text, Kind::custom_number);
+    } else if constexpr (std::is_same_v<K, AnchorKey>) {
+      return position(text);
+    } else if constexpr (std::is_same_v<K, ObjectImageKey>) {
+      return object_image(target.object, text, registry, diagnostics);
+    } else if constexpr (std::is_same_v<K, ObjectAnchorKey>) {
+      if (text.empty()) return SettingData{std::optional<AnchorIndex>{}};
+      return SettingData{std::optional<AnchorIndex>{registry.add_anchor(text)}};
+    } else {
+      static_assert(std::is_same_v<K, ImageKey> || std::is_same_v<K, DisplayNameKey>);
+      return SettingData{std::string(text)};
+    }
+  };
+  SettingData value = TRY(std::visit(visitor, key.target));
+  return SettingChange{key, std::move(value)};
+}
+
+std::expected<std::optional<SettingChange>, SceneValueError> parse_pair(SettingsRegistry& registry,
+                                                                        std::string_view name,
+                                                                        std::string_view text,
+                                                                        Diagnostics& diagnostics) {
+  const auto key = resolve_name(name, registry);
+  if (!key) return std::optional<SettingChange>{};
+  SettingChange change = TRY(parse_value(*key, text, registry, diagnostics));
+  return std::optional<SettingChange>{std::move(change)};
+}
+
+std::expected<void, SceneValueError> apply_configuration(SceneSettings& settings,
+                                                         SettingsRegistry& registry,
+                                                         ConfigMap& config,
+                                                         Diagnostics& diagnostics) {
+  for (const auto& [name, text] : config.drain()) {
+    if (name == "-") continue;
+    const auto key = resolve_name(name, registry);
+    if (!key) {
+      diagnostics.report("Setting not available: {}", name);
+      continue;
+    }
+    const SettingChange change = TRY(parse_value(*key, text, registry, diagnostics));
+    settings.apply(change, SettingLevel::configuration);
+  }
+  return {};
+}
+
+}  // namespace quillon

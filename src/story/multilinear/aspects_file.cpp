@@ -1,0 +1,70 @@
+#include "story/multilinear/aspects_file.hpp"
+
+#include <fmt/core.h>
+
+#include <array>
+
+#include "story/multilinear/names.hpp"
+#include "util/files.hpp"
+#include "util/unicode.hpp"
+
+namespace quillon {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kAspectFileErrorTexts = {
+    "Failed to open multilinear aspect file",
+    "Failed to read multilinear aspect file",
+    "Error adding default aspect: An aspect of this name already exists",
+    "Error adding default aspect: Invalid character '{}' for condition names",
+    "Invalid aspect default: {}",
+};
+
+}  // namespace
+
+std::string AspectFileError::message() const {
+  const std::string_view text = kAspectFileErrorTexts[static_cast<std::size_t>(kind)];
+  return fmt::format("Error parsing aspect file \"{}\": {}", path,
+                     fmt::format(fmt::runtime(text), detail));
+}
+
+std::expected<void, AspectFileError> parse_aspects(std::string_view text, const std::string& path,
+                                                   AspectTable& aspects) {
+  const auto fail = [&](AspectFileErrorKind kind, std::string detail = {}) {
+    return std::unexpected(AspectFileError{path, kind, std::move(detail)});
+  };
+  for (const std::string_view line : split_lines(text)) {
+    if (!is_valid_utf8(line)) return fail(AspectFileErrorKind::read_failed);
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
+      const std::string_view trimmed = trim(line);
+      if (trimmed.empty()) continue;
+      return fail(AspectFileErrorKind::invalid_default, std::string(trimmed));
+    }
+    const std::string_view name = trim(line.substr(0, colon));
+    const std::string_view value = trim(line.substr(colon + 1));
+    for (const std::string_view part : {name, value}) {
+      if (auto bad = first_forbidden_character(part)) {
+        return fail(AspectFileErrorKind::invalid_character, std::move(*bad));
+      }
+    }
+    if (aspects.find(name)) return fail(AspectFileErrorKind::repeated_aspect);
+    aspects.add(std::string(name), std::string(value));
+  }
+  return {};
+}
+
+std::expected<void, AspectFileError> read_aspects_file(const std::string& path,
+                                                       AspectTable& aspects) {
+  const auto text = read_file(path);
+  if (!text) {
+    return std::unexpected(AspectFileError{path,
+                                           text.error().kind == FileErrorKind::open
+                                               ? AspectFileErrorKind::open_failed
+                                               : AspectFileErrorKind::read_failed,
+                                           {}});
+  }
+  return parse_aspects(*text, path, aspects);
+}
+
+}  // namespace quillon

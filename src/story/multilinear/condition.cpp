@@ -1,0 +1,222 @@
+#include "story/multilinear/condition.hpp"
+
+#include <fmt/core.h>
+
+#include <array>
+
+#include "story/multilinear/names.hpp"
+#include "util/try.hpp"
+#include "util/unicode.hpp"
+
+namespace quillon {
+
+namespace {
+
+constexpr std::array<std::string_view, 10> kConditionErrorTexts = {
+    "No matching opening bracket",
+    "No matching closing bracket",
+    "Multiple operators without a condition between them",
+    "Empty condition",
+    "Leading operator without a preceding condition",
+    "Trailing operator without a following condition",
+    "Condition before an opening bracket",
+    "Condition after a closing bracket",
+    "Error parsing condition: Invalid condition format",
+    "Error parsing condition: Invalid character '{}' for condition names",
+};
+
+std::unexpected<ConditionError> fail(ConditionErrorKind kind, std::string character = {}) {
+  return std::unexpected(ConditionError{kind, std::move(character)});
+}
+
+// The part of an atom on one side of ':' or '>': found by exact name, or checked and added.
+std::expected<AspectValue, ConditionError> value_named(AspectTable& aspects, AspectIndex aspect,
+                                                       std::string_view name) {
+  if (const auto found = aspects.find_value(aspect, name)) return *found;
+  if (auto bad = first_forbidden_character(name)) {
+    return fail(ConditionErrorKind::invalid_character, std::move(*bad));
+  }
+  return aspects.add_value(aspect, std::string(name));
+}
+
+// aspect ":" alternative (";" alternative)*, each alternative "from > to" or a single value.
+std::expected<ConditionExpr, ConditionError> parse_atom(std::string_view atom,
+                                                        AspectTable& aspects) {
+  const std::size_t colon = atom.find(':');
+  if (colon == std::string_view::npos) return fail(ConditionErrorKind::invalid_format);
+  const std::string_view name = trim(atom.substr(0, colon));
+  AspectIndex aspect;
+  if (const auto found = aspects.find(name)) {
+    aspect = *found;
+  } else {
+    if (auto bad = first_forbidden_character(name)) {
+      return fail(ConditionErrorKind::invalid_character, std::move(*bad));
+    }
+    aspect = aspects.add(std::string(name), "");
+  }
+
+  std::vector<ConditionExpr> alternatives;
+  std::string_view rest = atom.substr(colon + 1);
+  for (;;) {
+    const std::size_t semicolon = rest.find(';');
+    const std::string_view piece = rest.substr(0, semicolon);
+    const std::size_t arrow = piece.find('>');
+    Change change{.aspect = aspect};
+    if (arrow == std::string_view::npos) {
+      change.from = change.to = TRY(value_named(aspects, aspect, trim(piece)));
+    } else {
+      change.from = TRY(value_named(aspects, aspect, trim(piece.substr(0, arrow))));
+      change.to = TRY(value_named(aspects, aspect, trim(piece.substr(arrow + 1))));
+    }
+    alternatives.push_back(ConditionExpr{change});
+    if (semicolon == std::string_view::npos) break;
+    rest.remove_prefix(semicolon + 1);
+  }
+  if (alternatives.size() == 1) return std::move(alternatives.front());
+  return ConditionExpr{AnyOf{std::move(alternatives)}};
+}
+
+enum class Token { start, open, close, op };
+
+// One bracket level: the alternatives closed so far and the conjunction being built.
+struct Level {
+  std::vector<ConditionExpr> alternatives;
+  std::vector<ConditionExpr> conjunction;
+};
+
+void close_conjunction(Level& level) {
+  if (level.conjunction.size() == 1) {
+    level.alternatives.push_back(std::move(level.conjunction.front()));
+  } else {
+    level.alternatives.push_back(ConditionExpr{AllOf{std::move(level.conjunction)}});
+  }
+  level.conjunction.clear();
+}
+
+ConditionExpr close_level(Level& level) {
+  close_conjunction(level);
+  if (level.alternatives.size() == 1) return std::move(level.alternatives.front());
+  return ConditionExpr{AnyOf{std::move(level.alternatives)}};
+}
+
+// The atom before ")" or the end of the line, where a condition must stand unless a bracket
+// has just closed.
+std::expected<void, ConditionError> finish_operand(std::string_view atom, Token previous,
+                                                   Level& level, AspectTable& aspects) {
+  if (previous == Token::close) {
+    if (!atom.empty()) return fail(ConditionErrorKind::condition_after_bracket);
+    return {};
+  }
+  if (atom.empty()) {
+    return fail(previous == Token::op ? ConditionErrorKind::trailing_operator
+                                      : ConditionErrorKind::empty_condition);
+  }
+  level.conjunction.push_back(TRY(parse_atom(atom, aspects)));
+  return {};
+}
+
+std::vector<ChangeGroup> expand_change(const Change& change) {
+  return {{change}};
+}
+
+std::vector<ChangeGroup> expand_any(const AnyOf& any) {
+  std::vector<ChangeGroup> groups;
+  for (const ConditionExpr& part : any.parts) {
+    auto more = expand_groups(part);
+    groups.insert(groups.end(), std::make_move_iterator(more.begin()),
+                  std::make_move_iterator(more.end()));
+  }
+  return groups;
+}
+
+std::vector<ChangeGroup> expand_all(const AllOf& all) {
+  std::vector<ChangeGroup> groups{ChangeGroup{}};
+  for (const ConditionExpr& part : all.parts) {
+    const auto part_groups = expand_groups(part);
+    std::vector<ChangeGroup> combined;
+    combined.reserve(groups.size() * part_groups.size());
+    for (const ChangeGroup& g : groups) {
+      for (const ChangeGroup& h : part_groups) {
+        ChangeGroup joined = g;
+        joined.insert(joined.end(), h.begin(), h.end());
+        combined.push_back(std::move(joined));
+      }
+    }
+    groups = std::move(combined);
+  }
+  return groups;
+}
+
+}  // namespace
+
+std::string ConditionError::message() const {
+  const std::string_view text = kConditionErrorTexts[static_cast<std::size_t>(kind)];
+  if (kind == ConditionErrorKind::invalid_character)
+    return fmt::format(fmt::runtime(text), character);
+  return std::string(text);
+}
+
+std::expected<ConditionExpr, ConditionError> parse_condition(std::string_view line,
+                                                             AspectTable& aspects) {
+  std::vector<Level> open_levels;
+  Level level;
+  Token previous = Token::start;
+  std::size_t atom_start = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c != '&' && c != '|' && c != '(' && c != ')') continue;
+    const std::string_view atom = trim(line.substr(atom_start, i - atom_start));
+    atom_start = i + 1;
+    switch (c) {
+      case '&':
+      case '|':
+        if (previous == Token::close) {
+          if (!atom.empty()) return fail(ConditionErrorKind::condition_after_bracket);
+        } else if (atom.empty()) {
+          return fail(previous == Token::op ? ConditionErrorKind::multiple_operators
+                                            : ConditionErrorKind::leading_operator);
+        } else {
+          level.conjunction.push_back(TRY(parse_atom(atom, aspects)));
+        }
+        if (c == '|') close_conjunction(level);
+        previous = Token::op;
+        break;
+      case '(':
+        if (!atom.empty()) return fail(ConditionErrorKind::condition_before_bracket);
+        open_levels.push_back(std::move(level));
+        level = Level{};
+        previous = Token::open;
+        break;
+      case ')': {
+        if (open_levels.empty()) return fail(ConditionErrorKind::no_opening_bracket);
+        TRY_VOID(finish_operand(atom, previous, level, aspects));
+        ConditionExpr inner = close_level(level);
+        level = std::move(open_levels.back());
+        open_levels.pop_back();
+        level.conjunction.push_back(std::move(inner));
+        previous = Token::close;
+        break;
+      }
+    }
+  }
+  if (!open_levels.empty()) return fail(ConditionErrorKind::no_closing_bracket);
+  TRY_VOID(finish_operand(trim(line.substr(atom_start)), previous, level, aspects));
+  return close_level(level);
+}
+
+std::vector<ChangeGroup> expand_groups(const ConditionExpr& expr) {
+  return std::visit(
+      [](const auto& node) -> std::vector<ChangeGroup> {
+        using Node = std::decay_t<decltype(node)>;
+        if constexpr (std::is_same_v<Node, Change>) {
+          return expand_change(node);
+        } else if constexpr (std::is_same_v<Node, AnyOf>) {
+          return expand_any(node);
+        } else {
+          return expand_all(node);
+        }
+      },
+      expr.node);
+}
+
+}  // namespace quillon

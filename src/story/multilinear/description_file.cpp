@@ -1,0 +1,211 @@
+#include "story/multilinear/description_file.hpp"
+
+#include <fmt/core.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <optional>
+#include <variant>
+
+#include "config/header_line.hpp"
+#include "story/multilinear/condition.hpp"
+#include "story/multilinear/names.hpp"
+#include "util/files.hpp"
+#include "util/try.hpp"
+#include "util/unicode.hpp"
+
+namespace quillon {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kLineErrorTexts = {
+    "Input error while parsing line",
+    "Parsing expression failed: {}",
+    "Encountered conflicting conditions: {}",
+    "Invalid character '{}' in event name",
+    "No event has been specified",
+    "Subheader without matching header",
+};
+
+constexpr std::array<std::string_view, 3> kPathErrorTexts = {
+    "Path does not exist",
+    "Failed to open multilinear definition file",
+    "Failed to read directory",
+};
+
+// Reading state of one file: the headers open, the event being gathered and its paragraph.
+class DescriptionReader {
+ public:
+  DescriptionReader(const std::string& path, const std::vector<std::string>& prefix,
+                    MultilinearDescription& description)
+      : path_(path), prefix_(prefix), description_(description) {}
+
+  std::expected<void, MultilinearError> read(std::string_view text) {
+    const auto lines = split_lines(text);
+    for (std::size_t number = 0; number < lines.size(); ++number) {
+      TRY_VOID(read_line(lines[number], number));
+    }
+    close_paragraph();
+    return complete_event();
+  }
+
+ private:
+  // `number` counts the first line as 0.
+  std::expected<void, MultilinearError> read_line(std::string_view line, std::size_t number) {
+    const auto fail = [&](LineErrorKind kind, std::string detail = {}) {
+      return std::unexpected(MultilinearError{path_, MultilinearErrorKind::line, number,
+                                              LineError{kind, std::move(detail)}});
+    };
+    if (!is_valid_utf8(line)) return fail(LineErrorKind::input);
+    if (trim(line).empty()) {
+      close_paragraph();
+      return {};
+    }
+    const HeaderTest header = test_header_line(line, headers_.size());
+    if (std::holds_alternative<HeaderTooDeep>(header)) return fail(LineErrorKind::subheader);
+    if (const auto* opened = std::get_if<Header>(&header)) {
+      if (auto bad = first_forbidden_character(opened->name)) {
+        return fail(LineErrorKind::event_name_character, std::move(*bad));
+      }
+      close_paragraph();
+      TRY_VOID(complete_event());
+      open_header(headers_, *opened);
+      last_header_line_ = number + 1;
+      return {};
+    }
+    if (prefix_.empty() && headers_.empty()) return fail(LineErrorKind::no_event);
+    auto expr = parse_condition(line, description_.aspects());
+    if (!expr) return fail(LineErrorKind::expression, expr.error().message());
+    paragraph_.push_back(std::move(*expr));
+    return {};
+  }
+
+  void close_paragraph() {
+    if (paragraph_.empty()) return;
+    if (paragraph_.size() == 1) {
+      alternatives_.push_back(std::move(paragraph_.front()));
+    } else {
+      alternatives_.push_back(ConditionExpr{AllOf{std::move(paragraph_)}});
+    }
+    paragraph_.clear();
+  }
+
+  // A header without condition lines defines no event; it only groups the headers below it.
+  // Conflicts are found here, after the event's last line, so they name its header line
+  // (counting from 1; 0 for an event before any header).
+  std::expected<void, MultilinearError> complete_event() {
+    if (alternatives_.empty()) return {};
+    const ConditionExpr expr = alternatives_.size() == 1
+                                   ? std::move(alternatives_.front())
+                                   : ConditionExpr{AnyOf{std::move(alternatives_)}};
+    alternatives_.clear();
+    std::vector<std::string> name = prefix_;
+    name.insert(name.end(), headers_.begin(), headers_.end());
+    const EventId event = description_.add_event(std::move(name));
+    for (ChangeGroup& group : expand_groups(expr)) {
+      if (auto added = description_.add_group(event, std::move(group)); !added) {
+        return std::unexpected(
+            MultilinearError{path_, MultilinearErrorKind::line, last_header_line_,
+                             LineError{LineErrorKind::conflicting, added.error().message()}});
+      }
+    }
+    return {};
+  }
+
+  const std::string& path_;
+  const std::vector<std::string>& prefix_;
+  MultilinearDescription& description_;
+  HeaderStack headers_;
+  std::vector<ConditionExpr> alternatives_;
+  std::vector<ConditionExpr> paragraph_;
+  std::size_t last_header_line_ = 0;
+};
+
+// Stem and extension as for dialog keys: the last dot splits them, unless it is the first
+// character (".hidden" is all stem).
+struct NameParts {
+  std::string_view stem;
+  std::optional<std::string_view> extension;
+};
+
+NameParts split_name(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {name, std::nullopt};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+std::string_view base_name(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::unexpected<MultilinearError> path_error(const std::string& path, MultilinearErrorKind kind) {
+  return std::unexpected(MultilinearError{path, kind});
+}
+
+std::expected<void, MultilinearError> walk(const std::string& path,
+                                           std::vector<std::string>& prefix,
+                                           MultilinearDescription& description,
+                                           DirectoryWalkGuard& guard) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return path_error(path, MultilinearErrorKind::path_missing);
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    if (split_name(base_name(path)).extension != "mld") return {};
+    const auto text = read_file(path);
+    if (!text) {
+      if (text.error().kind == FileErrorKind::open) {
+        return path_error(path, MultilinearErrorKind::open_failed);
+      }
+      // The text never arrived, so no line can be blamed but the first.
+      return std::unexpected(MultilinearError{path, MultilinearErrorKind::line, 0,
+                                              LineError{LineErrorKind::input, {}}});
+    }
+    return parse_description(*text, path, prefix, description);
+  }
+  const auto entries = list_directory(path);
+  if (!entries) return path_error(path, MultilinearErrorKind::directory_unreadable);
+  // A symbolic link back up the tree would otherwise make the walk endless.
+  if (!guard.enter(path)) return {};
+  for (const DirEntry& entry : *entries) {
+    if (!is_valid_utf8(entry.name)) continue;
+    prefix.emplace_back(split_name(entry.name).stem);
+    TRY_VOID(walk(entry.path, prefix, description, guard));
+    prefix.pop_back();
+  }
+  guard.leave();
+  return {};
+}
+
+}  // namespace
+
+std::string LineError::message() const {
+  return fmt::format(fmt::runtime(kLineErrorTexts[static_cast<std::size_t>(kind)]), detail);
+}
+
+std::string MultilinearError::message() const {
+  if (kind == MultilinearErrorKind::line) {
+    return fmt::format("Error parsing \"{}\": Parsing error: Line {}: {}", path, line,
+                       line_error.message());
+  }
+  return fmt::format("Error parsing \"{}\": {}", path,
+                     kPathErrorTexts[static_cast<std::size_t>(kind)]);
+}
+
+std::expected<void, MultilinearError> parse_description(std::string_view text,
+                                                        const std::string& path,
+                                                        const std::vector<std::string>& prefix,
+                                                        MultilinearDescription& description) {
+  return DescriptionReader(path, prefix, description).read(text);
+}
+
+std::expected<void, MultilinearError> read_description(const std::string& path,
+                                                       MultilinearDescription& description) {
+  std::vector<std::string> prefix;
+  DirectoryWalkGuard guard;
+  return walk(path, prefix, description, guard);
+}
+
+}  // namespace quillon

@@ -1,0 +1,92 @@
+#include "story/ordered_story.hpp"
+
+#include <fmt/core.h>
+
+#include <utility>
+
+#include "dialog/dialog_loader.hpp"
+#include "util/files.hpp"
+#include "util/paths.hpp"
+#include "util/try.hpp"
+#include "util/unicode.hpp"
+
+namespace quillon {
+
+std::vector<EventId> OrderedStory::callable_events() const {
+  if (position_ < count_) return {position_};
+  return {};
+}
+
+std::vector<EventId> OrderedStory::revertable_events() const {
+  if (position_ > 0) return {position_ - 1};
+  return {};
+}
+
+std::expected<void, WriteError> OrderedStory::write_record(ByteSink& sink) const {
+  return write_u64(sink, position_);
+}
+
+ReadRecordResult<OrderedStory> OrderedStory::read_record(ByteSource& source) const {
+  auto position = source.read_u64();
+  if (!position) return std::unexpected(std::move(position).error());
+  OrderedStory story(count_);
+  story.position_ = *position;
+  return story;
+}
+
+namespace {
+
+LoadedStory<OrderedStory> number_dialogs(std::vector<DialogScript> dialogs) {
+  LoadedStory<OrderedStory> loaded{
+      .engine = OrderedStory(dialogs.size()), .event_dialogs = {}, .aspect_list = {}};
+  for (std::size_t i = 0; i < dialogs.size(); ++i) {
+    loaded.event_dialogs.emplace_hint(loaded.event_dialogs.end(), i, std::move(dialogs[i]));
+  }
+  return loaded;
+}
+
+}  // namespace
+
+std::expected<LoadedStory<OrderedStory>, StoryLoadError> load_plain_story(
+    const std::string& story_path, SettingsRegistry& registry, Diagnostics& diagnostics) {
+  auto dialogs = load_dialog_list(story_path, registry, diagnostics);
+  if (!dialogs) return std::unexpected(StoryLoadError::plain(dialogs.error()));
+  return number_dialogs(std::move(*dialogs));
+}
+
+OrderLines parse_order_file(std::string_view text, const std::string& story_path) {
+  OrderLines lines;
+  std::size_t number = 0;
+  for (std::string_view raw : split_lines(text)) {
+    ++number;
+    if (!is_valid_utf8(raw)) {
+      lines.invalid_line = number;
+      break;
+    }
+    const std::string_view path = trim(raw);
+    if (!path.empty()) lines.paths.push_back(join_path(story_path, path));
+  }
+  return lines;
+}
+
+std::expected<LoadedStory<OrderedStory>, StoryLoadError> load_ordered_story(
+    const std::string& order_path, const std::string& story_path, SettingsRegistry& registry,
+    Diagnostics& diagnostics) {
+  auto text = read_file(order_path);
+  if (!text) return std::unexpected(StoryLoadError::io(std::move(text).error().text));
+  const OrderLines lines = parse_order_file(*text, story_path);
+
+  // Line by line, so a dialog error on an earlier line wins over bad text on a later one.
+  std::vector<DialogScript> dialogs;
+  for (const std::string& path : lines.paths) {
+    std::vector<DialogScript> found = TRY(load_dialog_list(path, registry, diagnostics));
+    for (DialogScript& dialog : found) dialogs.push_back(std::move(dialog));
+  }
+  if (lines.invalid_line != 0) {
+    return std::unexpected(StoryLoadError::io(
+        fmt::format("{}: line {} is not valid UTF-8", order_path, lines.invalid_line)));
+  }
+  return number_dialogs(std::move(dialogs));
+}
+
+}  // namespace quillon

@@ -1,0 +1,60 @@
+// The Petri net story: every transition is an event, firing it calls the event. The engine
+// shares its immutable net between copies and owns its NetState; its loader reads the net
+// file, the dialogs under the story path and the names file that joins them.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scene/settings_registry.hpp"
+#include "story/petri/petri_net.hpp"
+#include "story/story_engine.hpp"
+#include "util/diagnostics.hpp"
+
+namespace quillon {
+
+class PetriNetStory {
+ public:
+  // The net's fresh state.
+  explicit PetriNetStory(std::shared_ptr<const PetriNet> net);
+
+  const PetriNet& net() const { return *net_; }
+  const NetState& state() const { return state_; }
+
+  // The enabled list, in its order.
+  std::vector<EventId> callable_events() const;
+  // The reversible list, in its order.
+  std::vector<EventId> revertable_events() const;
+  void call_event(EventId event);
+  void revert_event(EventId event);
+  // The transition count (32 bits), then every transition's call count (64 bits).
+  std::expected<void, WriteError> write_record(ByteSink& sink) const;
+  // A record with more call counts than the net has transitions is rejected; missing counts
+  // are 0.
+  ReadRecordResult<PetriNetStory> read_record(ByteSource& source) const;
+  std::vector<AspectValue> aspect_values() const { return {}; }
+
+ private:
+  PetriNetStory(std::shared_ptr<const PetriNet> net, NetState state)
+      : net_(std::move(net)), state_(std::move(state)) {}
+
+  std::shared_ptr<const PetriNet> net_;
+  NetState state_;
+};
+
+static_assert(StoryEngine<PetriNetStory>);
+
+struct PetriStoryFiles {
+  std::string net;    // the net file
+  std::string names;  // the names file
+  std::string story;  // the dialog file or directory
+};
+
+// The net, its dialogs (transition i gets the dialog named on line i of the names file; a
+// dialog goes to the first line naming it) in the fresh state.
+std::expected<LoadedStory<PetriNetStory>, StoryLoadError> load_petri_story(
+    const PetriStoryFiles& files, SettingsRegistry& registry, Diagnostics& diagnostics);
+
+}  // namespace quillon

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include "dialog/dialog_loader.hpp"
+
+namespace quillon {
+namespace {
+
+class DialogParse : public ::testing::Test {
+ protected:
+  SettingsRegistry registry{{SceneObject{"Hero", ""}}};
+  CollectedDiagnostics diagnostics;
+
+  std::expected<std::vector<KeyedDialog>, DialogError> parse(std::string_view text) {
+    return parse_dialog(text, {"dir", "file"}, registry, diagnostics, "dir/file.pk");
+  }
+  // The single dialog a text must yield.
+  DialogScript only(std::string_view text) {
+    auto dialogs = parse(text);
+    EXPECT_TRUE(dialogs) << (dialogs ? "" : dialogs.error().message());
+    if (!dialogs || dialogs->size() != 1) {
+      ADD_FAILURE() << "expected one dialog";
+      return {};
+    }
+    return std::move(dialogs->front().script);
+  }
+  SettingKey key(std::string_view name) { return *resolve_name(name, registry); }
+};
+
+TEST_F(DialogParse, WorkedExample) {
+  registry.add_group("hero");
+  const auto dialogs = parse(
+      "# Morning\n"
+      "Ann: Good morning.\n"
+      "- Object:\n"
+      "  - Hero:\n"
+      "    - image hero\n"
+      "    - hor -0.3\n"
+      "How did you sleep?\n"
+      "- Timing:letter!\n"
+      "\n"
+      "Ben: Fine.\n");
+  ASSERT_TRUE(dialogs) << dialogs.error().message();
+  ASSERT_EQ(dialogs->size(), 1u);
+  EXPECT_EQ(dialogs->front().key, (DialogKey{"dir", "file", "Morning"}));
+  const DialogScript& script = dialogs->front().script;
+
+  const SettingKey image = key("Object:Hero:image");
+  const SettingKey hor = key("Object:Hero:hor");
+  const SettingKey letter = key("Timing:letter");
+  const std::vector<DialogBlock> blocks{
+      DialogBlock{"Ann",
+                  {DialogLine{"Good morning.", {}}, DialogLine{"How did you sleep?", {image, hor}}},
+                  {letter}},
+      DialogBlock{"Ben", {DialogLine{"Fine.", {}}}, {}},
+  };
+  EXPECT_EQ(script.blocks, blocks);
+  const std::map<SettingKey, std::vector<SettingChange>> changes{
+      {image, {SettingChange{image, SettingData{registry.find_group("hero")}}}},
+      {hor, {SettingChange{hor, SettingData{-0.3f}}}},
+      {letter, {unset(letter)}},
+  };
+  EXPECT_EQ(script.changes, changes);
+  EXPECT_TRUE(diagnostics.lines.empty());
+}
+
+TEST_F(DialogParse, ErrorsWithTheirTexts) {
+  struct Case {
+    std::string_view text;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {"Ann: hi\n- Object: Hero\n", "Colon parameters are not allowed to have a value supplied"},
+      {"Ann: hi\n- Timing:letter! 0.1\n", "Default parameters cannot have a value supplied"},
+      {"## Sub\nAnn: hi\n", "Subheader found without a matching header"},
+      {"# A\n### C\n", "Subheader found without a matching header"},
+      {"Ann: hi\n - Timing:letter 1\n", "Invalid dialog format"},
+      {"Ann: hi\n- Timing:\n   - letter 1\n", "Invalid dialog format"},
+      {"Ann: hi\n  - Timing:letter 1\n", "Invalid indentation level"},
+      {"Ann: hi\n- Timing:\n    - letter 1\n", "Invalid indentation level"},
+      // A text line closes the groups, so the next indented line is too deep.
+      {"- Timing:\nAnn: hi\n  - letter 1\n", "Invalid indentation level"},
+      {"Ann: hi\n- Timing:letter 1\n- Timing:letter 2\nmore\n",
+       "Duplicate definition of change: Timing:letter"},
+      {"Ann: hi\n- Timing:\n  - line 1\n- Timing:line 2\n",
+       "Duplicate definition of change: Timing:line"},
+      {"Ann: hi\n- Timing:letter slow\n", "Parsing timing parameter failed: slow"},
+      {"Ann: hi\n- Color:background #000\n", "Color '#000' does not exist"},
+      {"Ann: hi\n\xff\n",
+       "Error while reading story file dir/file.pk: "
+       "the text is not valid UTF-8"},
+      // The first problem in file order decides.
+      {"## Sub\n\xff\n", "Subheader found without a matching header"},
+  };
+  for (const Case& c : cases) {
+    const auto result = parse(c.text);
+    ASSERT_FALSE(result) << c.text;
+    EXPECT_EQ(result.error().message(), c.message) << c.text;
+  }
+  const auto bad_value = parse("- Layout:Main:hor x\n");
+  ASSERT_FALSE(bad_value);
+  EXPECT_TRUE(bad_value.error().is_setting_value_error());
+  EXPECT_EQ(bad_value.error().value_error, (SceneValueError{SceneValueError::Kind::layout, "x"}));
+}
+
+TEST_F(DialogParse, LineKinds) {
+  const DialogScript script = only(
+      "Ann: Time: noon\n"
+      " Ben: indented, so text\n"
+      "\t- tab before the dash is text\n"
+      "plain text\n"
+      "Ben:\n"
+      "  words  \n"
+      ": no speaker\n");
+  const std::vector<DialogBlock> blocks{
+      DialogBlock{"Ann",
+                  {DialogLine{"Time: noon", {}}, DialogLine{"Ben: indented, so text", {}},
+                   DialogLine{"- tab before the dash is text", {}}, DialogLine{"plain text", {}}},
+                  {}},
+      DialogBlock{"Ben", {DialogLine{"words", {}}}, {}},
+      DialogBlock{"", {DialogLine{"no speaker", {}}}, {}},
+  };
+  EXPECT_EQ(script.blocks, blocks);
+}
+
+TEST_F(DialogParse, ChangesPerGap) {
+  // Once before each of two lines: two values in order, one key per line.
+  const DialogScript twice = only(
+      "Ann: one\n"
+      "- Timing:letter 0.1\n"
+      "two\n"
+      "- Timing:\n"
+      "  - letter 0.2\n"
+      "three\n");
+  const SettingKey letter = key("Timing:letter");
+  ASSERT_EQ(twice.blocks.size(), 1u);
+  EXPECT_EQ(twice.blocks[0].lines[1].changes, ChangeSet{letter});
+  EXPECT_EQ(twice.blocks[0].lines[2].changes, ChangeSet{letter});
+  EXPECT_EQ(twice.changes.at(letter),
+            (std::vector<SettingChange>{{letter, SettingData{0.1f}}, {letter, SettingData{0.2f}}}));
+
+  // Per-character keys are keys of their own.
+  const DialogScript bound = only("- Timing:letter 1\n- Character:Ann:Timing:letter 2\nx\n");
+  EXPECT_EQ(bound.blocks[0].lines[0].changes.size(), 2u);
+}
+
+TEST_F(DialogParse, TrailingChangesBeforeASpeakerOrAfterABlankLine) {
+  const SettingKey line = key("Timing:line");
+  const DialogScript before_speaker = only("Ann: hi\n- Timing:line 1\nBen: yo\n");
+  ASSERT_EQ(before_speaker.blocks.size(), 2u);
+  EXPECT_EQ(before_speaker.blocks[0].trailing_changes, ChangeSet{line});
+  EXPECT_TRUE(before_speaker.blocks[1].trailing_changes.empty());
+
+  const DialogScript after_blank = only("Ann: hi\n\n- Timing:line 1\nBen: yo\n");
+  const std::vector<DialogBlock> blocks{
+      DialogBlock{"Ann", {DialogLine{"hi", {}}}, {}},
+      DialogBlock{"", {}, {line}},
+      DialogBlock{"Ben", {DialogLine{"yo", {}}}, {}},
+  };
+  EXPECT_EQ(after_blank.blocks, blocks);
+
+  // A speaker line with no text starts an empty block; the next line takes the changes.
+  const DialogScript speaker_only = only("Ann:\n- Timing:line 1\nhello\n");
+  EXPECT_EQ(speaker_only.blocks,
+            (std::vector<DialogBlock>{DialogBlock{"Ann", {DialogLine{"hello", {line}}}, {}}}));
+}
+
+TEST_F(DialogParse, GroupsResetsAndUnknownNames) {
+  const DialogScript script = only(
+      "- Object:\n"
+      "  - Hero:\n"
+      "    - hor 1\n"
+      "  - Ghost:\n"
+      "    - hor 2\n"
+      "- Layout:Main\n"  // a setting of its own, then extended one level down
+      "  - width 3\n"
+      "- -\n"
+      "- Timing:view!\n"
+      "- Sound:volume 3\n"
+      "text\n");
+  EXPECT_EQ(diagnostics.lines, (std::vector<std::string>{"Setting not available: Object:Ghost:hor",
+                                                         "Setting not available: Layout:Main",
+                                                         "Setting not available: Sound:volume"}));
+  ASSERT_EQ(script.blocks.size(), 1u);
+  const SettingKey width = key("Layout:Main:width");
+  const SettingKey view = key("Timing:view");
+  EXPECT_EQ(script.blocks[0].lines[0].changes, (ChangeSet{key("Object:Hero:hor"), width, view}));
+  EXPECT_EQ(script.changes.at(width), (std::vector<SettingChange>{{width, SettingData{3.0f}}}));
+  EXPECT_EQ(script.changes.at(view), std::vector<SettingChange>{unset(view)});
+}
+
+TEST_F(DialogParse, HeadersAndKeys) {
+  const auto dialogs = parse(
+      "Prologue: before any header\n"
+      "# A\n"
+      "Ann: a\n"
+      "## B\n"
+      "Ann: ab\n"
+      "# C\n"
+      "Ann: c\n"
+      "#\n"
+      "- Timing:letter 1\n"
+      "#D   \n"
+      "\n"
+      "Ann: d\n");
+  ASSERT_TRUE(dialogs);
+  std::vector<DialogKey> keys;
+  for (const KeyedDialog& dialog : *dialogs) keys.push_back(dialog.key);
+  EXPECT_EQ(keys, (std::vector<DialogKey>{{"dir", "file"},
+                                          {"dir", "file", "A"},
+                                          {"dir", "file", "A", "B"},
+                                          {"dir", "file", "C"},
+                                          {"dir", "file", "D"}}));
+  EXPECT_EQ(dialogs->front().script.blocks[0].name, "Prologue");
+
+  // Sections with only parameter lines, or nothing at all, add no dialog.
+  const auto empty = parse("# Only changes\n- Timing:letter 1\n# Nothing\n\n");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+}
+
+TEST_F(DialogParse, LineEndsAndWhiteSpace) {
+  const DialogScript script = only("Ann:\xc2\xa0hi\xe2\x80\x83\r\n\r\n  next  \r\nBen: x");
+  const std::vector<DialogBlock> blocks{
+      DialogBlock{"Ann", {DialogLine{"hi", {}}}, {}},
+      DialogBlock{"", {DialogLine{"next", {}}}, {}},
+      DialogBlock{"Ben", {DialogLine{"x", {}}}, {}},
+  };
+  EXPECT_EQ(script.blocks, blocks);
+}
+
+}  // namespace
+}  // namespace quillon

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dialog/dialog_loader.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quillon {
+namespace {
+
+using testing::TempDir;
+
+// The first line of each dialog's first block: enough to tell the dialogs apart.
+std::vector<std::string> first_lines(const std::vector<DialogScript>& dialogs) {
+  std::vector<std::string> lines;
+  for (const DialogScript& dialog : dialogs) lines.push_back(dialog.blocks.at(0).lines.at(0).text);
+  return lines;
+}
+
+class DialogWalk : public ::testing::Test {
+ protected:
+  TempDir dir;
+  SettingsRegistry registry;
+  CollectedDiagnostics diagnostics;
+};
+
+TEST_F(DialogWalk, NestedTreeInNameOrderWithStemsAsKeys) {
+  // Written in an order unlike the sorted one, so the listing order cannot pass by luck.
+  dir.write("story/zeta.pk", "z: zeta\n");
+  dir.write("story/b.chapter/intro.pk", "# Start\nn: chapter intro\n");
+  dir.write("story/Alpha.pk", "a: alpha\n");
+  dir.write("story/a.old.pk", "a: old\n");
+  dir.write("story/notes.txt", "n: not a dialog\n");
+  dir.write("story/b.chapter/deep/end.pk", "e: end\n# Later\ne: later\n");
+  dir.write("story/.pk", "h: a name with only a leading dot has no extension\n");
+  dir.write("story/.hidden.pk", "h: hidden\n");
+  dir.write("story/empty.pk", "- Timing:letter 1\n");
+
+  const std::string root = dir.path() + "/story";
+  const auto list = load_dialog_list(root, registry, diagnostics);
+  ASSERT_TRUE(list) << list.error().message();
+  EXPECT_EQ(first_lines(*list), (std::vector<std::string>{"hidden", "alpha", "old", "end", "later",
+                                                          "chapter intro", "zeta"}));
+
+  const auto map = load_dialog_map(root, registry, diagnostics);
+  ASSERT_TRUE(map);
+  std::vector<DialogKey> keys;
+  for (const auto& [key, script] : *map) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<DialogKey>{{".hidden"},
+                                          {"Alpha"},
+                                          {"a.old"},
+                                          {"b", "deep", "end"},
+                                          {"b", "deep", "end", "Later"},
+                                          {"b", "intro", "Start"},
+                                          {"zeta"}}));
+  EXPECT_TRUE(diagnostics.lines.empty());
+
+  // Loading again gives the same dialogs under the same keys.
+  SettingsRegistry again;
+  EXPECT_EQ(load_dialog_map(root, again, diagnostics), map);
+}
+
+TEST_F(DialogWalk, LaterEqualKeyReplacesTheEarlier) {
+  // The directory x (walked first: "x" sorts before "x.pk") and the header y in x.pk both give
+  // the key {"x", "y"}.
+  dir.write("story/x.pk", "# y\nsecond: from the file\n");
+  dir.write("story/x/y.pk", "first: from the directory\n");
+  const auto map = load_dialog_map(dir.path() + "/story", registry, diagnostics);
+  ASSERT_TRUE(map);
+  ASSERT_EQ(map->size(), 1u);
+  EXPECT_EQ(map->at({"x", "y"}).blocks[0].name, "second");
+
+  const auto list = load_dialog_list(dir.path() + "/story", registry, diagnostics);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->size(), 2u);
+}
+
+TEST_F(DialogWalk, SingleFilesAndOtherPaths) {
+  const std::string file = dir.write("tale.pk", "# One\na: one\n");
+  const auto single = walk_dialogs(file, {}, registry, diagnostics);
+  ASSERT_TRUE(single);
+  ASSERT_EQ(single->size(), 1u);
+  EXPECT_EQ(single->front().key, DialogKey{"One"});  // the top path adds no stem
+
+  const std::string other = dir.write("tale.txt", "a: one\n");
+  const auto skipped = load_dialog_list(other, registry, diagnostics);
+  ASSERT_TRUE(skipped);
+  EXPECT_TRUE(skipped->empty());
+  const auto missing_other = load_dialog_list(dir.path() + "/missing", registry, diagnostics);
+  ASSERT_TRUE(missing_other);
+  EXPECT_TRUE(missing_other->empty());
+
+  const std::string missing = dir.path() + "/missing.pk";
+  const auto failed = load_dialog_list(missing, registry, diagnostics);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(),
+            "Error while opening story file " + missing + ": No such file or directory");
+}
+
+TEST_F(DialogWalk, FirstErrorEndsTheWalk) {
+  dir.write("story/a.pk", "a: fine\n");
+  const std::string bad = dir.write("story/b.pk", "a: fine\n\xc3\x28\n");
+  dir.write("story/c.pk", "## too deep\n");
+  const auto result = load_dialog_list(dir.path() + "/story", registry, diagnostics);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(),
+            "Error while reading story file " + bad + ": the text is not valid UTF-8");
+
+  // A directory named like a dialog file cannot be read as one.
+  const std::string folder = dir.mkdir("folder.pk/inner");
+  const auto as_file = load_dialog_file(dir.path() + "/folder.pk", {}, registry, diagnostics);
+  ASSERT_FALSE(as_file);
+  EXPECT_EQ(as_file.error().kind, DialogError::Kind::read_failed);
+}
+
+TEST_F(DialogWalk, UnreadableDialogFileIsAnOpenError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string locked = dir.write("story/locked.pk", "a: secret\n");
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  const auto result = load_dialog_list(dir.path() + "/story", registry, diagnostics);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(),
+            "Error while opening story file " + locked + ": Permission denied");
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST(DialogWalkCycles, SymbolicLinkCyclesEndTheWalk) {
+  testing::TempDir dir;
+  dir.write("story/a.pk", "a: alpha\n");
+  ASSERT_EQ(::symlink(".", (dir.path() + "/story/self").c_str()), 0);
+  ASSERT_EQ(::symlink("..", (dir.path() + "/story/up").c_str()), 0);
+  SettingsRegistry registry;
+  CollectedDiagnostics diagnostics;
+  const auto map = load_dialog_map(dir.path() + "/story", registry, diagnostics);
+  ASSERT_TRUE(map) << map.error().message();
+  std::vector<DialogKey> keys;
+  for (const auto& [key, script] : *map) keys.push_back(key);
+  // "up" leads back into the story directory, which is being walked already.
+  EXPECT_EQ(keys, (std::vector<DialogKey>{{"a"}}));
+}
+
+}  // namespace
+}  // namespace quillon

@@ -1,0 +1,47 @@
+// Readable forms of condition trees and change groups, so tests can state expectations as text.
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "story/multilinear/condition.hpp"
+
+namespace quillon::testing {
+
+// "aspect: from>to", or "aspect: value" for a pure condition.
+inline std::string render(const Change& change, const AspectTable& aspects) {
+  const Aspect& aspect = aspects[change.aspect];
+  std::string text = aspect.name + ": " + aspect.values[change.from];
+  if (change.to != change.from) text += ">" + aspect.values[change.to];
+  return text;
+}
+
+inline std::string render(const ConditionExpr& expr, const AspectTable& aspects) {
+  if (const auto* change = std::get_if<Change>(&expr.node)) return render(*change, aspects);
+  const bool all = std::holds_alternative<AllOf>(expr.node);
+  const auto& parts = all ? std::get<AllOf>(expr.node).parts : std::get<AnyOf>(expr.node).parts;
+  std::string text = "(";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += all ? " & " : " | ";
+    text += render(parts[i], aspects);
+  }
+  return text + ")";
+}
+
+// Groups as "[a: x, b: z] [a: y, b: z]".
+inline std::string render(const std::vector<ChangeGroup>& groups, const AspectTable& aspects) {
+  std::string text;
+  for (const ChangeGroup& group : groups) {
+    if (!text.empty()) text += " ";
+    text += "[";
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      if (i > 0) text += ", ";
+      text += render(group[i], aspects);
+    }
+    text += "]";
+  }
+  return text;
+}
+
+}  // namespace quillon::testing
