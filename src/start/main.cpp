@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "start/launcher.hpp"
+#include "start/startup.hpp"
 #include "util/diagnostics.hpp"
 
 int main(int argc, char** argv) {
@@ -10,5 +11,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   auto input = quillon::launch(args, diag);
   if (!input) return input.error();
+  auto started = quillon::start_story(std::move(*input), diag);
+  if (!started) {
+    diag.line(started.error().message);
+    return started.error().exit_status;
+  }
   return 0;
 }

@@ -1,0 +1,81 @@
+#include "player/style/style_settings.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "scene/color.hpp"
+
+namespace quillon {
+namespace {
+
+struct StyleEntry {
+  StyleColor color;
+  std::string_view name;
+  Rgba8 fallback;
+};
+
+constexpr std::array<StyleEntry, kStyleColorCount> kStyleTable{{
+    {StyleColor::overlay, "overlay", {0, 0, 0, 160}},
+    {StyleColor::toolbar_background, "toolbar-background", {10, 10, 10, 140}},
+    {StyleColor::toolbar_text, "toolbar-text", {180, 180, 180, 255}},
+    {StyleColor::toolbar_hover, "toolbar-hover", {60, 60, 60, 120}},
+    {StyleColor::toolbar_active, "toolbar-active", {40, 60, 100, 160}},
+    {StyleColor::toolbar_active_text, "toolbar-active-text", {100, 180, 255, 255}},
+    {StyleColor::title_text, "title-text", {255, 255, 255, 255}},
+}};
+
+constexpr bool table_in_enum_order() {
+  for (std::size_t i = 0; i < kStyleTable.size(); ++i) {
+    if (static_cast<std::size_t>(kStyleTable[i].color) != i) return false;
+  }
+  return true;
+}
+static_assert(table_in_enum_order(), "style_color_name indexes the table by StyleColor");
+
+constexpr std::string_view kPrefix = "Style:";
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+}  // namespace
+
+std::optional<Rgba8> parse_style_color(std::string_view text) {
+  // The scene's colour syntax has the same digit forms; it also takes colour names, which
+  // style colours do not, so only pure digit strings are handed over.
+  if (text.empty() || !std::all_of(text.begin(), text.end(), is_hex_digit)) return std::nullopt;
+  const auto color = parse_color(text);
+  if (!color) return std::nullopt;
+  return Rgba8{color->r(), color->g(), color->b(), color->a()};
+}
+
+std::string_view style_color_name(StyleColor color) {
+  return kStyleTable[static_cast<std::size_t>(color)].name;
+}
+
+StyleSettings::StyleSettings() {
+  for (const StyleEntry& entry : kStyleTable) set(entry.color, entry.fallback);
+}
+
+StyleSettings read_style_settings(ConfigMap& config, Diagnostics& diagnostics) {
+  StyleSettings style;
+  for (const std::string& key : config.keys_with_prefix(kPrefix)) {
+    const std::string value = config.take(key).value_or("");
+    const std::string_view name = std::string_view(key).substr(kPrefix.size());
+    const auto color = parse_style_color(value);
+    if (!color) {
+      diagnostics.report("Invalid style color for {}: {}", name, value);
+      continue;
+    }
+    const auto entry = std::find_if(kStyleTable.begin(), kStyleTable.end(),
+                                    [&](const StyleEntry& e) { return e.name == name; });
+    if (entry == kStyleTable.end()) {
+      diagnostics.report("Unknown style setting: {} (menu colors moved to Color:menu-*)", name);
+      continue;
+    }
+    style.set(entry->color, *color);
+  }
+  return style;
+}
+
+}  // namespace quillon

@@ -1,0 +1,106 @@
+// User settings: the reader's own speeds and the show-controls switch. The author chooses in
+// the User: keys which rows exist and over which values; the reader's choices live in the user
+// settings file, read when the player starts and written when the settings menu is left.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "config/config_map.hpp"
+#include "util/diagnostics.hpp"
+
+namespace quillon {
+
+enum class UserSettingKind : std::uint8_t {
+  letter_speed,   // divides the time per letter
+  line_speed,     // divides the pause after a line
+  select_speed,   // divides the choice feedback time
+  auto_speed,     // divides the automatic advance delay
+  show_controls,  // mirrors the show-controls flag as 1 or 0
+};
+inline constexpr std::size_t kUserSettingKindCount = 5;
+
+// The name used in User: keys and in the file, such as "letter-speed".
+std::string_view user_setting_name(UserSettingKind kind);
+std::optional<UserSettingKind> find_user_setting(std::string_view name);
+
+// A non-empty list of values in the order written.
+struct Presets {
+  std::vector<float> values;
+  friend bool operator==(const Presets&, const Presets&) = default;
+};
+// Invariant: neither bound is nan and min <= max (other keys are rejected when read).
+struct Range {
+  float min = 0;
+  float max = 0;
+  friend bool operator==(const Range&, const Range&) = default;
+};
+using SettingOptions = std::variant<Presets, Range>;
+
+struct UserSettingRow {
+  UserSettingKind kind;
+  SettingOptions options;
+  float value = 1.0f;  // whatever the options are, until the file or the reader changes it
+  friend bool operator==(const UserSettingRow&, const UserSettingRow&) = default;
+};
+
+class UserSettings {
+ public:
+  UserSettings() = default;
+  explicit UserSettings(std::vector<UserSettingRow> rows) : rows_(std::move(rows)) {}
+
+  const std::vector<UserSettingRow>& rows() const { return rows_; }
+  // The row selected in the settings menu; 0 with no rows.
+  std::size_t selected() const { return selected_; }
+  bool show_controls() const { return show_controls_; }
+
+  // The value of the first row of the kind, or 1 when no row has it. A larger speed is faster.
+  float value(UserSettingKind kind) const;
+
+  // Menu operations on the selected row; with no rows they do nothing.
+  void select_next();
+  void select_previous();
+  // Ranges step by 0.1 within their bounds; presets move to the neighbouring preset; a
+  // show-controls row toggles the controls.
+  void decrease();
+  void increase();
+  // Flips the controls and mirrors them in the first show-controls row (1 shown, 0 hidden).
+  // Works with no rows too: the player's shortcut calls it.
+  void toggle_show_controls();
+
+  // Applies the lines of a user settings file: "name value", split at the first U+0020 space;
+  // later lines override earlier ones, lines that do not read are skipped.
+  void apply_file_text(std::string_view text);
+  // The file's text: show-controls first, then every row, each "name value" with the shortest
+  // decimal that reads back as the same float.
+  std::string file_text() const;
+
+ private:
+  UserSettingRow* first_row(UserSettingKind kind);
+
+  std::vector<UserSettingRow> rows_;
+  std::size_t selected_ = 0;
+  bool show_controls_ = true;
+};
+
+// Takes every "User:" key out of the configuration, in map order, and builds a row for each
+// usable one. Dropped keys report "Unknown user setting: {}", "Invalid range min for {}: {}",
+// "Invalid range max for {}: {}", "Invalid range for {}: {}" (a minimum above the maximum, or a
+// nan bound), "Invalid presets for {}: {}" or "Empty presets for {}".
+std::vector<UserSettingRow> read_user_setting_rows(ConfigMap& config, Diagnostics& diagnostics);
+
+// Reads the user settings file into `settings`; a file that cannot be read changes nothing and
+// reports nothing.
+void load_user_settings(UserSettings& settings, const std::string& path);
+
+// Writes the file through a temporary file renamed over the old one, so a failed write keeps
+// the reader's previous settings. Reports "Failed to save user settings to {}" on failure.
+bool save_user_settings(const UserSettings& settings, const std::string& path,
+                        Diagnostics& diagnostics);
+
+}  // namespace quillon

@@ -1,0 +1,20 @@
+// The character descriptions shown by the characters menu, from the configuration keys of the
+// form Character:<name>:description.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/config_map.hpp"
+
+namespace quillon {
+
+// Character name and description, in the order of their keys.
+using CharacterDescriptions = std::vector<std::pair<std::string, std::string>>;
+
+// Takes the keys of exactly that form; other Character: keys (a second name before
+// "description", anything after it) stay for the scene settings.
+CharacterDescriptions read_character_descriptions(ConfigMap& config);
+
+}  // namespace quillon

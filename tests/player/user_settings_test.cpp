@@ -1,0 +1,288 @@
+#include "player/user_settings/user_settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "support/temp_dir.hpp"
+#include "util/files.hpp"
+
+namespace quillon {
+namespace {
+
+UserSettings settings_from(std::initializer_list<std::pair<const char*, const char*>> keys,
+                           std::vector<std::string>* messages = nullptr) {
+  ConfigMap config;
+  for (const auto& [key, value] : keys) config.insert(key, value);
+  CollectedDiagnostics diag;
+  UserSettings settings(read_user_setting_rows(config, diag));
+  if (messages) *messages = diag.lines;
+  return settings;
+}
+
+bool same_bits(float a, float b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(UserSettingRows, ReadingAndMessages) {
+  ConfigMap config;
+  config.insert("User:letter-speed", "0.5  1\t 2   4");
+  config.insert("Timing:letter", "0.05");
+  config.insert("User:reading-speed", "1 2");
+  config.insert("User:line-speed", "0.5 .. 3");
+  config.insert("User:select-speed", "1..x");
+  config.insert("User:auto-speed", "1 two");
+  config.insert("User:show-controls", "");
+  config.insert("User:auto-speed", "0.5..3");
+  config.insert("User:line-speed", "3..1");  // same key: the first stays
+  CollectedDiagnostics diag;
+  const auto rows = read_user_setting_rows(config, diag);
+  EXPECT_EQ(diag.lines, (std::vector<std::string>{
+                            "Unknown user setting: reading-speed",
+                            "Invalid range min for line-speed: 0.5 ",
+                            "Invalid range max for select-speed: x",
+                            "Invalid presets for auto-speed: 1 two",
+                            "Empty presets for show-controls",
+                        }));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], (UserSettingRow{UserSettingKind::letter_speed, Presets{{0.5f, 1, 2, 4}}, 1}));
+  EXPECT_EQ(config.keys_with_prefix("User:").size(), 0u);
+  EXPECT_TRUE(config.contains("Timing:letter"));
+}
+
+TEST(UserSettingRows, UnusableRangesAreRefused) {
+  struct Case {
+    const char* value;
+    const char* message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"3..1", "Invalid range for letter-speed: 3..1"},
+      {"nan..1", "Invalid range for letter-speed: nan..1"},
+      {"0..NaN", "Invalid range for letter-speed: 0..NaN"},
+      {"1..1", ""},
+      {"-inf..inf", ""},
+      {"1..2..3", "Invalid range max for letter-speed: 2..3"},
+      {"..2", "Invalid range min for letter-speed: "},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> messages;
+    const auto settings = settings_from({{"User:letter-speed", c.value}}, &messages);
+    if (*c.message == '\0') {
+      EXPECT_TRUE(messages.empty()) << c.value;
+      EXPECT_EQ(settings.rows().size(), 1u) << c.value;
+    } else {
+      EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.value;
+      EXPECT_TRUE(settings.rows().empty()) << c.value;
+    }
+  }
+}
+
+TEST(UserSettings, ValueOfAKind) {
+  auto settings = settings_from({{"User:line-speed", "0..5"}, {"User:line-speed", "x"}});
+  EXPECT_EQ(settings.value(UserSettingKind::letter_speed), 1.0f);
+  settings.apply_file_text("line-speed 4\n");
+  EXPECT_EQ(settings.value(UserSettingKind::line_speed), 4.0f);
+  // Only the first row of a kind counts and takes the file's value.
+  ConfigMap config;
+  config.insert("User:auto-speed", "1 2 3");
+  config.insert("User:a", "1");
+  CollectedDiagnostics diag;
+  auto rows = read_user_setting_rows(config, diag);
+  rows.push_back(UserSettingRow{UserSettingKind::auto_speed, Range{0, 10}, 1});
+  UserSettings two(std::move(rows));
+  two.apply_file_text("auto-speed 7");
+  EXPECT_EQ(two.value(UserSettingKind::auto_speed), 3.0f);
+  EXPECT_EQ(two.rows()[1].value, 1.0f);
+}
+
+TEST(UserSettingsFile, LoadRules) {
+  struct Case {
+    const char* file;
+    float letter;  // presets 0.5 1 2 4
+    float line;    // range 0.5..3
+    bool controls;
+  };
+  const Case cases[] = {
+      {"letter-speed 1.7\n", 2, 1, true},
+      {"letter-speed 1.5\n", 1, 1, true},  // equally near 1 and 2: the earlier
+      {"letter-speed 100\nline-speed 10\n", 4, 3, true},
+      {"line-speed -2\n", 1, 0.5f, true},
+      {"line-speed 2.25\r\n", 1, 2.25f, true},
+      {"letter-speed  2\n", 1, 1, true},  // the value text starts with a space
+      {"letter-speed\t2\n", 1, 1, true},  // only U+0020 separates
+      {"  line-speed 2 \t\n", 1, 2, true},
+      {"line-speed 2\nline-speed 1.5\n", 1, 1.5f, true},  // later lines win
+      {"line-speed 2x\nspeed 3\nline-speed\n", 1, 1, true},
+      {"show-controls 0.4\n", 1, 1, false},
+      {"show-controls 0.5\n", 1, 1, false},
+      {"show-controls 0.6\n", 1, 1, true},
+      {"show-controls 0\nshow-controls 1\n", 1, 1, true},
+      {"line-speed nan\n", 1, 1, true},  // a nan speed would stall every timing
+      {"line-speed 2\n\xff\xfe 9\nletter-speed 4\n", 4, 2, true},
+  };
+  for (const auto& c : cases) {
+    auto settings =
+        settings_from({{"User:letter-speed", "0.5 1 2 4"}, {"User:line-speed", "0.5..3"}});
+    settings.apply_file_text(c.file);
+    EXPECT_EQ(settings.value(UserSettingKind::letter_speed), c.letter) << c.file;
+    EXPECT_EQ(settings.value(UserSettingKind::line_speed), c.line) << c.file;
+    EXPECT_EQ(settings.show_controls(), c.controls) << c.file;
+  }
+}
+
+TEST(UserSettingsFile, MissingFileKeepsDefaults) {
+  testing::TempDir dir;
+  auto settings = settings_from({{"User:letter-speed", "1 2"}});
+  load_user_settings(settings, dir.path() + "/none.usr");
+  load_user_settings(settings, dir.path());  // a directory reads as nothing
+  EXPECT_EQ(settings.value(UserSettingKind::letter_speed), 1.0f);
+  EXPECT_TRUE(settings.show_controls());
+}
+
+TEST(UserSettingsFile, SaveRightAfterStart) {
+  testing::TempDir dir;
+  const auto settings = settings_from({{"User:letter-speed", "2 4 8"},
+                                       {"User:auto-speed", "0.5..3"},
+                                       {"User:show-controls", "0 1"}});
+  const std::string path = dir.path() + "/tale.usr";
+  CollectedDiagnostics diag;
+  ASSERT_TRUE(save_user_settings(settings, path, diag));
+  EXPECT_EQ(read_file(path).value(),
+            "show-controls 1\nletter-speed 1\nauto-speed 1\nshow-controls 1\n");
+  EXPECT_TRUE(diag.lines.empty());
+}
+
+TEST(UserSettingsFile, SavedDecimalsHaveNoExponent) {
+  auto settings = settings_from({{"User:letter-speed", "0..1000000"},
+                                 {"User:line-speed", "0..1000000"},
+                                 {"User:select-speed", "0.5 2.5"},
+                                 {"User:auto-speed", "0..9"}});
+  settings.apply_file_text(
+      "letter-speed 0.0001\nline-speed 1e5\nselect-speed 2.4\nauto-speed 1.1\nshow-controls 0\n");
+  EXPECT_EQ(settings.file_text(),
+            "show-controls 0\nletter-speed 0.0001\nline-speed 100000\nselect-speed 2.5\n"
+            "auto-speed 1.1\n");
+}
+
+TEST(UserSettingsFile, RoundTripAfterRepeatedSteps) {
+  testing::TempDir dir;
+  const std::string path = dir.path() + "/tale.usr";
+  const std::initializer_list<std::pair<const char*, const char*>> keys = {
+      {"User:letter-speed", "0..10"}, {"User:line-speed", "0.1..5"}};
+  auto settings = settings_from(keys);
+  for (int i = 0; i < 7; ++i) settings.increase();
+  settings.select_next();
+  for (int i = 0; i < 13; ++i) settings.decrease();
+  settings.toggle_show_controls();
+  CollectedDiagnostics diag;
+  ASSERT_TRUE(save_user_settings(settings, path, diag));
+
+  auto reloaded = settings_from(keys);
+  load_user_settings(reloaded, path);
+  for (std::size_t i = 0; i < settings.rows().size(); ++i) {
+    EXPECT_TRUE(same_bits(reloaded.rows()[i].value, settings.rows()[i].value))
+        << reloaded.rows()[i].value << " vs " << settings.rows()[i].value;
+  }
+  EXPECT_FALSE(reloaded.show_controls());
+  // The steps landed off the decimal values, and that is what was written.
+  EXPECT_NE(settings.rows()[0].value, 1.7f);
+  EXPECT_EQ(settings.rows()[1].value, 0.1f);
+}
+
+TEST(UserSettingsFile, SaveReplacesTheOldFileWhole) {
+  testing::TempDir dir;
+  const std::string path = dir.write("tale.usr", "show-controls 1\nletter-speed 3\nline-speed 2\n");
+  auto settings = settings_from({{"User:letter-speed", "1..5"}});
+  load_user_settings(settings, path);
+  settings.increase();
+  CollectedDiagnostics diag;
+  ASSERT_TRUE(save_user_settings(settings, path, diag));
+  EXPECT_EQ(read_file(path).value(), "show-controls 1\nletter-speed 3.1\n");
+  const auto entries = list_directory(dir.path()).value();
+  ASSERT_EQ(entries.size(), 1u);  // no temporary file left behind
+  EXPECT_EQ(entries[0].name, "tale.usr");
+}
+
+TEST(UserSettingsFile, SaveFailureReportsAndWritesNothing) {
+  testing::TempDir dir;
+  const std::string path = dir.path() + "/missing/tale.usr";
+  const auto settings = settings_from({{"User:letter-speed", "1 2"}});
+  CollectedDiagnostics diag;
+  EXPECT_FALSE(save_user_settings(settings, path, diag));
+  EXPECT_EQ(diag.lines, std::vector<std::string>{"Failed to save user settings to " + path});
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/missing"));
+}
+
+TEST(UserSettingsMenu, RangeSteps) {
+  auto settings = settings_from({{"User:letter-speed", "0.5..3"}});
+  settings.apply_file_text("letter-speed 0.5");
+  settings.decrease();
+  EXPECT_EQ(settings.value(UserSettingKind::letter_speed), 0.5f);
+  settings.apply_file_text("letter-speed 1");
+  for (int i = 0; i < 3; ++i) settings.increase();
+  EXPECT_NEAR(settings.value(UserSettingKind::letter_speed), 1.3f, 1e-5f);
+  for (int i = 0; i < 30; ++i) settings.increase();
+  EXPECT_EQ(settings.value(UserSettingKind::letter_speed), 3.0f);
+
+  // A step that gives no number lands on the bound.
+  auto wide = settings_from({{"User:line-speed", "-inf..inf"}});
+  wide.apply_file_text("line-speed inf");
+  wide.decrease();  // inf - 0.1 is inf: not below -inf, stays
+  EXPECT_EQ(wide.value(UserSettingKind::line_speed), std::numeric_limits<float>::infinity());
+}
+
+TEST(UserSettingsMenu, PresetSteps) {
+  auto settings = settings_from({{"User:letter-speed", "2 4 8"}});
+  settings.decrease();  // 1 matches no preset: nothing happens
+  EXPECT_EQ(settings.value(UserSettingKind::letter_speed), 1.0f);
+  settings.increase();  // as if it were the first preset: the second
+  EXPECT_EQ(settings.value(UserSettingKind::letter_speed), 4.0f);
+  settings.increase();
+  settings.increase();
+  EXPECT_EQ(settings.value(UserSettingKind::letter_speed), 8.0f);
+  settings.decrease();
+  settings.decrease();
+  settings.decrease();
+  EXPECT_EQ(settings.value(UserSettingKind::letter_speed), 2.0f);
+
+  auto single = settings_from({{"User:letter-speed", "3"}});
+  single.increase();
+  EXPECT_EQ(single.value(UserSettingKind::letter_speed), 1.0f);
+}
+
+TEST(UserSettingsMenu, ShowControlsRowAndSelection) {
+  auto settings = settings_from(
+      {{"User:letter-speed", "1 2"}, {"User:show-controls", "0 1"}, {"User:auto-speed", "1..2"}});
+  settings.select_previous();
+  EXPECT_EQ(settings.selected(), 2u);
+  settings.select_next();
+  settings.select_next();
+  EXPECT_EQ(settings.selected(), 1u);
+  settings.decrease();
+  EXPECT_FALSE(settings.show_controls());
+  EXPECT_EQ(settings.value(UserSettingKind::show_controls), 0.0f);
+  settings.increase();
+  EXPECT_TRUE(settings.show_controls());
+  EXPECT_EQ(settings.value(UserSettingKind::show_controls), 1.0f);
+  settings.toggle_show_controls();
+  EXPECT_EQ(settings.file_text(),
+            "show-controls 0\nletter-speed 1\nshow-controls 0\nauto-speed 1\n");
+
+  // The file's show-controls line sets the flag and the row (nearest preset).
+  settings.apply_file_text("show-controls 0.6\n");
+  EXPECT_TRUE(settings.show_controls());
+  EXPECT_EQ(settings.value(UserSettingKind::show_controls), 1.0f);
+
+  UserSettings none;
+  none.select_next();
+  none.increase();
+  none.decrease();
+  EXPECT_EQ(none.selected(), 0u);
+  none.toggle_show_controls();  // the shortcut works without rows
+  EXPECT_FALSE(none.show_controls());
+  EXPECT_EQ(none.file_text(), "show-controls 0\n");
+}
+
+}  // namespace
+}  // namespace quillon
