@@ -2,9 +2,41 @@
 #include <string>
 #include <vector>
 
+#include "shell/run_window.hpp"
+#include "shell/title_screen.hpp"
 #include "start/launcher.hpp"
 #include "start/startup.hpp"
 #include "util/diagnostics.hpp"
+
+namespace {
+
+// What the window opens with, from the start-up settings.
+quillon::ShellOptions shell_options(const quillon::StartupSettings& settings) {
+  quillon::ShellOptions options;
+  options.width = settings.window_width();
+  options.height = settings.window_height();
+  for (std::size_t slot = 0; slot < options.font_paths.size(); ++slot) {
+    options.font_paths[slot] = settings.fonts[slot];
+  }
+  options.image_directory = settings.image_dir;
+  return options;
+}
+
+// The screen shown until the reader's player drives the window: the story's background colour
+// and its title in the style's title colour.
+quillon::TitleScreenOptions title_screen_options(const quillon::StartedStory& story) {
+  const quillon::Rgba8 title = story.style.get(quillon::StyleColor::title_text);
+  return {
+      .background = story.scene.color(quillon::ColorSlot{quillon::ColorArea::background}, ""),
+      .title = story.settings.title,
+      .title_color = quillon::Color::from_rgba(title.r, title.g, title.b, title.a),
+      .title_size = story.settings.title_size,
+      .view_width = story.settings.logical_width(),
+      .view_height = story.settings.logical_height(),
+  };
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   quillon::StderrDiagnostics diag;
@@ -16,5 +48,6 @@ int main(int argc, char** argv) {
     diag.line(started.error().message);
     return started.error().exit_status;
   }
-  return 0;
+  quillon::TitleScreen screen(title_screen_options(*started));
+  return quillon::run_window(shell_options(started->settings), screen, diag);
 }

@@ -1,0 +1,114 @@
+// The 2D canvas the player draws on: a few verbs over value types. Coordinates are pixels with
+// y downwards, relative to the current origin (the top-left corner until set_origin moves it).
+// Text is positioned on its alphabetic baseline unless the alignment says otherwise. Colours
+// are the scene's packed straight RGBA and reach the window unchanged (no sRGB conversion).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "scene/color.hpp"
+#include "shell/font_slot.hpp"
+
+namespace quillon {
+
+struct Point {
+  float x = 0;
+  float y = 0;
+  friend constexpr bool operator==(Point, Point) = default;
+};
+
+// Left, top, width, height in pixels. A negative width or height extends left or up.
+struct Rect {
+  float x = 0;
+  float y = 0;
+  float width = 0;
+  float height = 0;
+  friend constexpr bool operator==(Rect, Rect) = default;
+};
+
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+  friend constexpr bool operator==(PixelSize, PixelSize) = default;
+};
+
+// Handle of an image loaded into one canvas; valid for that canvas's lifetime.
+enum class ImageId : std::uint32_t {};
+
+struct LoadedImage {
+  ImageId id{};
+  int width = 0;  // pixels of the decoded file
+  int height = 0;
+};
+
+enum class HorizontalAlign : std::uint8_t { left, center, right };
+// baseline: the alphabetic baseline at y; middle: halfway between the font's ascender and
+// descender at y; top: the ascender at y; bottom: the descender at y.
+enum class VerticalAlign : std::uint8_t { baseline, middle, top, bottom };
+
+struct TextAlign {
+  HorizontalAlign horizontal = HorizontalAlign::left;
+  VerticalAlign vertical = VerticalAlign::baseline;
+  friend constexpr bool operator==(TextAlign, TextAlign) = default;
+};
+
+struct TextStyle {
+  FontSlot font = FontSlot::default_regular;
+  float size = 16;  // pixels per em
+  Color color = Color::from_rgba(0, 0, 0, 255);
+  TextAlign align{};
+  friend constexpr bool operator==(const TextStyle&, const TextStyle&) = default;
+};
+
+// Vertical metrics of a font at a size, in pixels: ascender above the baseline (positive),
+// descender below it (negative, as fonts give it), and the font's suggested line height.
+struct FontMetrics {
+  float ascender = 0;
+  float descender = 0;
+  float line_height = 0;
+};
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+
+  // Size of the drawing surface in pixels.
+  virtual PixelSize size() const = 0;
+
+  // Moves the origin to `origin`, given in surface pixels from the top-left corner; it stays for
+  // the rest of the frame or until set again.
+  virtual void set_origin(Point origin) = 0;
+
+  // Paints the whole surface with `color`; whatever was drawn before in this frame is covered.
+  virtual void clear(Color color) = 0;
+
+  virtual void fill_rect(Rect rect, Color color) = 0;
+  // The corner radius is clamped to half the shorter side.
+  virtual void fill_rounded_rect(Rect rect, float radius, Color color) = 0;
+  // An outline centred on the rounded rectangle's edge, `line_width` pixels wide.
+  virtual void stroke_rounded_rect(Rect rect, float radius, float line_width, Color color) = 0;
+  // A straight segment with square-cut ends, `line_width` pixels wide.
+  virtual void line(Point from, Point to, float line_width, Color color) = 0;
+  // The whole image stretched over exactly `rect`, with its own alpha times `opacity` (0..1).
+  virtual void fill_image_rect(ImageId image, Rect rect, float opacity = 1) = 0;
+
+  // Decodes a PNG or JPEG file. The error is the decoder's text.
+  virtual std::expected<LoadedImage, std::string> load_image(const std::string& path) = 0;
+
+  // Draws `text` (UTF-8) at `at` and returns its advance in pixels.
+  virtual float text(Point at, std::string_view text, const TextStyle& style) = 0;
+  // The advance of `text` in pixels, as drawn (shaped, kerning included).
+  virtual float measure_text(FontSlot font, float size, std::string_view text) = 0;
+  // How many bytes of `text` fit into `width` pixels, breaking only where Unicode line breaking
+  // allows (a break after white space keeps that white space in the count, and trailing white
+  // space does not count against the width). The whole length when all of it fits; 0 when not
+  // even the first piece fits. A mandatory break (a line feed) ends the count after it.
+  virtual std::size_t break_text(FontSlot font, float size, std::string_view text, float width) = 0;
+  virtual FontMetrics font_metrics(FontSlot font, float size) = 0;
+};
+
+}  // namespace quillon

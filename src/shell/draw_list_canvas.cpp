@@ -1,0 +1,205 @@
+#include "shell/draw_list_canvas.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillon {
+namespace {
+
+// Shapes reach this far past their edge so that the distance shading can fade them out.
+constexpr float kAntialiasMargin = 1;
+
+bool finite(std::initializer_list<float> values) {
+  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
+Rect normalised(Rect r) {
+  if (r.width < 0) r.x += r.width, r.width = -r.width;
+  if (r.height < 0) r.y += r.height, r.height = -r.height;
+  return r;
+}
+
+Vertex vertex(float x, float y, float u, float v, Color color, VertexMode mode) {
+  Vertex out{};
+  out.x = x, out.y = y, out.u = u, out.v = v;
+  out.color = color.abgr;
+  out.mode = mode;
+  return out;
+}
+
+}  // namespace
+
+Point aligned_baseline(Point at, TextAlign align, float advance, const FontMetrics& metrics) {
+  switch (align.horizontal) {
+    case HorizontalAlign::left:
+      break;
+    case HorizontalAlign::center:
+      at.x -= advance / 2;
+      break;
+    case HorizontalAlign::right:
+      at.x -= advance;
+      break;
+  }
+  switch (align.vertical) {
+    case VerticalAlign::baseline:
+      break;
+    case VerticalAlign::middle:
+      at.y += (metrics.ascender + metrics.descender) / 2;
+      break;
+    case VerticalAlign::top:
+      at.y += metrics.ascender;
+      break;
+    case VerticalAlign::bottom:
+      at.y += metrics.descender;
+      break;
+  }
+  return at;
+}
+
+DrawListCanvas::DrawListCanvas(FontEngine& fonts, GlyphAtlas& atlas, ImageStore& images)
+    : fonts_(fonts), atlas_(atlas), images_(images) {}
+
+void DrawListCanvas::begin_frame(PixelSize size) {
+  atlas_.begin_frame(fonts_);
+  list_.reset(size, atlas_.generation());
+  origin_ = {};
+}
+
+void DrawListCanvas::clear(Color color) {
+  // Everything drawn so far is covered, so it need not be drawn at all.
+  list_.vertices.clear();
+  list_.indices.clear();
+  list_.commands.clear();
+  list_.clear_color = color;
+}
+
+void DrawListCanvas::fill_rect(Rect rect, Color color) {
+  rounded_rect(rect, 0, -1, color);
+}
+
+void DrawListCanvas::fill_rounded_rect(Rect rect, float radius, Color color) {
+  rounded_rect(rect, radius, -1, color);
+}
+
+void DrawListCanvas::stroke_rounded_rect(Rect rect, float radius, float line_width, Color color) {
+  if (!(line_width > 0)) return;
+  rounded_rect(rect, radius, line_width / 2, color);
+}
+
+void DrawListCanvas::rounded_rect(Rect rect, float radius, float stroke_half_width, Color color) {
+  if (color.a() == 0 ||
+      !finite({rect.x, rect.y, rect.width, rect.height, radius, stroke_half_width})) {
+    return;
+  }
+  rect = normalised(rect);
+  const bool filled = stroke_half_width < 0;
+  if (filled && (rect.width == 0 || rect.height == 0)) return;
+  const float half_width = rect.width / 2;
+  const float half_height = rect.height / 2;
+  radius = std::clamp(radius, 0.0f, std::min(half_width, half_height));
+  const float cx = origin_.x + rect.x + half_width;
+  const float cy = origin_.y + rect.y + half_height;
+  const float reach_x = half_width + std::max(stroke_half_width, 0.0f) + kAntialiasMargin;
+  const float reach_y = half_height + std::max(stroke_half_width, 0.0f) + kAntialiasMargin;
+  Vertex corners[4];
+  const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    const float u = signs[i][0] * reach_x;
+    const float v = signs[i][1] * reach_y;
+    corners[i] = vertex(cx + u, cy + v, u, v, color, VertexMode::shape);
+    corners[i].half_width = half_width;
+    corners[i].half_height = half_height;
+    corners[i].radius = radius;
+    corners[i].stroke = stroke_half_width;
+  }
+  list_.add_quad(corners, 0);
+}
+
+void DrawListCanvas::line(Point from, Point to, float line_width, Color color) {
+  if (color.a() == 0 || !(line_width > 0) || !finite({from.x, from.y, to.x, to.y, line_width})) {
+    return;
+  }
+  const float dx = to.x - from.x;
+  const float dy = to.y - from.y;
+  const float length = std::hypot(dx, dy);
+  if (length == 0) return;
+  // A line is a rectangle in its own frame: u along it, v across it.
+  const float ax = dx / length, ay = dy / length;
+  const float nx = -ay, ny = ax;
+  const float half_length = length / 2, half_width = line_width / 2;
+  const float cx = origin_.x + from.x + dx / 2, cy = origin_.y + from.y + dy / 2;
+  const float reach_u = half_length + kAntialiasMargin, reach_v = half_width + kAntialiasMargin;
+  Vertex corners[4];
+  const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    const float u = signs[i][0] * reach_u, v = signs[i][1] * reach_v;
+    corners[i] = vertex(cx + ax * u + nx * v, cy + ay * u + ny * v, u, v, color, VertexMode::shape);
+    corners[i].half_width = half_length;
+    corners[i].half_height = half_width;
+    corners[i].stroke = -1;
+  }
+  list_.add_quad(corners, 0);
+}
+
+void DrawListCanvas::fill_image_rect(ImageId image, Rect rect, float opacity) {
+  const auto index = static_cast<std::size_t>(image);
+  if (index >= images_.entries().size() || !finite({rect.x, rect.y, rect.width, rect.height}) ||
+      !(opacity > 0)) {
+    return;
+  }
+  const auto alpha = static_cast<std::uint8_t>(std::lround(std::min(opacity, 1.0f) * 255));
+  const Color tint = Color::from_rgba(255, 255, 255, alpha);
+  const float x0 = origin_.x + rect.x, y0 = origin_.y + rect.y;
+  const float x1 = x0 + rect.width, y1 = y0 + rect.height;
+  Vertex corners[4] = {
+      vertex(x0, y0, 0, 0, tint, VertexMode::image), vertex(x1, y0, 1, 0, tint, VertexMode::image),
+      vertex(x1, y1, 1, 1, tint, VertexMode::image), vertex(x0, y1, 0, 1, tint, VertexMode::image)};
+  list_.add_quad(corners, static_cast<std::uint32_t>(index) + 1);
+}
+
+std::expected<LoadedImage, std::string> DrawListCanvas::load_image(const std::string& path) {
+  return images_.load(path);
+}
+
+float DrawListCanvas::text(Point at, std::string_view text, const TextStyle& style) {
+  if (!finite({at.x, at.y, style.size})) return 0;
+  const ShapedText shaped = fonts_.shape(style.font, style.size, text);
+  if (style.color.a() == 0 || shaped.glyphs.empty()) return shaped.advance;
+  const Point start =
+      aligned_baseline(at, style.align, shaped.advance, fonts_.metrics(style.font, style.size));
+  const float pen_x = origin_.x + start.x;
+  const float baseline = std::round(origin_.y + start.y);
+  for (const PlacedGlyph& placed : shaped.glyphs) {
+    const auto glyph = atlas_.glyph(fonts_, style.font, placed.glyph, style.size);
+    if (!glyph || glyph->width == 0) continue;
+    // Whole pixels keep the atlas's texels sharp.
+    const float x0 = std::round(pen_x + placed.x) + glyph->left;
+    const float y0 = baseline + std::round(placed.y) - glyph->top;
+    const float x1 = x0 + static_cast<float>(glyph->width) * glyph->scale;
+    const float y1 = y0 + static_cast<float>(glyph->height) * glyph->scale;
+    const auto u0 = static_cast<float>(glyph->x), v0 = static_cast<float>(glyph->y);
+    const float u1 = u0 + static_cast<float>(glyph->width);
+    const float v1 = v0 + static_cast<float>(glyph->height);
+    Vertex corners[4] = {vertex(x0, y0, u0, v0, style.color, VertexMode::glyph),
+                         vertex(x1, y0, u1, v0, style.color, VertexMode::glyph),
+                         vertex(x1, y1, u1, v1, style.color, VertexMode::glyph),
+                         vertex(x0, y1, u0, v1, style.color, VertexMode::glyph)};
+    list_.add_quad(corners, 0);
+  }
+  return shaped.advance;
+}
+
+float DrawListCanvas::measure_text(FontSlot font, float size, std::string_view text) {
+  return fonts_.measure(font, size, text);
+}
+
+std::size_t DrawListCanvas::break_text(FontSlot font, float size, std::string_view text,
+                                       float width) {
+  return fonts_.break_text(font, size, text, width);
+}
+
+FontMetrics DrawListCanvas::font_metrics(FontSlot font, float size) {
+  return fonts_.metrics(font, size);
+}
+
+}  // namespace quillon

@@ -1,0 +1,49 @@
+// The window's canvas on the CPU side: records every drawing call of a frame into a DrawList
+// (signed-distance shapes, image quads, glyph quads from the atlas) for the GL renderer.
+#pragma once
+
+#include "shell/canvas.hpp"
+#include "shell/draw_list.hpp"
+#include "shell/font_engine.hpp"
+#include "shell/glyph_atlas.hpp"
+#include "shell/image_store.hpp"
+
+namespace quillon {
+
+class DrawListCanvas final : public Canvas {
+ public:
+  // Borrows all three for its lifetime.
+  DrawListCanvas(FontEngine& fonts, GlyphAtlas& atlas, ImageStore& images);
+
+  // Starts a new frame of `size` pixels: an empty list cleared to opaque black, origin (0, 0).
+  void begin_frame(PixelSize size);
+  const DrawList& draw_list() const { return list_; }
+
+  PixelSize size() const override { return list_.size; }
+  void set_origin(Point origin) override { origin_ = origin; }
+  void clear(Color color) override;
+  void fill_rect(Rect rect, Color color) override;
+  void fill_rounded_rect(Rect rect, float radius, Color color) override;
+  void stroke_rounded_rect(Rect rect, float radius, float line_width, Color color) override;
+  void line(Point from, Point to, float line_width, Color color) override;
+  void fill_image_rect(ImageId image, Rect rect, float opacity) override;
+  std::expected<LoadedImage, std::string> load_image(const std::string& path) override;
+  float text(Point at, std::string_view text, const TextStyle& style) override;
+  float measure_text(FontSlot font, float size, std::string_view text) override;
+  std::size_t break_text(FontSlot font, float size, std::string_view text, float width) override;
+  FontMetrics font_metrics(FontSlot font, float size) override;
+
+ private:
+  void rounded_rect(Rect rect, float radius, float stroke_half_width, Color color);
+
+  FontEngine& fonts_;
+  GlyphAtlas& atlas_;
+  ImageStore& images_;
+  DrawList list_;
+  Point origin_;
+};
+
+// Where text drawn at `at` with `align` starts on its baseline, for a text `advance` wide.
+Point aligned_baseline(Point at, TextAlign align, float advance, const FontMetrics& metrics);
+
+}  // namespace quillon

@@ -1,0 +1,145 @@
+#include "shell/event_translation.hpp"
+
+#include <utility>
+
+#include "util/unicode.hpp"
+
+namespace quillon {
+namespace {
+
+struct KeyName {
+  SDL_Keycode code;
+  Key key;
+};
+
+constexpr KeyName kNamedKeys[] = {
+    {SDLK_SPACE, Key::space},
+    {SDLK_RETURN, Key::enter},
+    {SDLK_KP_ENTER, Key::enter},
+    {SDLK_ESCAPE, Key::escape},
+    {SDLK_BACKSPACE, Key::backspace},
+    {SDLK_TAB, Key::tab},
+    {SDLK_DELETE, Key::delete_key},
+    {SDLK_INSERT, Key::insert},
+    {SDLK_HOME, Key::home},
+    {SDLK_END, Key::end},
+    {SDLK_PAGEUP, Key::page_up},
+    {SDLK_PAGEDOWN, Key::page_down},
+    {SDLK_LEFT, Key::left},
+    {SDLK_RIGHT, Key::right},
+    {SDLK_UP, Key::up},
+    {SDLK_DOWN, Key::down},
+    {SDLK_F1, Key::f1},
+    {SDLK_F2, Key::f2},
+    {SDLK_F3, Key::f3},
+    {SDLK_F4, Key::f4},
+    {SDLK_F5, Key::f5},
+    {SDLK_F6, Key::f6},
+    {SDLK_F7, Key::f7},
+    {SDLK_F8, Key::f8},
+    {SDLK_F9, Key::f9},
+    {SDLK_F10, Key::f10},
+    {SDLK_F11, Key::f11},
+    {SDLK_F12, Key::f12},
+    {SDLK_LSHIFT, Key::shift},
+    {SDLK_RSHIFT, Key::shift},
+    {SDLK_LCTRL, Key::control},
+    {SDLK_RCTRL, Key::control},
+    {SDLK_LALT, Key::alt},
+    {SDLK_RALT, Key::alt},
+    {SDLK_LGUI, Key::super},
+    {SDLK_RGUI, Key::super},
+};
+
+// SDL's key codes for keys that type a character are that character's code point.
+bool is_character_code(SDL_Keycode code) {
+  return (code & SDLK_SCANCODE_MASK) == 0 && code >= 0x20 && code != 0x7F && code <= 0x10FFFF;
+}
+
+constexpr MouseButton mouse_button(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return MouseButton::left;
+    case SDL_BUTTON_RIGHT:
+      return MouseButton::right;
+    case SDL_BUTTON_MIDDLE:
+      return MouseButton::middle;
+    default:
+      return MouseButton::other;
+  }
+}
+
+std::vector<WindowEvent> window_event(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      return {Resized{event.data1, event.data2}};
+    case SDL_WINDOWEVENT_CLOSE:
+      return {CloseRequested{}};
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      return {Focused{true}};
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      return {Focused{false}};
+    case SDL_WINDOWEVENT_EXPOSED:
+      return {Exposed{}};
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+Key logical_key(SDL_Keycode code) {
+  for (const auto& named : kNamedKeys) {
+    if (named.code == code) return named.key;
+  }
+  return is_character_code(code) ? Key::character : Key::unknown;
+}
+
+Modifiers modifiers_from(Uint16 sdl) {
+  return {.shift = (sdl & KMOD_SHIFT) != 0,
+          .control = (sdl & KMOD_CTRL) != 0,
+          .alt = (sdl & KMOD_ALT) != 0,
+          .super = (sdl & KMOD_GUI) != 0};
+}
+
+std::vector<WindowEvent> translate_event(const SDL_Event& event, Uint32 window_id,
+                                         Modifiers& modifiers) {
+  switch (event.type) {
+    case SDL_QUIT:
+      return {CloseRequested{}};
+    case SDL_WINDOWEVENT:
+      if (event.window.windowID != window_id) return {};
+      return window_event(event.window);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (event.key.windowID != window_id) return {};
+      std::vector<WindowEvent> out;
+      if (const Modifiers now = modifiers_from(event.key.keysym.mod); now != modifiers) {
+        modifiers = now;
+        out.emplace_back(ModifiersChanged{now});
+      }
+      KeyInput input{.key = logical_key(event.key.keysym.sym),
+                     .text = {},
+                     .pressed = event.type == SDL_KEYDOWN,
+                     .repeat = event.key.repeat != 0};
+      if (input.key == Key::character) {
+        append_utf8(input.text, static_cast<char32_t>(event.key.keysym.sym));
+      } else if (input.key == Key::space) {
+        input.text = " ";
+      }
+      out.emplace_back(std::move(input));
+      return out;
+    }
+    case SDL_MOUSEMOTION:
+      if (event.motion.windowID != window_id) return {};
+      return {CursorMoved{static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)}};
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.windowID != window_id) return {};
+      return {MouseInput{mouse_button(event.button.button), event.type == SDL_MOUSEBUTTONDOWN}};
+    default:
+      return {};
+  }
+}
+
+}  // namespace quillon

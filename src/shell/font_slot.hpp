@@ -1,0 +1,45 @@
+// The eight font slots the program draws text with: the default (proportional) family and the
+// mono family, each regular, bold, italic and bold italic, in this fixed order.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace quillon {
+
+enum class FontSlot : std::uint8_t {
+  default_regular,
+  default_bold,
+  default_italic,
+  default_bold_italic,
+  mono,
+  mono_bold,
+  mono_italic,
+  mono_bold_italic,
+};
+
+inline constexpr std::size_t kFontSlotCount = 8;
+
+inline constexpr std::array<FontSlot, kFontSlotCount> kFontSlots{
+    FontSlot::default_regular,
+    FontSlot::default_bold,
+    FontSlot::default_italic,
+    FontSlot::default_bold_italic,
+    FontSlot::mono,
+    FontSlot::mono_bold,
+    FontSlot::mono_italic,
+    FontSlot::mono_bold_italic,
+};
+
+constexpr std::size_t slot_index(FontSlot slot) {
+  return static_cast<std::size_t>(slot);
+}
+
+// The slot of a family (mono or default) with the bold and italic flags applied.
+constexpr FontSlot font_slot(bool mono, bool bold, bool italic) {
+  return static_cast<FontSlot>((mono ? 4 : 0) + (bold ? 1 : 0) + (italic ? 2 : 0));
+}
+
+}  // namespace quillon

@@ -1,0 +1,40 @@
+// What the frame loop drives: the FrameClient (the player, or the title screen until the player
+// exists) receives the fixed update, the window events and the redraws.
+#pragma once
+
+#include <string_view>
+
+#include "shell/canvas.hpp"
+#include "shell/window_event.hpp"
+
+namespace quillon {
+
+// The means to end the event loop, handed to the client with every event.
+class LoopControl {
+ public:
+  virtual ~LoopControl() = default;
+  // No tick, update or draw follows once this is called.
+  virtual void end_loop() = 0;
+};
+
+// What a redraw draws with: the window's canvas and the image directory that scene image
+// paths are resolved against. Borrowed for the duration of the draw call.
+struct DrawContext {
+  Canvas& canvas;
+  std::string_view image_directory;
+};
+
+class FrameClient {
+ public:
+  virtual ~FrameClient() = default;
+  // Story time passes by `dt` seconds; always the frame period (1/60 s).
+  virtual void update(float dt) = 0;
+  // One window event with the modifier state the loop tracks (already updated by a
+  // ModifiersChanged event before it is handed over).
+  virtual void handle_event(const WindowEvent& event, LoopControl& loop,
+                            const Modifiers& modifiers) = 0;
+  // Records one frame on the canvas; the loop presents it afterwards.
+  virtual void draw(DrawContext& context) = 0;
+};
+
+}  // namespace quillon

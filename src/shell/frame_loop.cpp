@@ -1,0 +1,99 @@
+#include "shell/frame_loop.hpp"
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+namespace quillon {
+
+std::chrono::nanoseconds SteadyClock::now() {
+  return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+void SteadyClock::sleep_for(std::chrono::nanoseconds duration) {
+  std::this_thread::sleep_for(duration);
+}
+
+FrameLoop::FrameLoop(FrameClient& client, Clock& clock, std::string image_directory)
+    : client_(client), clock_(clock), image_directory_(std::move(image_directory)) {}
+
+int FrameLoop::run(const OpenWindow& open) {
+  window_ = open();
+  if (!window_) return 1;
+  // The client learns the window's size before anything else, as from any later resize.
+  const PixelSize size = window_->surface_size();
+  dispatch(Resized{size.width, size.height});
+  if (ended_) return 0;
+  last_tick_ = clock_.now();
+  while (!ended_) {
+    while (auto event = window_->poll_event()) {
+      dispatch(*event);
+      if (ended_) return 0;
+    }
+    if (redraw_requested_) {
+      redraw_requested_ = false;
+      redraw();
+    }
+    tick();
+  }
+  return 0;
+}
+
+void FrameLoop::dispatch(const WindowEvent& event) {
+  if (const auto* focus = std::get_if<Focused>(&event)) {
+    if (focus->gained) {
+      keyboard_block_until_ = clock_.now() + kFocusKeyBlock;
+    } else {
+      keyboard_block_until_.reset();
+    }
+  } else if (std::holds_alternative<KeyInput>(event)) {
+    if (keyboard_block_until_ && clock_.now() < *keyboard_block_until_) {
+      ++stats_.keys_blocked;
+      return;
+    }
+  } else if (const auto* resized = std::get_if<Resized>(&event)) {
+    window_->resize({std::max(resized->width, 1), std::max(resized->height, 1)});
+    presented_valid_ = false;
+  } else if (const auto* changed = std::get_if<ModifiersChanged>(&event)) {
+    modifiers_ = changed->modifiers;
+  } else if (std::holds_alternative<Exposed>(event)) {
+    presented_valid_ = false;
+  }
+  client_.handle_event(event, *this, modifiers_);
+}
+
+void FrameLoop::redraw() {
+  DrawListCanvas& canvas = window_->canvas();
+  canvas.begin_frame(window_->surface_size());
+  DrawContext context{canvas, image_directory_};
+  client_.draw(context);
+  ++stats_.draws;
+  // A still screen is drawn by the client every time but reaches the GPU only once.
+  if (presented_valid_ && same_frame(canvas.draw_list(), presented_)) {
+    ++stats_.still_frames_skipped;
+    return;
+  }
+  switch (window_->present(canvas.draw_list())) {
+    case PresentResult::presented:
+      ++stats_.presents;
+      presented_ = canvas.draw_list();
+      presented_valid_ = true;
+      break;
+    case PresentResult::not_acquired:
+    case PresentResult::lost:
+      ++stats_.frames_not_acquired;
+      presented_valid_ = false;
+      break;
+  }
+}
+
+void FrameLoop::tick() {
+  client_.update(std::chrono::duration<float>(kFramePeriod).count());
+  ++stats_.ticks;
+  const auto elapsed = clock_.now() - last_tick_;
+  if (elapsed < kFramePeriod) clock_.sleep_for(kFramePeriod - elapsed);
+  redraw_requested_ = true;
+  last_tick_ = clock_.now();
+}
+
+}  // namespace quillon

@@ -1,0 +1,104 @@
+// The frame loop: fixed story ticks of 1/60 s paced by sleeping, window events handed to the
+// client (with the 50 ms keyboard block after focus is gained), and redraws that are presented
+// only when the recorded frame differs from what the window already shows.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/draw_list.hpp"
+#include "shell/draw_list_canvas.hpp"
+#include "shell/frame_client.hpp"
+#include "shell/window_event.hpp"
+
+namespace quillon {
+
+// One second divided by 60, the remainder dropped.
+inline constexpr std::chrono::nanoseconds kFramePeriod{16'666'666};
+// Keyboard input this soon after the window gains focus is dropped.
+inline constexpr std::chrono::nanoseconds kFocusKeyBlock = std::chrono::milliseconds(50);
+
+// A monotonic clock and a sleep; tests pass a fake one.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::chrono::nanoseconds now() = 0;
+  virtual void sleep_for(std::chrono::nanoseconds duration) = 0;
+};
+
+class SteadyClock final : public Clock {
+ public:
+  std::chrono::nanoseconds now() override;
+  void sleep_for(std::chrono::nanoseconds duration) override;
+};
+
+enum class PresentResult : std::uint8_t {
+  presented,
+  not_acquired,  // timed out or outdated: nothing shown, the next redraw tries again
+  lost,          // the surface's contents are gone: the next frame is presented whatever it is
+};
+
+// The open window as the loop uses it: its events, its surface and its canvas.
+class WindowSurface {
+ public:
+  virtual ~WindowSurface() = default;
+  // The next pending event, without waiting.
+  virtual std::optional<WindowEvent> poll_event() = 0;
+  // Reconfigures the surface; both dimensions are at least 1.
+  virtual void resize(PixelSize size) = 0;
+  virtual PixelSize surface_size() const = 0;
+  virtual DrawListCanvas& canvas() = 0;
+  // Acquires the next frame, renders `frame` into it and presents it.
+  virtual PresentResult present(const DrawList& frame) = 0;
+};
+
+struct FrameStats {
+  std::uint64_t ticks = 0;
+  std::uint64_t draws = 0;
+  std::uint64_t presents = 0;
+  std::uint64_t still_frames_skipped = 0;
+  std::uint64_t frames_not_acquired = 0;
+  std::uint64_t keys_blocked = 0;
+};
+
+class FrameLoop final : private LoopControl {
+ public:
+  // Opens the window; nothing when it failed (the opener has reported why).
+  using OpenWindow = std::function<std::unique_ptr<WindowSurface>()>;
+
+  // Borrows the client and the clock for its lifetime.
+  FrameLoop(FrameClient& client, Clock& clock, std::string image_directory);
+
+  // Opens the window, hands the client a Resized event with its size, then runs until the
+  // client (or a failed opening) ends the loop. Returns the exit-status cell: 1 when the window
+  // could not be opened, else 0.
+  int run(const OpenWindow& open);
+
+  const FrameStats& stats() const { return stats_; }
+
+ private:
+  void end_loop() override { ended_ = true; }
+  void dispatch(const WindowEvent& event);
+  void redraw();
+  void tick();
+
+  FrameClient& client_;
+  Clock& clock_;
+  std::string image_directory_;
+  std::unique_ptr<WindowSurface> window_;
+  std::chrono::nanoseconds last_tick_{};
+  std::optional<std::chrono::nanoseconds> keyboard_block_until_;
+  Modifiers modifiers_;
+  bool ended_ = false;
+  bool redraw_requested_ = false;
+  // What the window shows, and whether it may no longer show it.
+  DrawList presented_;
+  bool presented_valid_ = false;
+  FrameStats stats_;
+};
+
+}  // namespace quillon

@@ -1,0 +1,284 @@
+#include "shell/gl_renderer.hpp"
+
+#include <GLES3/gl3.h>
+
+#include <cstddef>
+#include <utility>
+
+namespace quillon {
+namespace {
+
+constexpr const char* kVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_local;
+layout(location = 2) in vec4 a_shape;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in uint a_mode;
+uniform vec2 u_surface;
+out vec2 v_local;
+out vec4 v_shape;
+out vec4 v_color;
+flat out uint v_mode;
+void main() {
+  v_local = a_local;
+  v_shape = a_shape;
+  v_color = a_color;
+  v_mode = a_mode;
+  gl_Position = vec4(a_position.x / u_surface.x * 2.0 - 1.0,
+                     1.0 - a_position.y / u_surface.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// Shapes are shaded by their signed distance: about one pixel of smooth edge, whatever the
+// size, so rounded corners and thin outlines come out anti-aliased. Output is premultiplied.
+constexpr const char* kFragmentShader = R"(#version 300 es
+precision highp float;
+in vec2 v_local;
+in vec4 v_shape;
+in vec4 v_color;
+flat in uint v_mode;
+uniform sampler2D u_image;
+uniform sampler2D u_atlas;
+uniform vec2 u_atlas_size;
+out vec4 o_color;
+float rounded_box(vec2 p, vec2 half_size, float radius) {
+  vec2 q = abs(p) - half_size + radius;
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+}
+void main() {
+  if (v_mode == 0u) {
+    float radius = v_shape.z;
+    float half_line = v_shape.w;
+    float coverage;
+    if (half_line < 0.0) {
+      coverage = clamp(0.5 - rounded_box(v_local, v_shape.xy, radius), 0.0, 1.0);
+    } else {
+      // The band between the outline's outer and inner edges. Square corners stay square
+      // outside (a mitred join); round ones grow by half the line width.
+      float outer_radius = radius > 0.0 ? radius + half_line : 0.0;
+      coverage = clamp(0.5 - rounded_box(v_local, v_shape.xy + half_line, outer_radius), 0.0, 1.0);
+      vec2 inner_half = v_shape.xy - half_line;
+      if (inner_half.x > 0.0 && inner_half.y > 0.0) {
+        float inner = rounded_box(v_local, inner_half, max(radius - half_line, 0.0));
+        coverage *= clamp(0.5 + inner, 0.0, 1.0);
+      }
+    }
+    float a = v_color.a * coverage;
+    o_color = vec4(v_color.rgb * a, a);
+  } else if (v_mode == 1u) {
+    o_color = texture(u_image, v_local) * v_color.a;
+  } else {
+    float a = v_color.a * texture(u_atlas, v_local / u_atlas_size).r;
+    o_color = vec4(v_color.rgb * a, a);
+  }
+}
+)";
+
+std::expected<GLuint, std::string> compile(GLenum kind, const char* source) {
+  const GLuint shader = glCreateShader(kind);
+  if (shader == 0) return std::unexpected(std::string("cannot create a shader"));
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    glDeleteShader(shader);
+    return std::unexpected(std::string("shader: ") + log);
+  }
+  return shader;
+}
+
+struct Texture {
+  GLuint name = 0;
+  int width = 0;
+  int height = 0;
+};
+
+}  // namespace
+
+struct GlRenderer::Impl {
+  GLuint program = 0;
+  GLuint vertex_array = 0;
+  GLuint vertex_buffer = 0;
+  GLuint index_buffer = 0;
+  GLint surface_uniform = -1;
+  GLint atlas_size_uniform = -1;
+  Texture atlas;
+  std::uint32_t atlas_generation = 0;
+  std::vector<Texture> images;  // index = ImageId
+  int draw_calls = 0;
+
+  ~Impl() {
+    for (const Texture& image : images) glDeleteTextures(1, &image.name);
+    if (atlas.name != 0) glDeleteTextures(1, &atlas.name);
+    if (index_buffer != 0) glDeleteBuffers(1, &index_buffer);
+    if (vertex_buffer != 0) glDeleteBuffers(1, &vertex_buffer);
+    if (vertex_array != 0) glDeleteVertexArrays(1, &vertex_array);
+    if (program != 0) glDeleteProgram(program);
+  }
+
+  void upload_atlas(GlyphAtlas& glyphs) {
+    const auto [first, last] = glyphs.take_dirty_rows();
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, atlas.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (atlas.width != glyphs.width() || atlas.height != glyphs.height()) {
+      atlas.width = glyphs.width();
+      atlas.height = glyphs.height();
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                   glyphs.pixels().data());
+    } else if (first < last) {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, atlas.width, last - first, GL_RED,
+                      GL_UNSIGNED_BYTE,
+                      glyphs.pixels().data() + std::size_t{1} * first * atlas.width);
+    }
+  }
+
+  void upload_images(ImageStore& store) {
+    auto& entries = store.entries();
+    glActiveTexture(GL_TEXTURE0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (std::size_t i = images.size(); i < entries.size(); ++i) {
+      Texture texture{0, entries[i].width, entries[i].height};
+      glGenTextures(1, &texture.name);
+      glBindTexture(GL_TEXTURE_2D, texture.name);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, entries[i].pending_rgba.data());
+      // Mipmaps keep a large background image smooth when it is drawn much smaller.
+      glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      entries[i].pending_rgba = {};
+      images.push_back(texture);
+    }
+  }
+};
+
+GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GlRenderer::GlRenderer(GlRenderer&&) noexcept = default;
+GlRenderer& GlRenderer::operator=(GlRenderer&&) noexcept = default;
+GlRenderer::~GlRenderer() = default;
+
+int max_texture_size() {
+  GLint size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+  return size;
+}
+
+std::expected<GlRenderer, std::string> GlRenderer::create() {
+  auto impl = std::make_unique<Impl>();
+  auto vertex = compile(GL_VERTEX_SHADER, kVertexShader);
+  if (!vertex) return std::unexpected(vertex.error());
+  auto fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+  if (!fragment) {
+    glDeleteShader(*vertex);
+    return std::unexpected(fragment.error());
+  }
+  impl->program = glCreateProgram();
+  glAttachShader(impl->program, *vertex);
+  glAttachShader(impl->program, *fragment);
+  glLinkProgram(impl->program);
+  glDeleteShader(*vertex);
+  glDeleteShader(*fragment);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(impl->program, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) return std::unexpected(std::string("cannot link the shader program"));
+  glUseProgram(impl->program);
+  impl->surface_uniform = glGetUniformLocation(impl->program, "u_surface");
+  impl->atlas_size_uniform = glGetUniformLocation(impl->program, "u_atlas_size");
+  glUniform1i(glGetUniformLocation(impl->program, "u_image"), 0);
+  glUniform1i(glGetUniformLocation(impl->program, "u_atlas"), 1);
+
+  glGenVertexArrays(1, &impl->vertex_array);
+  glGenBuffers(1, &impl->vertex_buffer);
+  glGenBuffers(1, &impl->index_buffer);
+  glBindVertexArray(impl->vertex_array);
+  glBindBuffer(GL_ARRAY_BUFFER, impl->vertex_buffer);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl->index_buffer);
+  const auto offset = [](std::size_t bytes) { return reinterpret_cast<const void*>(bytes); };
+  constexpr GLsizei stride = sizeof(Vertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(Vertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(Vertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, offset(offsetof(Vertex, half_width)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset(offsetof(Vertex, color)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribIPointer(4, 1, GL_UNSIGNED_INT, stride, offset(offsetof(Vertex, mode)));
+
+  glGenTextures(1, &impl->atlas.name);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, impl->atlas.name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (glGetError() != GL_NO_ERROR) return std::unexpected(std::string("GL set-up failed"));
+  return GlRenderer(std::move(impl));
+}
+
+void GlRenderer::render(const DrawList& frame, GlyphAtlas& atlas, ImageStore& images) {
+  Impl& gl = *impl_;
+  gl.draw_calls = 0;
+  glViewport(0, 0, frame.size.width, frame.size.height);
+  const Color clear = frame.clear_color;
+  glClearColor(clear.r() / 255.0f, clear.g() / 255.0f, clear.b() / 255.0f, clear.a() / 255.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (frame.indices.empty()) return;
+
+  glUseProgram(gl.program);
+  glBindVertexArray(gl.vertex_array);
+  gl.upload_atlas(atlas);
+  gl.upload_images(images);
+  glUniform2f(gl.surface_uniform, static_cast<float>(frame.size.width),
+              static_cast<float>(frame.size.height));
+  glUniform2f(gl.atlas_size_uniform, static_cast<float>(gl.atlas.width),
+              static_cast<float>(gl.atlas.height));
+
+  glBindBuffer(GL_ARRAY_BUFFER, gl.vertex_buffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.vertices.size() * sizeof(Vertex)),
+               frame.vertices.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(frame.indices.size() * sizeof(std::uint32_t)),
+               frame.indices.data(), GL_STREAM_DRAW);
+  glActiveTexture(GL_TEXTURE0);
+  for (const DrawCommand& command : frame.commands) {
+    if (command.index_count == 0) continue;
+    if (command.image != 0 && command.image <= gl.images.size()) {
+      glBindTexture(GL_TEXTURE_2D, gl.images[command.image - 1].name);
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.index_count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(std::size_t{command.first_index} * 4));
+    ++gl.draw_calls;
+  }
+}
+
+std::vector<std::uint8_t> GlRenderer::read_pixels(PixelSize size) const {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size.width) * size.height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  // GL counts rows from the bottom.
+  const std::size_t row = static_cast<std::size_t>(size.width) * 4;
+  for (int top = 0, bottom = size.height - 1; top < bottom; ++top, --bottom) {
+    std::swap_ranges(pixels.begin() + top * row, pixels.begin() + (top + 1) * row,
+                     pixels.begin() + bottom * row);
+  }
+  return pixels;
+}
+
+int GlRenderer::last_draw_calls() const {
+  return impl_->draw_calls;
+}
+
+}  // namespace quillon

@@ -1,0 +1,125 @@
+#include "shell/image_store.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fmt/core.h>
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "util/files.hpp"
+
+namespace quillon {
+namespace {
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+enum class ImageFormat { png, jpeg, other };
+
+ImageFormat sniff(std::FILE* file) {
+  unsigned char head[8] = {};
+  const std::size_t n = std::fread(head, 1, sizeof head, file);
+  std::rewind(file);
+  static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (n == 8 && std::memcmp(head, kPng, 8) == 0) return ImageFormat::png;
+  if (n >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return ImageFormat::jpeg;
+  return ImageFormat::other;
+}
+
+// libpng's simplified reader keeps its warnings to itself (the classic one prints them on
+// standard error), and its error text is the message.
+std::expected<DecodedImage, std::string> decode_png(std::FILE* file) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_stdio(&png, file) == 0) {
+    std::string message = png.message;
+    png_image_free(&png);
+    return std::unexpected(message);
+  }
+  png.format = PNG_FORMAT_RGBA;
+  DecodedImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
+  image.rgba.resize(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) == 0) {
+    std::string message = png.message;
+    png_image_free(&png);
+    return std::unexpected(message);
+  }
+  return image;
+}
+
+std::expected<DecodedImage, std::string> decode_jpeg(std::FILE* file) {
+  SDL_RWops* stream = SDL_RWFromFP(file, SDL_FALSE);
+  if (stream == nullptr) return std::unexpected(std::string(SDL_GetError()));
+  SurfacePtr loaded(IMG_LoadJPG_RW(stream));
+  SDL_RWclose(stream);
+  if (!loaded) return std::unexpected(std::string(SDL_GetError()));
+  SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ABGR8888, 0));
+  if (!rgba) return std::unexpected(std::string(SDL_GetError()));
+  DecodedImage image{rgba->w, rgba->h, {}};
+  const std::size_t row_bytes = static_cast<std::size_t>(image.width) * 4;
+  image.rgba.resize(row_bytes * image.height);
+  SDL_LockSurface(rgba.get());
+  for (int row = 0; row < image.height; ++row) {
+    std::memcpy(image.rgba.data() + row * row_bytes,
+                static_cast<const std::uint8_t*>(rgba->pixels) + row * rgba->pitch, row_bytes);
+  }
+  SDL_UnlockSurface(rgba.get());
+  return image;
+}
+
+// Premultiplied, so that filtering at the edges of transparent parts does not darken them.
+void premultiply(DecodedImage& image) {
+  for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+    const unsigned alpha = image.rgba[i + 3];
+    if (alpha == 255) continue;
+    for (std::size_t c = 0; c < 3; ++c) {
+      image.rgba[i + c] = static_cast<std::uint8_t>((image.rgba[i + c] * alpha + 127) / 255);
+    }
+  }
+}
+
+}  // namespace
+
+std::expected<DecodedImage, std::string> decode_image(const std::string& path) {
+  FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file) return std::unexpected(os_error_text(errno));
+  std::expected<DecodedImage, std::string> image;
+  switch (sniff(file.get())) {
+    case ImageFormat::png:
+      image = decode_png(file.get());
+      break;
+    case ImageFormat::jpeg:
+      image = decode_jpeg(file.get());
+      break;
+    case ImageFormat::other:
+      return std::unexpected(std::string("Unsupported image format"));
+  }
+  if (image) premultiply(*image);
+  return image;
+}
+
+std::expected<LoadedImage, std::string> ImageStore::load(const std::string& path) {
+  auto decoded = decode_image(path);
+  if (!decoded) return std::unexpected(std::move(decoded).error());
+  if (decoded->width > max_dimension_ || decoded->height > max_dimension_) {
+    return std::unexpected(fmt::format("{}x{} pixels exceed the GPU's largest texture ({}x{})",
+                                       decoded->width, decoded->height, max_dimension_,
+                                       max_dimension_));
+  }
+  const auto id = static_cast<ImageId>(entries_.size());
+  entries_.push_back({decoded->width, decoded->height, std::move(decoded->rgba)});
+  return LoadedImage{id, entries_.back().width, entries_.back().height};
+}
+
+}  // namespace quillon

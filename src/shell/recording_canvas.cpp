@@ -1,0 +1,82 @@
+#include "shell/recording_canvas.hpp"
+
+#include "shell/image_store.hpp"
+
+namespace quillon {
+
+std::expected<RecordingCanvas, std::string> RecordingCanvas::create(PixelSize size) {
+  auto fonts = FontEngine::with_builtin_fonts();
+  if (!fonts) return std::unexpected(std::move(fonts).error());
+  return RecordingCanvas(std::move(*fonts), size);
+}
+
+RecordingCanvas::RecordingCanvas(FontEngine fonts, PixelSize size)
+    : fonts_(std::move(fonts)), size_(size) {}
+
+void RecordingCanvas::add_image(const std::string& path, int width, int height) {
+  preset_images_[path] = {width, height};
+}
+
+void RecordingCanvas::set_origin(Point origin) {
+  calls_.emplace_back(std::in_place_type<recorded::SetOrigin>, origin);
+}
+
+void RecordingCanvas::clear(Color color) {
+  calls_.emplace_back(std::in_place_type<recorded::Clear>, color);
+}
+
+void RecordingCanvas::fill_rect(Rect rect, Color color) {
+  calls_.emplace_back(std::in_place_type<recorded::FillRect>, rect, color);
+}
+
+void RecordingCanvas::fill_rounded_rect(Rect rect, float radius, Color color) {
+  calls_.emplace_back(std::in_place_type<recorded::FillRoundedRect>, rect, radius, color);
+}
+
+void RecordingCanvas::stroke_rounded_rect(Rect rect, float radius, float line_width, Color color) {
+  calls_.emplace_back(std::in_place_type<recorded::StrokeRoundedRect>, rect, radius, line_width,
+                      color);
+}
+
+void RecordingCanvas::line(Point from, Point to, float line_width, Color color) {
+  calls_.emplace_back(std::in_place_type<recorded::Line>, from, to, line_width, color);
+}
+
+void RecordingCanvas::fill_image_rect(ImageId image, Rect rect, float opacity) {
+  calls_.emplace_back(std::in_place_type<recorded::FillImageRect>, image, rect, opacity);
+}
+
+std::expected<LoadedImage, std::string> RecordingCanvas::load_image(const std::string& path) {
+  load_requests_.push_back(path);
+  int width, height;
+  if (auto preset = preset_images_.find(path); preset != preset_images_.end()) {
+    std::tie(width, height) = preset->second;
+  } else {
+    auto decoded = decode_image(path);
+    if (!decoded) return std::unexpected(std::move(decoded).error());
+    width = decoded->width;
+    height = decoded->height;
+  }
+  return LoadedImage{static_cast<ImageId>(next_image_++), width, height};
+}
+
+float RecordingCanvas::text(Point at, std::string_view text, const TextStyle& style) {
+  const float advance = fonts_.measure(style.font, style.size, text);
+  calls_.emplace_back(std::in_place_type<recorded::Text>, at, std::string(text), style, advance);
+  return advance;
+}
+
+float RecordingCanvas::measure_text(FontSlot font, float size, std::string_view text) {
+  return fonts_.measure(font, size, text);
+}
+
+std::size_t RecordingCanvas::break_text(FontSlot font, float size, std::string_view text,
+                                        float width) {
+  return fonts_.break_text(font, size, text, width);
+}
+
+FontMetrics RecordingCanvas::font_metrics(FontSlot font, float size) {
+  return fonts_.metrics(font, size);
+}
+
+}  // namespace quillon

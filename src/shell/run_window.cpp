@@ -1,0 +1,90 @@
+#include "shell/run_window.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "shell/frame_loop.hpp"
+#include "shell/sdl_window.hpp"
+
+namespace quillon {
+namespace {
+
+// Only the program's own lines reach standard error.
+void ignore_sdl_log(void*, int, SDL_LogPriority, const char*) {}
+
+bool is_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The display servers worth trying. Without one SDL would fall back to the console's graphics
+// device, which is no desktop window; and a Wayland client library asked to connect without
+// a runtime directory complains on standard error, so it is not asked then.
+std::string display_drivers() {
+  std::string drivers;
+  if (is_set("DISPLAY")) drivers = "x11";
+  if (is_set("WAYLAND_DISPLAY") || is_set("WAYLAND_SOCKET") || is_set("XDG_RUNTIME_DIR")) {
+    drivers += drivers.empty() ? "wayland" : ",wayland";
+  }
+  return drivers;
+}
+
+class SdlSession {
+ public:
+  SdlSession() {
+    SDL_LogSetOutputFunction(ignore_sdl_log, nullptr);
+    if (!is_set("SDL_VIDEODRIVER")) {
+      const std::string drivers = display_drivers();
+      if (drivers.empty()) {
+        error_ = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return;
+      }
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    // A desktop window like any other: the screen saver may start while the reader is away,
+    // and the compositor keeps compositing it.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (!ok_) {
+      error_ = SDL_GetError();
+      return;
+    }
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    SDL_StopTextInput();
+  }
+  ~SdlSession() {
+    if (ok_) {
+      IMG_Quit();
+      SDL_Quit();
+    }
+  }
+  SdlSession(const SdlSession&) = delete;
+  SdlSession& operator=(const SdlSession&) = delete;
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool ok_ = false;
+  std::string error_;
+};
+
+}  // namespace
+
+int run_window(const ShellOptions& options, FrameClient& client, Diagnostics& diagnostics) {
+  SdlSession sdl;
+  if (!sdl.ok()) {
+    diagnostics.report("Cannot open a window: no display server (X11 or Wayland) is reachable ({})",
+                       sdl.error());
+    return 1;
+  }
+  SteadyClock clock;
+  FrameLoop loop(client, clock, options.image_directory);
+  return loop.run(
+      [&]() -> std::unique_ptr<WindowSurface> { return SdlWindow::open(options, diagnostics); });
+}
+
+}  // namespace quillon

@@ -1,0 +1,195 @@
+#include "shell/sdl_window.hpp"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string_view>
+
+#include "shell/embedded_fonts.hpp"
+#include "shell/event_translation.hpp"
+#include "shell/surface_format.hpp"
+#include "util/files.hpp"
+
+namespace quillon {
+namespace {
+
+#ifndef GL_FRAMEBUFFER_SRGB_EXT
+#define GL_FRAMEBUFFER_SRGB_EXT 0x8DB9
+#endif
+
+// The glyph atlas is this wide (or the GPU's limit, if smaller) and grows down to this height.
+constexpr int kAtlasSide = 2048;
+// Smaller than this and the GPU cannot hold a full-window image at the usual window sizes.
+constexpr int kMinimumTextureSize = 2048;
+
+int window_dimension(std::uint64_t pixels) {
+  return static_cast<int>(std::min<std::uint64_t>(pixels, INT_MAX));
+}
+
+void request_surface_format(const SurfaceFormat& format) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, format.red_bits);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, format.green_bits);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, format.blue_bits);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, format.alpha_bits);
+  SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, format.srgb ? 1 : 0);
+}
+
+// A GL ES 3.0 context or later: the version string reads "OpenGL ES 3.x ..." or higher.
+bool is_gles3(const char* version) {
+  constexpr std::string_view prefix = "OpenGL ES ";
+  if (version == nullptr || std::strncmp(version, prefix.data(), prefix.size()) != 0) return false;
+  return version[prefix.size()] >= '3' && version[prefix.size()] <= '9';
+}
+
+bool has_extension(std::string_view name) {
+  GLint count = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    const auto* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, i));
+    if (extension != nullptr && name == extension) return true;
+  }
+  return false;
+}
+
+// Colours must reach the window unchanged. Where the window system handed out an sRGB
+// framebuffer anyway, its conversion is switched off when the driver allows it.
+void disable_srgb_conversion() {
+  GLint encoding = GL_LINEAR;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK,
+                                        GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
+  glGetError();  // drivers differ in what they allow to be asked of the default framebuffer
+  if (encoding == GL_SRGB && has_extension("GL_EXT_sRGB_write_control")) {
+    glDisable(GL_FRAMEBUFFER_SRGB_EXT);
+  }
+}
+
+}  // namespace
+
+SdlWindow::SdlWindow(WindowHandle window, ContextHandle context, GlRenderer renderer,
+                     FontEngine fonts, int max_texture)
+    : window_(std::move(window)),
+      context_(std::move(context)),
+      renderer_(std::move(renderer)),
+      fonts_(std::move(fonts)),
+      atlas_(std::min(kAtlasSide, max_texture), std::min(2 * kAtlasSide, max_texture)),
+      images_(max_texture),
+      canvas_(fonts_, atlas_, images_) {
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(window_.get(), &width, &height);
+  surface_size_ = {std::max(width, 1), std::max(height, 1)};
+}
+
+SdlWindow::~SdlWindow() {
+  SDL_GL_MakeCurrent(window_.get(), context_.get());
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const ShellOptions& options, Diagnostics& diagnostics) {
+  // 1. The window, with the framebuffer format chosen up front: the window system fixes it
+  // when the window is created.
+  const auto formats = offered_surface_formats();
+  request_surface_format(formats[choose_surface_format(formats)]);
+  WindowHandle window(
+      SDL_CreateWindow("Quillon", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                       window_dimension(options.width), window_dimension(options.height),
+                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN));
+  if (!window) {
+    diagnostics.report("Failed to create window: {}", SDL_GetError());
+    return nullptr;
+  }
+
+  // 2-3. A GL ES 3 context for the window stands for the adapter.
+  ContextHandle context(SDL_GL_CreateContext(window.get()));
+  if (!context) {
+    diagnostics.report("Failed to find an appropriate adapter");
+    return nullptr;
+  }
+
+  // 4. The device: current, of the right version, with textures large enough for our images.
+  if (SDL_GL_MakeCurrent(window.get(), context.get()) != 0 ||
+      !is_gles3(reinterpret_cast<const char*>(glGetString(GL_VERSION))) ||
+      max_texture_size() < kMinimumTextureSize) {
+    diagnostics.report("Failed to create device");
+    return nullptr;
+  }
+  const int max_texture = max_texture_size();
+
+  // 5. The surface: plain colours, presented in step with the display where it can be.
+  disable_srgb_conversion();
+  SDL_GL_SetSwapInterval(1);
+
+  // 6. The canvas and its text engine.
+  auto renderer = GlRenderer::create();
+  auto fonts = FontEngine::create();
+  if (!renderer || !fonts) {
+    diagnostics.report("Cannot create canvas");
+    return nullptr;
+  }
+
+  // 7. The built-in fonts, from memory.
+  for (FontSlot slot : kFontSlots) {
+    const EmbeddedFont& font = embedded_fonts()[slot_index(slot)];
+    if (auto added = fonts->add_font(slot, font.bytes); !added) {
+      diagnostics.report("Cannot add font {}: {}", font.file, added.error());
+      return nullptr;
+    }
+  }
+
+  // 8. Configured fonts replace a built-in one only when they load.
+  for (FontSlot slot : kFontSlots) {
+    const auto& path = options.font_paths[slot_index(slot)];
+    if (!path) continue;
+    auto bytes = read_file(*path);
+    if (!bytes) {
+      diagnostics.report("Loading font from {} failed: {}", *path, bytes.error().text);
+      continue;
+    }
+    if (auto added =
+            fonts->add_font(slot, std::vector<unsigned char>(bytes->begin(), bytes->end()));
+        !added) {
+      diagnostics.report("Loading font from {} failed: {}", *path, added.error());
+    }
+  }
+
+  // 9.
+  return std::unique_ptr<SdlWindow>(new SdlWindow(
+      std::move(window), std::move(context), std::move(*renderer), std::move(*fonts), max_texture));
+}
+
+std::optional<WindowEvent> SdlWindow::poll_event() {
+  SDL_Event event;
+  while (pending_.empty() && SDL_PollEvent(&event) != 0) {
+    for (auto& translated : translate_event(event, id(), modifiers_)) {
+      pending_.push_back(std::move(translated));
+    }
+  }
+  if (pending_.empty()) return std::nullopt;
+  WindowEvent next = std::move(pending_.front());
+  pending_.pop_front();
+  return next;
+}
+
+void SdlWindow::resize(PixelSize size) {
+  // The default framebuffer follows the window by itself; frames are recorded at this size.
+  surface_size_ = {std::max(size.width, 1), std::max(size.height, 1)};
+}
+
+PresentResult SdlWindow::present(const DrawList& frame) {
+  // A hidden window has no frame to show; presenting into it may block on some drivers.
+  if ((SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
+    return PresentResult::not_acquired;
+  }
+  renderer_.render(frame, atlas_, images_);
+  if (capture_) last_capture_ = renderer_.read_pixels(frame.size);
+  SDL_GL_SwapWindow(window_.get());
+  return PresentResult::presented;
+}
+
+}  // namespace quillon

@@ -1,0 +1,72 @@
+// The program's one window: an SDL window with a GL ES 3.0 context, the GPU canvas and the
+// fonts, opened in a fixed order whose every failure is reported and ends the start.
+#pragma once
+
+#include <SDL.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "shell/draw_list_canvas.hpp"
+#include "shell/font_engine.hpp"
+#include "shell/frame_loop.hpp"
+#include "shell/gl_renderer.hpp"
+#include "shell/glyph_atlas.hpp"
+#include "shell/image_store.hpp"
+#include "shell/shell_options.hpp"
+#include "util/diagnostics.hpp"
+
+namespace quillon {
+
+class SdlWindow final : public WindowSurface {
+ public:
+  // Needs SDL's video subsystem initialised. Reports the failing step through `diagnostics` and
+  // returns nothing then; a configured font that cannot be used is reported and skipped.
+  static std::unique_ptr<SdlWindow> open(const ShellOptions& options, Diagnostics& diagnostics);
+  ~SdlWindow() override;
+
+  std::optional<WindowEvent> poll_event() override;
+  void resize(PixelSize size) override;
+  PixelSize surface_size() const override { return surface_size_; }
+  DrawListCanvas& canvas() override { return canvas_; }
+  PresentResult present(const DrawList& frame) override;
+
+  Uint32 id() const { return SDL_GetWindowID(window_.get()); }
+  FontEngine& fonts() { return fonts_; }
+  // When on, every present keeps a copy of the rendered pixels (RGBA, rows from the top).
+  void set_capture(bool on) { capture_ = on; }
+  const std::vector<std::uint8_t>& last_capture() const { return last_capture_; }
+  int last_draw_calls() const { return renderer_.last_draw_calls(); }
+
+ private:
+  struct WindowDeleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+  };
+  struct ContextDeleter {
+    void operator()(void* context) const { SDL_GL_DeleteContext(context); }
+  };
+  using WindowHandle = std::unique_ptr<SDL_Window, WindowDeleter>;
+  using ContextHandle = std::unique_ptr<void, ContextDeleter>;
+
+  SdlWindow(WindowHandle window, ContextHandle context, GlRenderer renderer, FontEngine fonts,
+            int max_texture);
+
+  // Declared in the order of opening, so they are torn down in reverse (GL objects before the
+  // context, the context before the window).
+  WindowHandle window_;
+  ContextHandle context_;
+  GlRenderer renderer_;
+  FontEngine fonts_;
+  GlyphAtlas atlas_;
+  ImageStore images_;
+  DrawListCanvas canvas_;
+  PixelSize surface_size_;
+  std::deque<WindowEvent> pending_;
+  Modifiers modifiers_;
+  bool capture_ = false;
+  std::vector<std::uint8_t> last_capture_;
+};
+
+}  // namespace quillon

@@ -1,0 +1,21 @@
+// What opening the window needs: its inner size in physical pixels, the configured font files
+// (slot order; none keeps the built-in font) and the directory scene images are resolved in.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "shell/font_slot.hpp"
+
+namespace quillon {
+
+struct ShellOptions {
+  std::uint64_t width = 1920;  // pixels; W·S of the size setting
+  std::uint64_t height = 1080;
+  std::array<std::optional<std::string>, kFontSlotCount> font_paths;  // already joined
+  std::string image_directory;
+};
+
+}  // namespace quillon

@@ -1,0 +1,226 @@
+// The CPU side of the window's canvas and its test twin: what a frame records, how it batches,
+// when two frames count as the same, text alignment, images, and the framebuffer format choice.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "shell/draw_list_canvas.hpp"
+#include "shell/recording_canvas.hpp"
+#include "shell/surface_format.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quillon {
+namespace {
+
+class DrawListCanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto created = FontEngine::with_builtin_fonts();
+    ASSERT_TRUE(created);
+    fonts_.emplace(std::move(*created));
+    canvas_.emplace(*fonts_, atlas_, images_);
+    canvas_->begin_frame({640, 360});
+  }
+  DrawListCanvas& canvas() { return *canvas_; }
+  const DrawList& list() { return canvas_->draw_list(); }
+
+  // A reading screen: a background image, a dialog box with a name tag, three lines of text.
+  void draw_typical_screen(ImageId background, Color text_color) {
+    canvas().clear(Color::from_rgba(0, 0, 0, 255));
+    canvas().fill_image_rect(background, {0, 0, 640, 360}, 1);
+    canvas().fill_rounded_rect({20, 250, 600, 100}, 12, Color::from_rgba(0, 0, 0, 180));
+    canvas().stroke_rounded_rect({20, 250, 600, 100}, 12, 2, Color::from_rgba(255, 255, 255, 255));
+    canvas().fill_rounded_rect({32, 240, 80, 20}, 10, Color::from_rgba(40, 40, 90, 255));
+    const TextStyle style{.font = FontSlot::default_regular, .size = 18, .color = text_color};
+    canvas().text({40, 284}, "A line of dialog text, as long as a line gets.", style);
+    canvas().text({40, 304}, "A second line, with *markup* already taken out.", style);
+    canvas().line({40, 308}, {200, 308}, 1, text_color);
+  }
+
+  std::optional<FontEngine> fonts_;
+  GlyphAtlas atlas_{1024, 1024};
+  ImageStore images_{4096};
+  std::optional<DrawListCanvas> canvas_;
+};
+
+TEST_F(DrawListCanvasTest, ATypicalScreenIsAHandfulOfDraws) {
+  testing::TempDir dir;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+  IMG_SavePNG(surface, (dir.path() + "/bg.png").c_str());
+  SDL_FreeSurface(surface);
+  const auto image = canvas().load_image(dir.path() + "/bg.png");
+  ASSERT_TRUE(image) << image.error();
+  draw_typical_screen(image->id, Color::from_rgba(255, 255, 255, 255));
+  // Shapes and glyphs share one shader and one atlas: the whole screen is one command.
+  EXPECT_EQ(list().commands.size(), 1u);
+  EXPECT_GT(list().vertices.size(), 4u * 60);
+}
+
+TEST_F(DrawListCanvasTest, ClearCoversWhatCameBefore) {
+  canvas().fill_rect({0, 0, 10, 10}, Color::from_rgba(255, 0, 0, 255));
+  canvas().clear(Color::from_rgba(1, 2, 3, 255));
+  EXPECT_TRUE(list().vertices.empty());
+  EXPECT_EQ(list().clear_color, Color::from_rgba(1, 2, 3, 255));
+}
+
+TEST_F(DrawListCanvasTest, NothingInvisibleOrDegenerateIsRecorded) {
+  canvas().fill_rect({0, 0, 10, 10}, Color::from_rgba(255, 0, 0, 0));
+  canvas().fill_rect({0, 0, 0, 10}, Color::from_rgba(255, 0, 0, 255));
+  canvas().stroke_rounded_rect({0, 0, 10, 10}, 2, 0, Color::from_rgba(255, 0, 0, 255));
+  canvas().line({5, 5}, {5, 5}, 2, Color::from_rgba(255, 0, 0, 255));
+  canvas().fill_rect({0, 0, std::numeric_limits<float>::infinity(), 10},
+                     Color::from_rgba(255, 0, 0, 255));
+  canvas().fill_rect({0, 0, std::nanf(""), 10}, Color::from_rgba(255, 0, 0, 255));
+  canvas().fill_image_rect(ImageId{7}, {0, 0, 10, 10}, 1);  // never loaded
+  EXPECT_EQ(canvas().text({0, 0}, "", {}), 0);
+  EXPECT_TRUE(list().vertices.empty());
+}
+
+TEST_F(DrawListCanvasTest, ShapesKeepTheirGeometryInTheVertices) {
+  canvas().set_origin({100, 50});
+  canvas().fill_rounded_rect({-20, -10, 40, 20}, 50, Color::from_rgba(255, 0, 0, 255));
+  canvas().stroke_rounded_rect({10, 10, -20, -20}, 3, 4, Color::from_rgba(255, 0, 0, 255));
+  ASSERT_EQ(list().vertices.size(), 8u);
+  const Vertex& fill = list().vertices[0];
+  // Centred at the origin; the radius is clamped to half the shorter side.
+  EXPECT_FLOAT_EQ(fill.x - fill.u, 100);
+  EXPECT_FLOAT_EQ(fill.y - fill.v, 50);
+  EXPECT_FLOAT_EQ(fill.half_width, 20);
+  EXPECT_FLOAT_EQ(fill.half_height, 10);
+  EXPECT_FLOAT_EQ(fill.radius, 10);
+  EXPECT_LT(fill.stroke, 0);
+  // A negative size extends left and up; the stroke's reach covers half its width outside.
+  const Vertex& stroke = list().vertices[4];
+  EXPECT_FLOAT_EQ(stroke.x - stroke.u, 100);
+  EXPECT_FLOAT_EQ(stroke.half_width, 10);
+  EXPECT_FLOAT_EQ(stroke.stroke, 2);
+  EXPECT_FLOAT_EQ(std::abs(stroke.u), 10 + 2 + 1);
+}
+
+TEST_F(DrawListCanvasTest, TextIsAlignedOnItsBaseline) {
+  const TextStyle style{.font = FontSlot::default_regular, .size = 40, .color = {}};
+  const float advance = canvas().measure_text(style.font, style.size, "Title");
+  const FontMetrics m = canvas().font_metrics(style.font, style.size);
+  const struct {
+    TextAlign align;
+    Point expected;
+  } cases[] = {
+      {{HorizontalAlign::left, VerticalAlign::baseline}, {100, 200}},
+      {{HorizontalAlign::center, VerticalAlign::baseline}, {100 - advance / 2, 200}},
+      {{HorizontalAlign::right, VerticalAlign::top}, {100 - advance, 200 + m.ascender}},
+      {{HorizontalAlign::left, VerticalAlign::bottom}, {100, 200 + m.descender}},
+      {{HorizontalAlign::center, VerticalAlign::middle},
+       {100 - advance / 2, 200 + (m.ascender + m.descender) / 2}},
+  };
+  for (const auto& c : cases) {
+    const Point at = aligned_baseline({100, 200}, c.align, advance, m);
+    EXPECT_FLOAT_EQ(at.x, c.expected.x);
+    EXPECT_FLOAT_EQ(at.y, c.expected.y);
+  }
+}
+
+TEST_F(DrawListCanvasTest, SameFrameOnlyWhenNothingDiffers) {
+  const auto record = [&](Color color, PixelSize size) {
+    canvas().begin_frame(size);
+    canvas().clear(Color::from_rgba(5, 5, 5, 255));
+    canvas().fill_rounded_rect({10, 10, 100, 40}, 6, color);
+    canvas().text({20, 40}, "Same?",
+                  {.font = FontSlot::default_regular, .size = 20, .color = color});
+    return list();
+  };
+  const DrawList first = record(Color::from_rgba(200, 0, 0, 255), {640, 360});
+  EXPECT_TRUE(same_frame(first, record(Color::from_rgba(200, 0, 0, 255), {640, 360})));
+  EXPECT_FALSE(same_frame(first, record(Color::from_rgba(201, 0, 0, 255), {640, 360})));
+  EXPECT_FALSE(same_frame(first, record(Color::from_rgba(200, 0, 0, 255), {641, 360})));
+  DrawList other_clear = first;
+  other_clear.clear_color = Color::from_rgba(6, 5, 5, 255);
+  EXPECT_FALSE(same_frame(first, other_clear));
+}
+
+TEST_F(DrawListCanvasTest, HugeTextIsDrawnFromAScaledGlyph) {
+  const float advance = canvas().text(
+      {0, 900}, "W",
+      {.font = FontSlot::default_regular, .size = 1000, .color = Color::from_rgba(0, 0, 0, 255)});
+  ASSERT_EQ(list().vertices.size(), 4u);
+  const Vertex& top_left = list().vertices[0];
+  const Vertex& bottom_right = list().vertices[2];
+  // The glyph covers nearly its whole advance, though the atlas holds it at a quarter size.
+  EXPECT_GT(bottom_right.x - top_left.x, advance * 0.9f);
+  EXPECT_LT(bottom_right.u - top_left.u, 300);
+}
+
+TEST(RecordingCanvasTest, RecordsCallsWithRealMetrics) {
+  auto canvas = RecordingCanvas::create({1280, 720});
+  ASSERT_TRUE(canvas) << canvas.error();
+  const TextStyle style{
+      .font = FontSlot::mono, .size = 20, .color = Color::from_rgba(1, 2, 3, 255)};
+  const float advance = canvas->text({10, 20}, "abc", style);
+  EXPECT_FLOAT_EQ(advance, canvas->measure_text(FontSlot::mono, 20, "abc"));
+  EXPECT_NEAR(advance, 3 * 0.602f * 20, 0.05f);
+  canvas->fill_rounded_rect({1, 2, 3, 4}, 5, Color::from_rgba(9, 9, 9, 255));
+  ASSERT_EQ(canvas->calls().size(), 2u);
+  EXPECT_EQ(std::get<recorded::Text>(canvas->calls()[0]),
+            (recorded::Text{{10, 20}, "abc", style, advance}));
+  EXPECT_EQ(std::get<recorded::FillRoundedRect>(canvas->calls()[1]),
+            (recorded::FillRoundedRect{{1, 2, 3, 4}, 5, Color::from_rgba(9, 9, 9, 255)}));
+  EXPECT_EQ(canvas->take_calls().size(), 2u);
+  EXPECT_TRUE(canvas->calls().empty());
+  EXPECT_EQ(canvas->break_text(FontSlot::default_regular, 20, "two words", 1000), 9u);
+}
+
+TEST(RecordingCanvasTest, LoadsImagesAsTheWindowWould) {
+  testing::TempDir dir;
+  auto canvas = RecordingCanvas::create({1280, 720});
+  ASSERT_TRUE(canvas);
+  canvas->add_image("bg.png", 1920, 1080);
+  const auto preset = canvas->load_image("bg.png");
+  ASSERT_TRUE(preset);
+  EXPECT_EQ(preset->width, 1920);
+  EXPECT_EQ(preset->height, 1080);
+
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32);
+  IMG_SaveJPG(surface, (dir.path() + "/photo.jpg").c_str(), 90);
+  SDL_FreeSurface(surface);
+  const auto jpeg = canvas->load_image(dir.path() + "/photo.jpg");
+  ASSERT_TRUE(jpeg) << jpeg.error();
+  EXPECT_EQ(jpeg->width, 3);
+  EXPECT_NE(jpeg->id, preset->id);
+
+  // Missing, neither PNG nor JPEG, and a broken PNG: the system's or the decoder's text.
+  const auto missing = canvas->load_image(dir.path() + "/missing.png");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "No such file or directory");
+  const auto text = canvas->load_image(dir.write("notes.png", "just some notes\n"));
+  ASSERT_FALSE(text);
+  EXPECT_EQ(text.error(), "Unsupported image format");
+  const auto broken =
+      canvas->load_image(dir.write("broken.png", std::string("\x89PNG\r\n\x1a\n", 8) + "garbage"));
+  ASSERT_FALSE(broken);
+  EXPECT_FALSE(broken.error().empty());
+  EXPECT_EQ(canvas->load_requests().size(), 5u);
+}
+
+TEST(SurfaceFormatTest, PrefersTheFirstPlainFormat) {
+  const SurfaceFormat srgb{.name = "sRGB", .srgb = true};
+  const SurfaceFormat plain{.name = "plain", .srgb = false};
+  const SurfaceFormat other{.name = "other", .srgb = false};
+  const struct {
+    std::vector<SurfaceFormat> formats;
+    std::size_t expected;
+  } cases[] = {
+      {{srgb, plain}, 1},
+      {{plain, srgb}, 0},
+      {{srgb, srgb, other, plain}, 2},
+      {{srgb, srgb}, 0},  // all sRGB: the first one
+      {{}, static_cast<std::size_t>(-1)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(choose_surface_format(c.formats), c.expected);
+  // What the window system offers lists sRGB first, and the choice passes it over.
+  const auto offered = offered_surface_formats();
+  EXPECT_FALSE(offered[choose_surface_format(offered)].srgb);
+}
+
+}  // namespace
+}  // namespace quillon

@@ -1,0 +1,140 @@
+// SDL's events become our WindowEvent values: close requests from both sources, focus, resize,
+// keys with logical names, text and modifiers, the pointer and its buttons.
+#include "shell/event_translation.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quillon {
+namespace {
+
+constexpr Uint32 kWindow = 7;
+
+SDL_Event window_event(Uint8 kind, int data1 = 0, int data2 = 0, Uint32 id = kWindow) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = id;
+  e.window.event = kind;
+  e.window.data1 = data1;
+  e.window.data2 = data2;
+  return e;
+}
+
+SDL_Event key_event(Uint32 type, SDL_Keycode code, Uint16 mod = KMOD_NONE, bool repeat = false) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.windowID = kWindow;
+  e.key.keysym.sym = code;
+  e.key.keysym.mod = mod;
+  e.key.repeat = repeat ? 1 : 0;
+  return e;
+}
+
+std::vector<WindowEvent> translate(const SDL_Event& e, Modifiers& modifiers) {
+  return translate_event(e, kWindow, modifiers);
+}
+
+TEST(EventTranslation, WindowEvents) {
+  Modifiers m;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  const struct {
+    SDL_Event event;
+    std::vector<WindowEvent> expected;
+  } cases[] = {
+      {quit, {CloseRequested{}}},
+      {window_event(SDL_WINDOWEVENT_CLOSE), {CloseRequested{}}},
+      {window_event(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 0), {Resized{800, 0}}},
+      {window_event(SDL_WINDOWEVENT_FOCUS_GAINED), {Focused{true}}},
+      {window_event(SDL_WINDOWEVENT_FOCUS_LOST), {Focused{false}}},
+      {window_event(SDL_WINDOWEVENT_EXPOSED), {Exposed{}}},
+      {window_event(SDL_WINDOWEVENT_MOVED, 5, 5), {}},
+      {window_event(SDL_WINDOWEVENT_CLOSE, 0, 0, kWindow + 1), {}},  // another window
+  };
+  for (const auto& c : cases) EXPECT_EQ(translate(c.event, m), c.expected);
+}
+
+TEST(EventTranslation, KeysHaveLogicalNamesAndText) {
+  const struct {
+    SDL_Keycode code;
+    Key key;
+    std::string text;
+  } cases[] = {
+      {SDLK_RIGHT, Key::right, ""},
+      {SDLK_LEFT, Key::left, ""},
+      {SDLK_UP, Key::up, ""},
+      {SDLK_DOWN, Key::down, ""},
+      {SDLK_SPACE, Key::space, " "},
+      {SDLK_RETURN, Key::enter, ""},
+      {SDLK_KP_ENTER, Key::enter, ""},
+      {SDLK_ESCAPE, Key::escape, ""},
+      {SDLK_h, Key::character, "h"},
+      {SDLK_o, Key::character, "o"},
+      {SDLK_COMMA, Key::character, ","},
+      {0xE9, Key::character, "\xC3\xA9"},  // é on a French layout
+      {SDLK_F5, Key::f5, ""},
+      {SDLK_LCTRL, Key::control, ""},
+      {SDLK_CAPSLOCK, Key::unknown, ""},
+  };
+  for (const auto& c : cases) {
+    Modifiers m;
+    const auto events = translate(key_event(SDL_KEYDOWN, c.code), m);
+    ASSERT_EQ(events.size(), 1u);
+    const auto& key = std::get<KeyInput>(events[0]);
+    EXPECT_EQ(key.key, c.key) << c.code;
+    EXPECT_EQ(key.text, c.text) << c.code;
+    EXPECT_TRUE(key.pressed);
+  }
+}
+
+TEST(EventTranslation, ModifierChangesComeBeforeTheKey) {
+  Modifiers m;
+  auto events = translate(key_event(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL), m);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(std::get<ModifiersChanged>(events[0]).modifiers,
+            (Modifiers{.shift = false, .control = true, .alt = false, .super = false}));
+  EXPECT_TRUE(m.control);
+  // Same state: only the key; a repeat is a press with the repeat flag.
+  events = translate(key_event(SDL_KEYDOWN, SDLK_s, KMOD_LCTRL, true), m);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(std::get<KeyInput>(events[0]),
+            (KeyInput{.key = Key::character, .text = "s", .pressed = true, .repeat = true}));
+  // Shift joins, then everything is released.
+  events = translate(key_event(SDL_KEYDOWN, SDLK_o, KMOD_LCTRL | KMOD_RSHIFT), m);
+  EXPECT_EQ(events.size(), 2u);
+  EXPECT_TRUE(m.shift && m.control);
+  events = translate(key_event(SDL_KEYUP, SDLK_LCTRL, KMOD_NONE), m);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(m, Modifiers{});
+  EXPECT_FALSE(std::get<KeyInput>(events[1]).pressed);
+}
+
+TEST(EventTranslation, PointerAndButtons) {
+  Modifiers m;
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.windowID = kWindow;
+  motion.motion.x = 120;
+  motion.motion.y = 45;
+  EXPECT_EQ(translate(motion, m), (std::vector<WindowEvent>{CursorMoved{120, 45}}));
+  const struct {
+    Uint32 type;
+    Uint8 button;
+    MouseInput expected;
+  } cases[] = {
+      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, {MouseButton::left, true}},
+      {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, {MouseButton::left, false}},
+      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, {MouseButton::right, true}},
+      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, {MouseButton::middle, true}},
+      {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, {MouseButton::other, true}},
+  };
+  for (const auto& c : cases) {
+    SDL_Event e{};
+    e.type = c.type;
+    e.button.windowID = kWindow;
+    e.button.button = c.button;
+    EXPECT_EQ(translate(e, m), (std::vector<WindowEvent>{c.expected}));
+  }
+}
+
+}  // namespace
+}  // namespace quillon

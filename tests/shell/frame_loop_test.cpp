@@ -1,0 +1,285 @@
+// The frame loop against a fake clock and a fake window: fixed ticks, pacing by sleep, the
+// keyboard block after focus, resizing, the end on request, and still screens presented once.
+#include "shell/frame_loop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace quillon {
+namespace {
+
+using std::chrono::nanoseconds;
+
+class FakeClock final : public Clock {
+ public:
+  nanoseconds now() override { return time; }
+  void sleep_for(nanoseconds duration) override {
+    sleeps.push_back(duration);
+    time += duration;
+  }
+  nanoseconds time{1'000'000'000};
+  std::vector<nanoseconds> sleeps;
+};
+
+// Events arrive in rounds: round r is delivered the r-th time the loop drains its events (the
+// loop drains once per tick, before the redraw).
+class FakeWindow final : public WindowSurface {
+ public:
+  FakeWindow(FakeClock& clock, FontEngine& fonts)
+      : clock_(clock), atlas_(512, 512), images_(4096), canvas_(fonts, atlas_, images_) {}
+
+  std::optional<WindowEvent> poll_event() override {
+    auto& queue = script[round_];
+    if (queue.empty()) {
+      ++round_;
+      return std::nullopt;
+    }
+    WindowEvent event = queue.front();
+    queue.erase(queue.begin());
+    return event;
+  }
+  void resize(PixelSize size) override {
+    resizes.push_back(size);
+    size_ = size;
+  }
+  PixelSize surface_size() const override { return size_; }
+  DrawListCanvas& canvas() override { return canvas_; }
+  PresentResult present(const DrawList& frame) override {
+    clock_.time += present_cost;
+    presented_sizes.push_back(frame.size);
+    if (!results.empty()) {
+      const PresentResult result = results.front();
+      results.erase(results.begin());
+      return result;
+    }
+    return PresentResult::presented;
+  }
+
+  std::map<int, std::vector<WindowEvent>> script;
+  std::vector<PresentResult> results;  // then presented
+  nanoseconds present_cost{0};
+  std::vector<PixelSize> resizes;
+  std::vector<PixelSize> presented_sizes;
+
+ private:
+  FakeClock& clock_;
+  GlyphAtlas atlas_;
+  ImageStore images_;
+  DrawListCanvas canvas_;
+  PixelSize size_{640, 360};
+  int round_ = 0;
+};
+
+// Ends the loop on a close request; draws a box whose colour the test may change.
+class FakeClient final : public FrameClient {
+ public:
+  void update(float dt) override {
+    updates.push_back(dt);
+    ++ticks;
+  }
+  void handle_event(const WindowEvent& event, LoopControl& loop, const Modifiers& m) override {
+    events.push_back(event);
+    modifiers.push_back(m);
+    if (std::holds_alternative<CloseRequested>(event)) loop.end_loop();
+  }
+  void draw(DrawContext& context) override {
+    ++draws;
+    image_directory = context.image_directory;
+    context.canvas.clear(Color::from_rgba(10, 10, 10, 255));
+    context.canvas.fill_rounded_rect({10, 10, 100, 50}, 8, box);
+    context.canvas.text({20, 40}, "Still", {.font = FontSlot::default_regular, .size = 20});
+    if (changing) box.abgr += 1;  // one more red
+  }
+
+  std::vector<float> updates;
+  std::vector<WindowEvent> events;
+  std::vector<Modifiers> modifiers;
+  int ticks = 0;
+  int draws = 0;
+  bool changing = false;
+  Color box = Color::from_rgba(200, 40, 40, 255);
+  std::string image_directory;
+};
+
+class FrameLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto created = FontEngine::with_builtin_fonts();
+    ASSERT_TRUE(created);
+    fonts_.emplace(std::move(*created));
+    window_ = std::make_unique<FakeWindow>(clock_, *fonts_);
+    raw_window_ = window_.get();
+  }
+
+  // Runs until the close request of `round`.
+  int run_until(int round) {
+    raw_window_->script[round].emplace_back(CloseRequested{});
+    // The loop owns the window; it is kept so that the test can look at the window afterwards.
+    loop_.emplace(client_, clock_, "/images");
+    const int status = loop_->run([this] { return std::move(window_); });
+    stats_ = loop_->stats();
+    return status;
+  }
+  std::vector<WindowEvent> events_of_kind(auto predicate) {
+    std::vector<WindowEvent> out;
+    for (const auto& e : client_.events) {
+      if (predicate(e)) out.push_back(e);
+    }
+    return out;
+  }
+
+  FakeClock clock_;
+  std::optional<FontEngine> fonts_;
+  std::unique_ptr<FakeWindow> window_;
+  FakeWindow* raw_window_ = nullptr;
+  FakeClient client_;
+  std::optional<FrameLoop> loop_;
+  FrameStats stats_;
+};
+
+TEST_F(FrameLoopTest, TicksAreFixedAndPacedBySleeping) {
+  const auto start = clock_.time;
+  EXPECT_EQ(run_until(10), 0);
+  ASSERT_EQ(client_.ticks, 10);
+  for (float dt : client_.updates) EXPECT_EQ(dt, 0.016666666f);
+  // Nothing takes time here, so every tick sleeps the whole period.
+  ASSERT_EQ(clock_.sleeps.size(), 10u);
+  for (auto sleep : clock_.sleeps) EXPECT_EQ(sleep, nanoseconds(16'666'666));
+  EXPECT_EQ(clock_.time - start, 10 * kFramePeriod);
+  // A redraw follows every tick; the last tick's redraw is never reached.
+  EXPECT_EQ(client_.draws, 9);
+  EXPECT_EQ(client_.image_directory, "/images");
+}
+
+TEST_F(FrameLoopTest, TheSleepIsWhatIsLeftOfThePeriod) {
+  client_.changing = true;
+  raw_window_->present_cost = std::chrono::milliseconds(10);
+  run_until(5);
+  // The first tick comes before any redraw; the others follow a 10 ms present.
+  ASSERT_EQ(clock_.sleeps.size(), 5u);
+  EXPECT_EQ(clock_.sleeps[0], kFramePeriod);
+  for (std::size_t i = 1; i < 5; ++i) {
+    EXPECT_EQ(clock_.sleeps[i], kFramePeriod - std::chrono::milliseconds(10));
+  }
+}
+
+TEST_F(FrameLoopTest, SlowFramesSlowTheStory) {
+  client_.changing = true;
+  raw_window_->present_cost = 2 * kFramePeriod;  // a GPU at 30 frames per second
+  const auto start = clock_.time;
+  run_until(31);
+  double story_seconds = 0;
+  for (float dt : client_.updates) story_seconds += dt;
+  EXPECT_EQ(clock_.sleeps.size(), 1u) << "only the first tick, before any redraw, sleeps";
+  // One period before the first redraw, then two for each of the 30 frames: 61 periods, about a
+  // second of real time, for 31 ticks, about half a second of story time.
+  EXPECT_EQ(clock_.time - start, 61 * kFramePeriod);
+  EXPECT_NEAR(story_seconds, 31.0 / 60, 1e-5);
+}
+
+TEST_F(FrameLoopTest, KeysAreDroppedWithin50MillisecondsOfFocus) {
+  const KeyInput press{.key = Key::right, .text = {}, .pressed = true, .repeat = false};
+  auto& script = raw_window_->script;
+  script[1] = {Focused{true}, press};   // at the focus: dropped
+  script[3] = {press};                  // 33 ms later: dropped
+  script[5] = {press};                  // 67 ms later: seen
+  script[6] = {Focused{false}, press};  // losing focus lifts the block at once: seen
+  script[7] = {Focused{true}, press};   // a new block: dropped
+  script[8] = {CursorMoved{1, 2}};      // other events pass during the block
+  run_until(11);
+  const auto keys =
+      events_of_kind([](const auto& e) { return std::holds_alternative<KeyInput>(e); });
+  EXPECT_EQ(keys.size(), 2u);
+  EXPECT_EQ(stats_.keys_blocked, 3u);
+  const auto focus =
+      events_of_kind([](const auto& e) { return std::holds_alternative<Focused>(e); });
+  EXPECT_EQ(focus.size(), 3u) << "focus events themselves reach the client";
+  EXPECT_EQ(
+      events_of_kind([](const auto& e) { return std::holds_alternative<CursorMoved>(e); }).size(),
+      1u);
+}
+
+TEST_F(FrameLoopTest, ModifierChangesAreHandedOnWithEveryLaterEvent) {
+  const Modifiers control{.shift = false, .control = true, .alt = false, .super = false};
+  raw_window_->script[1] = {
+      ModifiersChanged{control},
+      KeyInput{.key = Key::character, .text = "s", .pressed = true, .repeat = false}};
+  run_until(2);
+  // The opening Resized, then the change itself, the key and the close request.
+  ASSERT_EQ(client_.modifiers.size(), 4u);
+  EXPECT_EQ(client_.modifiers[0], Modifiers{});
+  EXPECT_EQ(client_.modifiers[1], control);
+  EXPECT_EQ(client_.modifiers[2], control);
+  EXPECT_EQ(client_.modifiers[3], control);
+}
+
+TEST_F(FrameLoopTest, ResizingKeepsEachDimensionAtLeastOnePixel) {
+  raw_window_->script[2] = {Resized{300, 0}};
+  raw_window_->script[4] = {Resized{0, 0}, Resized{800, 450}};
+  run_until(6);
+  // The window's own size first, when it opens; then each reported size, raised to 1.
+  EXPECT_EQ(raw_window_->resizes,
+            (std::vector<PixelSize>{{640, 360}, {300, 1}, {1, 1}, {800, 450}}));
+  // The client sees the sizes as reported, the opening size before any other event.
+  ASSERT_FALSE(client_.events.empty());
+  EXPECT_EQ(client_.events.front(), WindowEvent(Resized{640, 360}));
+  const auto resized =
+      events_of_kind([](const auto& e) { return std::holds_alternative<Resized>(e); });
+  ASSERT_EQ(resized.size(), 4u);
+  EXPECT_EQ(std::get<Resized>(resized[1]), (Resized{300, 0}));
+  // The loop goes on, and frames are recorded at the new size.
+  EXPECT_EQ(client_.ticks, 6);
+  EXPECT_EQ(raw_window_->presented_sizes.back(), (PixelSize{800, 450}));
+}
+
+TEST_F(FrameLoopTest, TheEndComesWithNoFurtherTickOrDraw) {
+  raw_window_->script[3] = {CloseRequested{}, CursorMoved{5, 5}};
+  run_until(9);
+  EXPECT_EQ(client_.ticks, 3);
+  EXPECT_EQ(client_.draws, 2);
+  EXPECT_FALSE(std::holds_alternative<CursorMoved>(client_.events.back()))
+      << "events after the end are not handed over";
+}
+
+TEST_F(FrameLoopTest, AFailedOpeningEndsWithStatusOne) {
+  FrameLoop loop(client_, clock_, "");
+  EXPECT_EQ(loop.run([] { return std::unique_ptr<WindowSurface>(); }), 1);
+  EXPECT_EQ(client_.ticks, 0);
+  EXPECT_EQ(client_.draws, 0);
+  EXPECT_TRUE(client_.events.empty());
+}
+
+TEST_F(FrameLoopTest, AStillScreenIsPresentedOnce) {
+  raw_window_->script[10] = {Exposed{}};
+  raw_window_->script[20] = {Resized{640, 360}};
+  run_until(30);
+  EXPECT_EQ(client_.draws, 29) << "the client still draws every frame";
+  // The first frame, and one after the exposure and after the resize.
+  EXPECT_EQ(stats_.presents, 3u);
+  EXPECT_EQ(stats_.still_frames_skipped, 26u);
+}
+
+TEST_F(FrameLoopTest, AChangingScreenIsPresentedEveryFrame) {
+  client_.changing = true;
+  run_until(30);
+  EXPECT_EQ(stats_.presents, 29u);
+  EXPECT_EQ(stats_.still_frames_skipped, 0u);
+}
+
+TEST_F(FrameLoopTest, AFrameNotAcquiredIsTriedAgainOnTheNextRedraw) {
+  raw_window_->results = {PresentResult::presented, PresentResult::not_acquired,
+                          PresentResult::lost};
+  // The second draw is identical to the first but the window's content may have changed.
+  raw_window_->script[2] = {Exposed{}};
+  run_until(8);
+  EXPECT_EQ(stats_.frames_not_acquired, 2u);
+  // Presented, failed, failed, then presented again; the rest are still.
+  EXPECT_EQ(stats_.presents, 2u);
+  EXPECT_EQ(stats_.still_frames_skipped, 3u);
+}
+
+}  // namespace
+}  // namespace quillon
