@@ -2,6 +2,8 @@
 // speaker and text lines fill them, and indented "-" lines collect the scene changes that apply
 // between two lines.
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 
 #include "config/header_line.hpp"
@@ -19,6 +21,31 @@ constexpr std::string_view kInvalidUtf8 = "the text is not valid UTF-8";
 DialogError error(DialogError::Kind kind, std::string detail = {}) {
   return DialogError{kind, {}, std::move(detail), std::nullopt};
 }
+
+// The keys changed since the block's last line, in file order. An index by hash keeps the
+// duplicate check constant-time (a gap with very many changes still parses in linear time)
+// without holding a second copy of each key.
+class PendingChanges {
+ public:
+  bool contains(const SettingKey& key) const {
+    const auto [first, last] = by_hash_.equal_range(std::hash<SettingKey>{}(key));
+    return std::any_of(first, last, [&](const auto& entry) { return keys_[entry.second] == key; });
+  }
+  bool empty() const { return keys_.empty(); }
+  void add(SettingKey key) {
+    by_hash_.emplace(std::hash<SettingKey>{}(key), keys_.size());
+    keys_.push_back(std::move(key));
+  }
+  // The keys in file order; the set is empty afterwards.
+  ChangeSet take() {
+    by_hash_.clear();
+    return std::exchange(keys_, {});
+  }
+
+ private:
+  ChangeSet keys_;
+  std::unordered_multimap<std::size_t, std::size_t> by_hash_;  // hash of a key -> its index
+};
 
 class DialogParser {
  public:
@@ -64,8 +91,7 @@ class DialogParser {
         return {};
       }
     }
-    block_.lines.push_back(DialogLine{std::string(trimmed), std::move(pending_)});
-    pending_.clear();
+    block_.lines.push_back(DialogLine{std::string(trimmed), pending_.take()});
     return {};
   }
 
@@ -108,7 +134,7 @@ class DialogParser {
       diagnostics_.report("Setting not available: {}", full_name);
       return {};
     }
-    if (contains(pending_, *key)) {
+    if (pending_.contains(*key)) {
       return std::unexpected(error(Kind::duplicate_change, std::move(full_name)));
     }
     SettingChange change = unset(*key);
@@ -120,18 +146,17 @@ class DialogParser {
       change = std::move(*parsed);
     }
     dialog_.changes[*key].push_back(std::move(change));
-    pending_.push_back(std::move(*key));
+    pending_.add(std::move(*key));
     return {};
   }
 
   // A block that holds anything becomes part of the dialog; its pending changes trail it.
   void finish_block() {
     if (!block_.name.empty() || !block_.lines.empty() || !pending_.empty()) {
-      block_.trailing_changes = std::move(pending_);
+      block_.trailing_changes = pending_.take();
       dialog_.blocks.push_back(std::move(block_));
     }
     block_ = DialogBlock{};
-    pending_.clear();
   }
 
   // A section without a speaker or a line adds nothing, not even its changes: blocks that
@@ -156,7 +181,7 @@ class DialogParser {
   std::vector<std::string> groups_;  // open parameter groups, outermost first
   DialogScript dialog_;
   DialogBlock block_;
-  ChangeSet pending_;  // changed since the block's last line
+  PendingChanges pending_;
   std::vector<KeyedDialog> dialogs_;
 };
 

@@ -83,8 +83,9 @@ DialogLayout parse_layout(std::string_view text, Diagnostics& diagnostics) {
       element.emplace();
       continue;
     }
-    // Blank lines separate properties for the eye only.
-    if (!element || line.empty()) continue;
+    // Inside an element every other line is a property, a blank one too: it has an empty name
+    // and draws the unknown-property warning like any other name the reader does not know.
+    if (!element) continue;
     const WhiteSplit split = split_at_white_space(line);
     apply_property(*element, split.head, trim(split.rest), diagnostics);
   }

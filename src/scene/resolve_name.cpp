@@ -191,22 +191,25 @@ std::optional<SettingTarget> resolve_target(std::string_view category, std::stri
 }  // namespace
 
 std::optional<SettingKey> resolve_name(std::string_view name, SettingsRegistry& registry) {
-  const auto split = split_first(name);
-  if (!split) return std::nullopt;
-  if (split->head == "Character") {
+  // Character forms may nest (Character:A:Character:B:...); the outermost one decides whose
+  // value it is. A loop rather than recursion, so a name of any length cannot exhaust the stack.
+  std::optional<std::string_view> character;
+  std::string_view rest = name;
+  for (;;) {
+    const auto split = split_first(rest);
+    if (!split) return std::nullopt;
+    if (split->head != "Character") {
+      auto target = resolve_target(split->head, split->tail, registry);
+      if (!target) return std::nullopt;
+      return SettingKey{std::move(*target),
+                        character ? std::optional<std::string>(*character) : std::nullopt};
+    }
     const auto bound = split_first(split->tail);
     if (!bound) return std::nullopt;
-    std::string character(bound->head);
-    if (bound->tail == "name") return SettingKey{DisplayNameKey{}, std::move(character)};
-    // The outermost Character form decides whose value it is.
-    auto key = resolve_name(bound->tail, registry);
-    if (!key) return std::nullopt;
-    key->character = std::move(character);
-    return key;
+    if (!character) character = bound->head;
+    if (bound->tail == "name") return SettingKey{DisplayNameKey{}, std::string(*character)};
+    rest = bound->tail;
   }
-  auto target = resolve_target(split->head, split->tail, registry);
-  if (!target) return std::nullopt;
-  return SettingKey{std::move(*target), std::nullopt};
 }
 
 }  // namespace quillon

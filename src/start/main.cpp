@@ -1,4 +1,7 @@
 // quillon: plays a story described by the configuration files named on the command line.
+#include <unistd.h>
+
+#include <new>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,14 @@
 #include "util/diagnostics.hpp"
 
 namespace {
+
+// An allocation that cannot be satisfied ends the program with a message instead of unwinding:
+// nothing can go on sensibly without the memory, and the message must still get out.
+[[noreturn]] void out_of_memory() {
+  static constexpr char kMessage[] = "Out of memory\n";
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  ::_exit(1);
+}
 
 // What the window opens with, from the start-up settings.
 quillon::ShellOptions shell_options(const quillon::StartupSettings& settings) {
@@ -39,6 +50,7 @@ quillon::TitleScreenOptions title_screen_options(const quillon::StartedStory& st
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_new_handler(out_of_memory);
   quillon::StderrDiagnostics diag;
   const std::vector<std::string> args(argv + 1, argv + argc);
   auto input = quillon::launch(args, diag);

@@ -28,8 +28,12 @@ struct FileDescriptor {
 }  // namespace
 
 std::expected<std::string, FileError> read_file(const std::string& path) {
-  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Opening a named pipe blocks until a writer comes, which would hang a story walk on a stray
+  // fifo; open without waiting, then read normally (a pipe without writer reads as empty).
+  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0) return std::unexpected(FileError{FileErrorKind::open, os_error_text(errno)});
+  const int flags = ::fcntl(file.fd, F_GETFL);
+  if (flags >= 0) ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat info {};
   if (::fstat(file.fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     return std::unexpected(FileError{FileErrorKind::read, os_error_text(EISDIR)});

@@ -21,7 +21,6 @@ line-width $dialog-line
 text-size dialog-text
 text content
 visible always
-
 ## Name tag	 
 size auto $name-height
 position auto auto
@@ -82,9 +81,12 @@ TEST(DialogLayoutFile, Warnings) {
   CollectedDiagnostics diag;
   const DialogLayout layout = parse_layout(
       "colour red\n"  // before the first element: ignored silently
+      "\n"
       "# title\n"
       "## box\n"
       "text speaker\n"
+      "\n"  // a blank line inside an element is a property without a name
+      " \t\n"
       "visible sometimes\n"
       "#\n"
       "colour red\n"
@@ -93,6 +95,8 @@ TEST(DialogLayoutFile, Warnings) {
       diag);
   EXPECT_EQ(diag.lines, (std::vector<std::string>{
                             "Unknown text content type: speaker",
+                            "Unknown layout property: ",
+                            "Unknown layout property: ",
                             "Unknown visibility mode: sometimes",
                             "Unknown layout property: #",
                             "Unknown layout property: colour",

@@ -126,7 +126,7 @@ TEST(Condition, ExpandsIntoGroupsInOrder) {
     AspectTable aspects;
     const auto expr = parse_condition(c.line, aspects);
     ASSERT_TRUE(expr) << c.line;
-    EXPECT_EQ(render(expand_groups(*expr), aspects), c.groups) << c.line;
+    EXPECT_EQ(render(expand_groups(*expr).value(), aspects), c.groups) << c.line;
   }
 }
 
@@ -135,6 +135,32 @@ TEST(Condition, ExpandsIntoGroupsInOrder) {
 
 namespace quillon {
 namespace {
+
+// Bracket nesting is bounded, so no line builds a tree too deep to walk. Each level wraps the
+// line so far in an alternative and a conjunction, which no bracket collapses:
+// "((a: x | b: x) & c: x | b: x) & c: x" is two levels.
+TEST(Condition, DeepBracketNestingIsRefused) {
+  struct Case {
+    std::size_t depth;
+    const char* outcome;  // "ok" or the error text
+  };
+  const Case cases[] = {
+      {64, "ok"}, {65, "Brackets nested too deeply"}, {100000, "Brackets nested too deeply"}};
+  for (const Case& c : cases) {
+    std::string line(c.depth, '(');
+    line += "a: x";
+    for (std::size_t i = 0; i < c.depth; ++i) line += " | b: x) & c: x";
+    AspectTable aspects;
+    const auto expr = parse_condition(line, aspects);
+    if (!expr) {
+      EXPECT_EQ(expr.error().message(), c.outcome) << c.depth;
+      continue;
+    }
+    EXPECT_STREQ("ok", c.outcome) << c.depth;
+    // Every level adds one alternative.
+    EXPECT_EQ(expand_groups(*expr).value().size(), c.depth + 1) << c.depth;
+  }
+}
 
 TEST(Condition, ManyValuesOfOneAspectAreFoundAgain) {
   AspectTable aspects;

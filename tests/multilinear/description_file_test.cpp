@@ -126,6 +126,38 @@ TEST(DescriptionFile, ConflictsNameTheLastHeaderCountingFromOne) {
   }
 }
 
+// Each "(tI: on > off; off > on)" doubles the groups of the event; a line of a few hundred
+// characters could otherwise ask for more groups than memory holds. The limit is on the changes
+// of all groups together: 11 toggles give 2048 groups of 11, 12 give 4096 groups of 12.
+TEST(DescriptionFile, EventsExpandingTooFarAreRefused) {
+  struct Case {
+    int toggles;
+    const char* outcome;  // "ok" or the error after: Error parsing "f.mld": Parsing error:
+  };
+  const Case cases[] = {
+      {11, "ok"},
+      {12, "Line 2: Too many combinations of conditions in one event"},
+      {64, "Line 2: Too many combinations of conditions in one event"},
+  };
+  for (const Case& c : cases) {
+    std::string text = "# A\n# Switches\n";
+    for (int i = 0; i < c.toggles; ++i) {
+      text += (i > 0 ? " & (t" : "(t") + std::to_string(i) + ": on > off; off > on)";
+    }
+    MultilinearDescription d;
+    const auto parsed = parse_description(text, "f.mld", {}, d);
+    if (!parsed) {
+      EXPECT_EQ(parsed.error().message(),
+                std::string("Error parsing \"f.mld\": Parsing error: ") + c.outcome)
+          << c.toggles;
+      continue;
+    }
+    EXPECT_STREQ("ok", c.outcome) << c.toggles;
+    ASSERT_EQ(d.event_count(), 1u);
+    EXPECT_EQ(d.event(0).groups.size(), std::size_t{1} << c.toggles);
+  }
+}
+
 TEST(DescriptionFile, TwoParagraphsToggle) {
   MultilinearDescription d;
   ASSERT_TRUE(
@@ -147,14 +179,17 @@ TEST(DescriptionFile, WalkReadsMldFilesSortedWithStemsAsPrefix) {
   dir.write("c.d/e.f.mld", "c: 1\n");
   dir.write("b.mld", "# B\nb: 1\n");
   dir.write(".mld", "# H\nh: 1\n");
+  dir.write("g.\xff/h.mld", "c: 2\n");
   MultilinearDescription d;
   ASSERT_TRUE(read_description(dir.path(), d));
-  // ".mld" is all stem and has no extension; "c.d" has the stem "c".
+  // ".mld" is all stem and has no extension; "c.d" has the stem "c"; only the stem of "g.\xff"
+  // must be UTF-8.
   EXPECT_EQ(events_of(d),
             "a: [door: closed>open]\n"
             "a/Inside: [light: on]\n"
             "b/B: [b: 1]\n"
-            "c/e.f: [c: 1]\n");
+            "c/e.f: [c: 1]\n"
+            "g/h: [c: 2]\n");
   ASSERT_EQ(d.aspects().size(), 4u);
   EXPECT_EQ(d.aspects()[0].name, "door");
 }
@@ -192,21 +227,36 @@ TEST(DescriptionFile, PathErrors) {
                 "No matching closing bracket");
 }
 
-TEST(DescriptionFile, UnopenableFile) {
+// Only a regular file is read; anything else that is not a directory fails to list as one. A
+// pipe named like a description file would otherwise block the loader until someone writes.
+TEST(DescriptionFile, NeitherFileNorDirectoryFailsToList) {
   TempDir dir;
-  // A socket exists but cannot be opened, whoever runs the test.
-  const std::string file = dir.path() + "/socket.mld";
+  const std::string socket_path = dir.path() + "/socket.mld";
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(fd, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  ASSERT_LT(file.size(), sizeof address.sun_path);
-  std::copy(file.begin(), file.end(), address.sun_path);
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
   ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const std::string pipe_path = dir.path() + "/pipe.mld";
+  ASSERT_EQ(::mkfifo(pipe_path.c_str(), 0600), 0);
+  for (const std::string& path : {socket_path, pipe_path}) {
+    MultilinearDescription d;
+    EXPECT_EQ(read_description(path, d).error().message(),
+              "Error parsing \"" + path + "\": Failed to read directory");
+  }
+  ::close(fd);
+}
+
+TEST(DescriptionFile, UnopenableFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  TempDir dir;
+  const std::string file = dir.write("locked.mld", "# A\na: x\n");
+  ::chmod(file.c_str(), 0);
   MultilinearDescription d;
   EXPECT_EQ(read_description(file, d).error().message(),
             "Error parsing \"" + file + "\": Failed to open multilinear definition file");
-  ::close(fd);
 }
 
 TEST(DescriptionFile, UnlistableDirectory) {

@@ -134,8 +134,14 @@ TEST(MultilinearModel, ValuesMatchingNoGroupLeaveNothingOpen) {
   DoorWorld world;
   auto& d = world.description;
   ASSERT_TRUE(d.add_group(d.add_event({"open"}), {{world.door, 0, 1}}));
-  const auto state = MultilinearState::from_values(d, {7, 0, 0});
+  auto state = MultilinearState::from_values(d, {7, 0, 0});
   EXPECT_TRUE(state.callable().list().empty());
+  EXPECT_TRUE(state.revertable().list().empty());
+  // A save file can name the event whose dialog is being read together with values that do
+  // not fit it; leaving that dialog backwards then reverts nothing, and calling it neither.
+  state.revert(d, 0);
+  state.call(d, 0);
+  EXPECT_EQ(state.values(), (std::vector<AspectValue>{7, 0, 0}));
   EXPECT_TRUE(state.revertable().list().empty());
 }
 

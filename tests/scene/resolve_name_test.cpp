@@ -83,6 +83,8 @@ TEST(ResolveName, EveryCategory) {
       {"Character:Ann:Object:Hero:hor",
        key(ObjectLayoutKey{object(1), ObjectLayoutField::hor}, "Ann")},
       {"Character:Ann:Image:bg:day", key(ImageKey{group(0), variant(0)}, "Ann")},
+      {"Character:Ann:Character:Ben:Timing:letter", key(TimingKey{Timing::letter}, "Ann")},
+      {"Character:Ann:Character:Ben:name", key(DisplayNameKey{}, "Ann")},
       {"Character:Ann:Timing:slow", std::nullopt},
       {"Character:Ann", std::nullopt},
       {"Character:Ann:description", std::nullopt},
@@ -121,6 +123,16 @@ TEST(ResolveName, RejectedNamesCreateNothing) {
     EXPECT_FALSE(resolve_name(name, registry)) << name;
   }
   EXPECT_EQ(registry.group_count(), 0u);
+}
+
+TEST(ResolveName, DeeplyNestedCharacterFormsResolve) {
+  // A dialog line can be any length; nesting must not be bounded by the stack.
+  std::string name;
+  for (int i = 0; i < 200000; ++i) name += "Character:Ann:";
+  SettingsRegistry registry;
+  EXPECT_EQ(resolve_name(name + "Timing:letter", registry),
+            (SettingKey{TimingKey{Timing::letter}, "Ann"}));
+  EXPECT_FALSE(resolve_name(name + "Timing:slow", registry));
 }
 
 TEST(SettingsRegistry, LayerKeysDeclareObjects) {

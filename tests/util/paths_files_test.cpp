@@ -76,3 +76,18 @@ TEST(Files, ReadListAndWriteAtomically) {
 
 }  // namespace
 }  // namespace quillon
+
+namespace quillon {
+namespace {
+
+TEST(Files, ANamedPipeWithoutWriterReadsAsEmpty) {
+  testing::TempDir dir;
+  const std::string fifo = dir.path() + "/story.pk";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto bytes = read_file(fifo);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(*bytes, "");
+}
+
+}  // namespace
+}  // namespace quillon

@@ -12,7 +12,7 @@ namespace quillon {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kConditionErrorTexts = {
+constexpr std::array<std::string_view, 11> kConditionErrorTexts = {
     "No matching opening bracket",
     "No matching closing bracket",
     "Multiple operators without a condition between them",
@@ -23,6 +23,7 @@ constexpr std::array<std::string_view, 10> kConditionErrorTexts = {
     "Condition after a closing bracket",
     "Error parsing condition: Invalid condition format",
     "Error parsing condition: Invalid character '{}' for condition names",
+    "Brackets nested too deeply",
 };
 
 std::unexpected<ConditionError> fail(ConditionErrorKind kind, std::string character = {}) {
@@ -115,33 +116,58 @@ std::expected<void, ConditionError> finish_operand(std::string_view atom, Token 
   return {};
 }
 
-std::vector<ChangeGroup> expand_change(const Change& change) {
-  return {{change}};
+using Groups = std::vector<ChangeGroup>;
+
+std::size_t change_count(const Groups& groups) {
+  std::size_t count = 0;
+  for (const ChangeGroup& group : groups) count += group.size();
+  return count;
 }
 
-std::vector<ChangeGroup> expand_any(const AnyOf& any) {
-  std::vector<ChangeGroup> groups;
+std::optional<Groups> expand_change(const Change& change) {
+  return Groups{{change}};
+}
+
+std::optional<Groups> expand_any(const AnyOf& any) {
+  Groups groups;
+  std::size_t changes = 0;
   for (const ConditionExpr& part : any.parts) {
     auto more = expand_groups(part);
-    groups.insert(groups.end(), std::make_move_iterator(more.begin()),
-                  std::make_move_iterator(more.end()));
+    if (!more) return std::nullopt;
+    changes += change_count(*more);
+    if (changes > kMaxExpandedChanges) return std::nullopt;
+    groups.insert(groups.end(), std::make_move_iterator(more->begin()),
+                  std::make_move_iterator(more->end()));
   }
   return groups;
 }
 
-std::vector<ChangeGroup> expand_all(const AllOf& all) {
-  std::vector<ChangeGroup> groups{ChangeGroup{}};
+std::optional<Groups> expand_all(const AllOf& all) {
+  Groups groups{ChangeGroup{}};
+  std::size_t changes = 0;
   for (const ConditionExpr& part : all.parts) {
     const auto part_groups = expand_groups(part);
-    std::vector<ChangeGroup> combined;
-    combined.reserve(groups.size() * part_groups.size());
+    if (!part_groups) return std::nullopt;
+    // Every g + h repeats each g once per h and each h once per g. Each product is checked by
+    // division first, so nothing here can overflow.
+    const std::size_t part_changes = change_count(*part_groups);
+    const auto over = [](std::size_t count, std::size_t times) {
+      return count != 0 && times > kMaxExpandedChanges / count;
+    };
+    if (over(changes, part_groups->size()) || over(part_changes, groups.size()) ||
+        changes * part_groups->size() + part_changes * groups.size() > kMaxExpandedChanges) {
+      return std::nullopt;
+    }
+    Groups combined;
+    combined.reserve(groups.size() * part_groups->size());
     for (const ChangeGroup& g : groups) {
-      for (const ChangeGroup& h : part_groups) {
+      for (const ChangeGroup& h : *part_groups) {
         ChangeGroup joined = g;
         joined.insert(joined.end(), h.begin(), h.end());
         combined.push_back(std::move(joined));
       }
     }
+    changes = changes * part_groups->size() + part_changes * groups.size();
     groups = std::move(combined);
   }
   return groups;
@@ -183,6 +209,8 @@ std::expected<ConditionExpr, ConditionError> parse_condition(std::string_view li
         break;
       case '(':
         if (!atom.empty()) return fail(ConditionErrorKind::condition_before_bracket);
+        if (open_levels.size() == kMaxBracketDepth)
+          return fail(ConditionErrorKind::nested_too_deeply);
         open_levels.push_back(std::move(level));
         level = Level{};
         previous = Token::open;
@@ -204,9 +232,9 @@ std::expected<ConditionExpr, ConditionError> parse_condition(std::string_view li
   return close_level(level);
 }
 
-std::vector<ChangeGroup> expand_groups(const ConditionExpr& expr) {
+std::optional<std::vector<ChangeGroup>> expand_groups(const ConditionExpr& expr) {
   return std::visit(
-      [](const auto& node) -> std::vector<ChangeGroup> {
+      [](const auto& node) -> std::optional<Groups> {
         using Node = std::decay_t<decltype(node)>;
         if constexpr (std::is_same_v<Node, Change>) {
           return expand_change(node);

@@ -2,7 +2,9 @@
 // conditions and changes with "&", "|" and brackets, and its expansion into change groups.
 #pragma once
 
+#include <cstddef>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -38,7 +40,16 @@ enum class ConditionErrorKind {
   condition_after_bracket,
   invalid_format,
   invalid_character,
+  nested_too_deeply,
 };
+
+// Brackets open at once on one line. Deeper nesting is refused, so the tree of a line, and
+// every walk over it, stays shallow whatever a file holds.
+inline constexpr std::size_t kMaxBracketDepth = 64;
+// The changes of all groups of one expansion together. A conjunction of alternatives multiplies
+// their groups, so a short line could otherwise ask for more than memory holds; the limit also
+// bounds the pairwise ambiguity test of the groups.
+inline constexpr std::size_t kMaxExpandedChanges = std::size_t{1} << 15;
 
 struct ConditionError {
   ConditionErrorKind kind;
@@ -52,7 +63,8 @@ std::expected<ConditionExpr, ConditionError> parse_condition(std::string_view li
                                                              AspectTable& aspects);
 
 // Disjunctive normal form: the alternatives of an AnyOf one after the other, an AllOf as every
-// combination (earlier parts vary slowest).
-std::vector<ChangeGroup> expand_groups(const ConditionExpr& expr);
+// combination (earlier parts vary slowest). Nothing when the groups would hold more than
+// kMaxExpandedChanges changes together; that is found before they are built.
+std::optional<std::vector<ChangeGroup>> expand_groups(const ConditionExpr& expr);
 
 }  // namespace quillon

@@ -18,13 +18,14 @@ namespace quillon {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kLineErrorTexts = {
+constexpr std::array<std::string_view, 7> kLineErrorTexts = {
     "Input error while parsing line",
     "Parsing expression failed: {}",
     "Encountered conflicting conditions: {}",
     "Invalid character '{}' in event name",
     "No event has been specified",
     "Subheader without matching header",
+    "Too many combinations of conditions in one event",
 };
 
 constexpr std::array<std::string_view, 3> kPathErrorTexts = {
@@ -101,12 +102,16 @@ class DescriptionReader {
     alternatives_.clear();
     std::vector<std::string> name = prefix_;
     name.insert(name.end(), headers_.begin(), headers_.end());
+    const auto fail = [&](LineErrorKind kind, std::string detail = {}) {
+      return std::unexpected(MultilinearError{path_, MultilinearErrorKind::line, last_header_line_,
+                                              LineError{kind, std::move(detail)}});
+    };
+    auto groups = expand_groups(expr);
+    if (!groups) return fail(LineErrorKind::too_many_combinations);
     const EventId event = description_.add_event(std::move(name));
-    for (ChangeGroup& group : expand_groups(expr)) {
+    for (ChangeGroup& group : *groups) {
       if (auto added = description_.add_group(event, std::move(group)); !added) {
-        return std::unexpected(
-            MultilinearError{path_, MultilinearErrorKind::line, last_header_line_,
-                             LineError{LineErrorKind::conflicting, added.error().message()}});
+        return fail(LineErrorKind::conflicting, added.error().message());
       }
     }
     return {};
@@ -152,7 +157,9 @@ std::expected<void, MultilinearError> walk(const std::string& path,
   if (::stat(path.c_str(), &info) != 0) {
     return path_error(path, MultilinearErrorKind::path_missing);
   }
-  if (!S_ISDIR(info.st_mode)) {
+  // Only a regular file is read: anything else that is not a directory fails below as one
+  // that cannot be listed (and a pipe is never opened, which would wait for a writer).
+  if (S_ISREG(info.st_mode)) {
     if (split_name(base_name(path)).extension != "mld") return {};
     const auto text = read_file(path);
     if (!text) {
@@ -170,8 +177,9 @@ std::expected<void, MultilinearError> walk(const std::string& path,
   // A symbolic link back up the tree would otherwise make the walk endless.
   if (!guard.enter(path)) return {};
   for (const DirEntry& entry : *entries) {
-    if (!is_valid_utf8(entry.name)) continue;
-    prefix.emplace_back(split_name(entry.name).stem);
+    const std::string_view stem = split_name(entry.name).stem;
+    if (!is_valid_utf8(stem)) continue;
+    prefix.emplace_back(stem);
     TRY_VOID(walk(entry.path, prefix, description, guard));
     prefix.pop_back();
   }

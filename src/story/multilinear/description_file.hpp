@@ -19,6 +19,7 @@ enum class LineErrorKind {
   event_name_character,  // detail: the forbidden character
   no_event,
   subheader,
+  too_many_combinations,  // the event's groups would exceed kMaxExpandedChanges
 };
 
 struct LineError {

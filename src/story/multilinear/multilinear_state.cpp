@@ -19,7 +19,6 @@ void MultilinearState::call(const MultilinearDescription& description, EventId e
   const auto& groups = description.event(event).groups;
   const auto group = std::ranges::find_if(
       groups, [&](const ChangeGroup& g) { return matches_forward(g, values_); });
-  assert(group != groups.end());
   if (group == groups.end()) return;
   for (const Change& change : *group) values_[change.aspect] = change.to;
   retest_related(description, event);
@@ -29,7 +28,6 @@ void MultilinearState::revert(const MultilinearDescription& description, EventId
   const auto& groups = description.event(event).groups;
   const auto group = std::ranges::find_if(
       groups, [&](const ChangeGroup& g) { return matches_backward(g, values_); });
-  assert(group != groups.end());
   if (group == groups.end()) return;
   for (const Change& change : *group) values_[change.aspect] = change.from;
   retest_related(description, event);

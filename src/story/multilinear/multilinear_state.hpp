@@ -15,8 +15,9 @@ class MultilinearState {
   static MultilinearState from_values(const MultilinearDescription& description,
                                       std::vector<AspectValue> values);
 
-  // Moves the aspects of the event's first group that matches forward to their `to` values;
-  // the event must be callable. Only events related to it are re-tested.
+  // Moves the aspects of the event's first group that matches forward to their `to` values.
+  // Only events related to it are re-tested. An event that matches nowhere changes nothing: a
+  // save file may pair an event with values that do not fit it.
   void call(const MultilinearDescription& description, EventId event);
   // The same backward: the first group matching backward, aspects set to `from`.
   void revert(const MultilinearDescription& description, EventId event);
