@@ -51,5 +51,30 @@ BENCHMARK(BM_ParseDialog)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// Many changes between two lines, each to a different setting: the duplicate check within one gap
+// must not make the cost grow faster than the number of changes.
+void BM_ManyChangesInOneGap(benchmark::State& state) {
+  std::string text = "Ann: before\n";
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    text += "- Parameter:Number:p" + std::to_string(i) + " 1\n";
+  }
+  text += "after\n";
+  for (auto _ : state) {
+    SettingsRegistry registry;
+    CollectedDiagnostics diagnostics;
+    auto dialogs = parse_dialog(text, {"gap"}, registry, diagnostics);
+    if (!dialogs) state.SkipWithError(dialogs.error().message().c_str());
+    benchmark::DoNotOptimize(dialogs);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ManyChangesInOneGap)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
 }  // namespace
 }  // namespace quillon
