@@ -81,6 +81,12 @@ std::optional<AtlasGlyph> GlyphAtlas::glyph(FontEngine& fonts, FontSlot slot, st
   AtlasGlyph placed{.left = static_cast<float>(bitmap.left) * scale,
                     .top = static_cast<float>(bitmap.top) * scale,
                     .scale = scale};
+  if (bitmap.width + kPadding > width_ || bitmap.height + kPadding > max_height_) {
+    // Not even an empty atlas holds it, so starting afresh would not help: it is remembered as
+    // not drawn, and the atlas (with every frame that uses it) stays as it is.
+    glyphs_.emplace(key, std::nullopt);
+    return std::nullopt;
+  }
   if (bitmap.width > 0 && bitmap.height > 0) {
     const auto at = place(bitmap.width, bitmap.height);
     if (!at) {

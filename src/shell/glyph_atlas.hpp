@@ -27,7 +27,8 @@ class GlyphAtlas {
   // The atlas is `width` pixels wide and grows in height up to `max_height`.
   GlyphAtlas(int width, int max_height);
 
-  // The glyph at the drawn size; nothing when it does not fit into a full atlas.
+  // The glyph at the drawn size; nothing when it does not fit into the atlas as it is filled
+  // (the next frame starts afresh) or would not fit even into an empty one (never drawn).
   std::optional<AtlasGlyph> glyph(FontEngine& fonts, FontSlot slot, std::uint32_t glyph,
                                   float size);
 

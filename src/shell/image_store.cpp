@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "util/files.hpp"
 
@@ -37,15 +39,27 @@ ImageFormat sniff(std::FILE* file) {
   return ImageFormat::other;
 }
 
+std::string too_large(std::uint64_t width, std::uint64_t height, int max_dimension) {
+  return fmt::format("{}x{} pixels exceed the GPU's largest texture ({}x{})", width, height,
+                     max_dimension, max_dimension);
+}
+
 // libpng's simplified reader keeps its warnings to itself (the classic one prints them on
 // standard error), and its error text is the message.
-std::expected<DecodedImage, std::string> decode_png(std::FILE* file) {
+std::expected<DecodedImage, std::string> decode_png(std::FILE* file, int max_dimension) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_stdio(&png, file) == 0) {
     std::string message = png.message;
     png_image_free(&png);
     return std::unexpected(message);
+  }
+  // The header alone can announce gigabytes of pixels; nothing is allocated for them unless
+  // the GPU could hold them.
+  if (png.width > static_cast<std::uint32_t>(max_dimension) ||
+      png.height > static_cast<std::uint32_t>(max_dimension)) {
+    png_image_free(&png);
+    return std::unexpected(too_large(png.width, png.height, max_dimension));
   }
   png.format = PNG_FORMAT_RGBA;
   DecodedImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
@@ -58,7 +72,43 @@ std::expected<DecodedImage, std::string> decode_png(std::FILE* file) {
   return image;
 }
 
-std::expected<DecodedImage, std::string> decode_jpeg(std::FILE* file) {
+// Width and height from a JPEG's frame header, read before the decoder allocates anything;
+// nothing when the file has no frame header before its first scan (the decoder then reports).
+std::optional<std::pair<std::uint32_t, std::uint32_t>> jpeg_frame_size(std::FILE* file) {
+  const auto byte = [file] { return std::fgetc(file); };
+  const auto word = [&]() -> long {
+    const int high = byte(), low = byte();
+    return high == EOF || low == EOF ? -1 : high << 8 | low;
+  };
+  if (byte() != 0xFF || byte() != 0xD8) return std::nullopt;
+  for (;;) {
+    // The decoder passes over stray bytes before a marker, so this does too.
+    int marker = byte();
+    while (marker != 0xFF && marker != EOF) marker = byte();
+    while (marker == 0xFF) marker = byte();  // fill bytes
+    if (marker == EOF || marker == 0xD9 || marker == 0xDA) return std::nullopt;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length follows
+    const long length = word();
+    if (length < 2) return std::nullopt;
+    // Start of frame: every 0xCn but the Huffman (C4), arithmetic-coding (CC) and reserved
+    // (C8) markers. Precision, then height and width.
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      if (byte() == EOF) return std::nullopt;
+      const long height = word(), width = word();
+      if (height < 0 || width < 0) return std::nullopt;
+      return std::pair<std::uint32_t, std::uint32_t>(width, height);
+    }
+    if (std::fseek(file, length - 2, SEEK_CUR) != 0) return std::nullopt;
+  }
+}
+
+std::expected<DecodedImage, std::string> decode_jpeg(std::FILE* file, int max_dimension) {
+  const auto size = jpeg_frame_size(file);
+  std::rewind(file);
+  if (size && (size->first > static_cast<std::uint32_t>(max_dimension) ||
+               size->second > static_cast<std::uint32_t>(max_dimension))) {
+    return std::unexpected(too_large(size->first, size->second, max_dimension));
+  }
   SDL_RWops* stream = SDL_RWFromFP(file, SDL_FALSE);
   if (stream == nullptr) return std::unexpected(std::string(SDL_GetError()));
   SurfacePtr loaded(IMG_LoadJPG_RW(stream));
@@ -91,16 +141,16 @@ void premultiply(DecodedImage& image) {
 
 }  // namespace
 
-std::expected<DecodedImage, std::string> decode_image(const std::string& path) {
+std::expected<DecodedImage, std::string> decode_image(const std::string& path, int max_dimension) {
   FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) return std::unexpected(os_error_text(errno));
   std::expected<DecodedImage, std::string> image;
   switch (sniff(file.get())) {
     case ImageFormat::png:
-      image = decode_png(file.get());
+      image = decode_png(file.get(), max_dimension);
       break;
     case ImageFormat::jpeg:
-      image = decode_jpeg(file.get());
+      image = decode_jpeg(file.get(), max_dimension);
       break;
     case ImageFormat::other:
       return std::unexpected(std::string("Unsupported image format"));
@@ -110,13 +160,8 @@ std::expected<DecodedImage, std::string> decode_image(const std::string& path) {
 }
 
 std::expected<LoadedImage, std::string> ImageStore::load(const std::string& path) {
-  auto decoded = decode_image(path);
+  auto decoded = decode_image(path, max_dimension_);
   if (!decoded) return std::unexpected(std::move(decoded).error());
-  if (decoded->width > max_dimension_ || decoded->height > max_dimension_) {
-    return std::unexpected(fmt::format("{}x{} pixels exceed the GPU's largest texture ({}x{})",
-                                       decoded->width, decoded->height, max_dimension_,
-                                       max_dimension_));
-  }
   const auto id = static_cast<ImageId>(entries_.size());
   entries_.push_back({decoded->width, decoded->height, std::move(decoded->rgba)});
   return LoadedImage{id, entries_.back().width, entries_.back().height};

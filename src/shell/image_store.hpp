@@ -17,8 +17,9 @@ struct DecodedImage {
   std::vector<std::uint8_t> rgba;  // premultiplied, rows top to bottom, 4 bytes a pixel
 };
 
-// Decodes a PNG or JPEG file; any other content is refused. The error is the decoder's text.
-std::expected<DecodedImage, std::string> decode_image(const std::string& path);
+// Decodes a PNG or JPEG file; any other content is refused, and so is an image wider or taller
+// than `max_dimension` pixels, before its pixels are decoded. The error is the decoder's text.
+std::expected<DecodedImage, std::string> decode_image(const std::string& path, int max_dimension);
 
 class ImageStore {
  public:

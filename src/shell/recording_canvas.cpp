@@ -3,6 +3,12 @@
 #include "shell/image_store.hpp"
 
 namespace quillon {
+namespace {
+
+// There is no GPU to ask; this is the largest texture side the GPUs we run on accept.
+constexpr int kLargestImageSide = 16384;
+
+}  // namespace
 
 std::expected<RecordingCanvas, std::string> RecordingCanvas::create(PixelSize size) {
   auto fonts = FontEngine::with_builtin_fonts();
@@ -52,7 +58,7 @@ std::expected<LoadedImage, std::string> RecordingCanvas::load_image(const std::s
   if (auto preset = preset_images_.find(path); preset != preset_images_.end()) {
     std::tie(width, height) = preset->second;
   } else {
-    auto decoded = decode_image(path);
+    auto decoded = decode_image(path, kLargestImageSide);
     if (!decoded) return std::unexpected(std::move(decoded).error());
     width = decoded->width;
     height = decoded->height;

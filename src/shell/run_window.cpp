@@ -20,15 +20,25 @@ bool is_set(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+bool is_absolute(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] == '/';
+}
+
+// A Wayland client library finds its compositor through an inherited socket, an absolute socket
+// path, or a socket name inside the runtime directory (an absolute path). Asked to connect by
+// name without such a directory, it complains on standard error, so it is not asked then.
+bool wayland_reachable() {
+  return is_set("WAYLAND_SOCKET") || is_absolute("WAYLAND_DISPLAY") ||
+         is_absolute("XDG_RUNTIME_DIR");
+}
+
 // The display servers worth trying. Without one SDL would fall back to the console's graphics
-// device, which is no desktop window; and a Wayland client library asked to connect without
-// a runtime directory complains on standard error, so it is not asked then.
+// device, which is no desktop window.
 std::string display_drivers() {
   std::string drivers;
   if (is_set("DISPLAY")) drivers = "x11";
-  if (is_set("WAYLAND_DISPLAY") || is_set("WAYLAND_SOCKET") || is_set("XDG_RUNTIME_DIR")) {
-    drivers += drivers.empty() ? "wayland" : ",wayland";
-  }
+  if (wayland_reachable()) drivers += drivers.empty() ? "wayland" : ",wayland";
   return drivers;
 }
 
@@ -39,7 +49,7 @@ class SdlSession {
     if (!is_set("SDL_VIDEODRIVER")) {
       const std::string drivers = display_drivers();
       if (drivers.empty()) {
-        error_ = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        error_ = "DISPLAY is not set, and no Wayland socket can be found";
         return;
       }
       SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());

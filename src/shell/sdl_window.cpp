@@ -92,6 +92,10 @@ SdlWindow::~SdlWindow() {
 }
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const ShellOptions& options, Diagnostics& diagnostics) {
+  // The close button already says "close" through the window's own event; SDL would follow it
+  // with a quit event for the last window, and the reader's one press would arrive twice.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+
   // 1. The window, with the framebuffer format chosen up front: the window system fixes it
   // when the window is created.
   const auto formats = offered_surface_formats();

@@ -95,13 +95,24 @@ TEST_F(WindowE2e, ConfiguredFontsThatFailKeepTheBuiltInOnes) {
 
 TEST_F(WindowE2e, WithoutADisplayTheProgramSaysSoAndFails) {
   dir_.write("tale.qlx", "# Size\nsize 320 180\n");
-  const std::string command = "cd " + dir_.path() +
-                              " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR " +
-                              QUILLON_BINARY + " tale.qlx 2>&1 >/dev/null; echo status=$?";
-  const std::string out = xvfb_->run(command);
-  EXPECT_EQ(out.rfind("Cannot open a window: no display server", 0), 0u) << out;
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
-  EXPECT_NE(out.find("status=1"), std::string::npos) << out;
+  const std::string runtime_dir = dir_.mkdir("runtime");
+  // Whatever the environment points at, nothing but the program's one line reaches the reader.
+  const std::string environments[] = {
+      "-u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR",
+      "-u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-0",
+      "-u DISPLAY XDG_RUNTIME_DIR=relative WAYLAND_DISPLAY=wayland-0",
+      "-u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=" + runtime_dir + "/wayland-0",
+      "-u DISPLAY WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR=" + runtime_dir,
+      "-u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=:9999",
+  };
+  for (const std::string& environment : environments) {
+    const std::string command = "cd " + dir_.path() + " && env " + environment + " " +
+                                QUILLON_BINARY + " tale.qlx 2>&1 >/dev/null; echo status=$?";
+    const std::string out = xvfb_->run(command);
+    EXPECT_EQ(out.rfind("Cannot open a window: no display server", 0), 0u) << environment << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << environment << out;
+    EXPECT_NE(out.find("status=1"), std::string::npos) << environment << out;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 
 #include "shell/draw_list_canvas.hpp"
 #include "shell/recording_canvas.hpp"
@@ -139,6 +141,23 @@ TEST_F(DrawListCanvasTest, SameFrameOnlyWhenNothingDiffers) {
   EXPECT_FALSE(same_frame(first, other_clear));
 }
 
+TEST_F(DrawListCanvasTest, AGlyphTooLargeForTheAtlasLeavesAStillScreenStill) {
+  // An atlas too small for a 100-pixel W: that glyph is left out, the small ones are drawn.
+  GlyphAtlas small_atlas(48, 48);
+  DrawListCanvas small(*fonts_, small_atlas, images_);
+  const auto record = [&] {
+    small.begin_frame({640, 360});
+    small.text({0, 200}, "W", {.size = 100, .color = Color::from_rgba(0, 0, 0, 255)});
+    small.text({0, 300}, "ok", {.size = 12, .color = Color::from_rgba(0, 0, 0, 255)});
+    return small.draw_list();
+  };
+  const DrawList first = record();
+  EXPECT_EQ(first.vertices.size(), 2u * 4);
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_TRUE(same_frame(first, record())) << "frame " << frame;
+  }
+}
+
 TEST_F(DrawListCanvasTest, HugeTextIsDrawnFromAScaledGlyph) {
   const float advance = canvas().text(
       {0, 900}, "W",
@@ -149,6 +168,80 @@ TEST_F(DrawListCanvasTest, HugeTextIsDrawnFromAScaledGlyph) {
   // The glyph covers nearly its whole advance, though the atlas holds it at a quarter size.
   EXPECT_GT(bottom_right.x - top_left.x, advance * 0.9f);
   EXPECT_LT(bottom_right.u - top_left.u, 300);
+}
+
+std::uint32_t crc32(std::string_view bytes) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
+
+std::string big_endian(std::uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 8), static_cast<char>(value)};
+}
+
+std::string png_chunk(std::string_view type, std::string_view data) {
+  const std::string typed = std::string(type) + std::string(data);
+  return big_endian(static_cast<std::uint32_t>(data.size())) + typed + big_endian(crc32(typed));
+}
+
+// A small file whose header announces an RGBA image of `width` x `height` pixels.
+std::string png_announcing(std::uint32_t width, std::uint32_t height) {
+  const std::string header =
+      big_endian(width) + big_endian(height) + std::string("\x08\x06\0\0\0", 5);
+  const std::string some_rows("\x78\x9c\x63\x60\x00\x00\x00\x02\x00\x01", 10);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk("IHDR", header) +
+         png_chunk("IDAT", some_rows) + png_chunk("IEND", "");
+}
+
+// A real JPEG of 8 x 8 pixels whose frame header is changed to announce `width` x `height`,
+// with `stray` bytes before that header (which decoders pass over).
+std::string jpeg_announcing(const testing::TempDir& dir, std::uint16_t width, std::uint16_t height,
+                            std::string_view stray = "") {
+  const std::string path = dir.path() + "/small.jpg";
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+  IMG_SaveJPG(surface, path.c_str(), 90);
+  SDL_FreeSurface(surface);
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t frame = bytes.find("\xFF\xC0");
+  if (frame == std::string::npos) frame = bytes.find("\xFF\xC2");
+  if (frame == std::string::npos || frame + 9 > bytes.size()) return {};
+  bytes.replace(frame + 5, 4, big_endian(static_cast<std::uint32_t>(height) << 16 | width));
+  bytes.insert(frame, stray);
+  return bytes;
+}
+
+TEST_F(DrawListCanvasTest, ImagesBeyondTheTextureLimitAreRefusedBeforeDecoding) {
+  testing::TempDir dir;
+  const std::string vast_jpeg = jpeg_announcing(dir, 65000, 60000);
+  ASSERT_FALSE(vast_jpeg.empty());
+  const struct {
+    std::string file;
+    std::string error;
+  } cases[] = {
+      // Decoding these would take 40 GB and 4 GB; the canvas's limit here is 4096.
+      {dir.write("vast.png", png_announcing(100000, 100000)),
+       "100000x100000 pixels exceed the GPU's largest texture (4096x4096)"},
+      {dir.write("wide.png", png_announcing(40000, 30000)),
+       "40000x30000 pixels exceed the GPU's largest texture (4096x4096)"},
+      {dir.write("vast.jpg", vast_jpeg),
+       "65000x60000 pixels exceed the GPU's largest texture (4096x4096)"},
+      {dir.write("tall.jpg", jpeg_announcing(dir, 8, 5000)),
+       "8x5000 pixels exceed the GPU's largest texture (4096x4096)"},
+      {dir.write("stray.jpg", jpeg_announcing(dir, 8, 5000, std::string("\0\x12", 2))),
+       "8x5000 pixels exceed the GPU's largest texture (4096x4096)"},
+  };
+  for (const auto& c : cases) {
+    const auto loaded = canvas().load_image(c.file);
+    ASSERT_FALSE(loaded) << c.file;
+    EXPECT_EQ(loaded.error(), c.error);
+  }
+  EXPECT_TRUE(images_.entries().empty());
 }
 
 TEST(RecordingCanvasTest, RecordsCallsWithRealMetrics) {
@@ -199,7 +292,11 @@ TEST(RecordingCanvasTest, LoadsImagesAsTheWindowWould) {
       canvas->load_image(dir.write("broken.png", std::string("\x89PNG\r\n\x1a\n", 8) + "garbage"));
   ASSERT_FALSE(broken);
   EXPECT_FALSE(broken.error().empty());
-  EXPECT_EQ(canvas->load_requests().size(), 5u);
+  // Refused from its header alone, as the window's canvas would.
+  const auto vast = canvas->load_image(dir.write("vast.png", png_announcing(100000, 100000)));
+  ASSERT_FALSE(vast);
+  EXPECT_EQ(vast.error().rfind("100000x100000 pixels exceed", 0), 0u) << vast.error();
+  EXPECT_EQ(canvas->load_requests().size(), 6u);
 }
 
 TEST(SurfaceFormatTest, PrefersTheFirstPlainFormat) {

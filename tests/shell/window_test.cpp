@@ -2,6 +2,7 @@
 // pixel by pixel, the configured-font messages, and the end without a display.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,10 @@
 #include "shell/title_screen.hpp"
 #include "shell/xvfb.hpp"
 #include "support/temp_dir.hpp"
+
+// Last: the X library's macros (None, Bool, Status) would clash with the headers above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 namespace quillon {
 namespace {
@@ -211,6 +216,51 @@ TEST_F(WindowTest, ConfiguredFontsReplaceOrKeepTheBuiltInOnes) {
             builtin->measure(FontSlot::default_regular, 20, "iii"));
   EXPECT_LT(fonts.measure(FontSlot::mono_italic, 20, "iii"),
             builtin->measure(FontSlot::mono_italic, 20, "iii"));
+}
+
+// Asks the window to close as a window manager's close button does: a WM_DELETE_WINDOW message,
+// sent over the X connection SDL holds (through the X library SDL has loaded, so the test needs
+// no link of its own).
+bool send_close_button(SdlWindow& window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(SDL_GetWindowFromID(window.id()), &info)) return false;
+  void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (x11 == nullptr) return false;
+  auto intern =
+      reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(::dlsym(x11, "XInternAtom"));
+  auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(
+      ::dlsym(x11, "XSendEvent"));
+  auto flush = reinterpret_cast<int (*)(Display*)>(::dlsym(x11, "XFlush"));
+  if (intern == nullptr || send == nullptr || flush == nullptr) return false;
+  Display* display = info.info.x11.display;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = info.info.x11.window;
+  event.xclient.message_type = intern(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(intern(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  send(display, info.info.x11.window, False, NoEventMask, &event);
+  flush(display);
+  ::dlclose(x11);
+  return true;
+}
+
+TEST_F(WindowTest, TheCloseButtonIsOneCloseRequest) {
+  auto window = open(sized(320, 180));
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(send_close_button(*window));
+  // Everything the press brings arrives together; a moment more shows nothing follows.
+  int closes = 0;
+  for (int i = 0; i < 50; ++i) {
+    while (auto event = window->poll_event()) {
+      closes += std::holds_alternative<CloseRequested>(*event) ? 1 : 0;
+    }
+    if (closes > 0 && i > 10) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(closes, 1);
 }
 
 TEST_F(WindowTest, TooLargeAWindowIsReported) {
