@@ -18,7 +18,7 @@ std::vector<EventId> as_events(const TransitionList& list) {
   return {transitions.begin(), transitions.end()};
 }
 
-TransitionIndex as_transition(const PetriNet& net, EventId event) {
+TransitionIndex as_transition([[maybe_unused]] const PetriNet& net, EventId event) {
   assert(event < net.transition_count());
   return static_cast<TransitionIndex>(event);
 }
