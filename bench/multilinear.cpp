@@ -69,5 +69,42 @@ BENCHMARK(ParseDescription)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond);
 
+// One event over n aspects (a line "a0: > on & a1: > on & ..."): parsing its line and calling
+// and reverting it cost in proportion to n, so the time per aspect stays flat from 10^2 to 10^4.
+std::string wide_description(std::int64_t aspects) {
+  std::string text = "# Wide\n";
+  for (std::int64_t a = 0; a < aspects; ++a) {
+    if (a > 0) text += " & ";
+    text += "a" + std::to_string(a) + ": > on";
+  }
+  return text + "\n";
+}
+
+void ParseWideEvent(benchmark::State& state) {
+  const std::string text = wide_description(state.range(0));
+  for (auto _ : state) {
+    MultilinearDescription description;
+    const auto parsed = parse_description(text, "bench.mld", {}, description);
+    benchmark::DoNotOptimize(parsed);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(ParseWideEvent)->Arg(100)->Arg(10'000);
+
+void CallAndRevertWideEvent(benchmark::State& state) {
+  auto description = std::make_shared<MultilinearDescription>();
+  if (!parse_description(wide_description(state.range(0)), "bench.mld", {}, *description)) {
+    std::abort();
+  }
+  MultilinearStory story(std::move(description));
+  for (auto _ : state) {
+    story.call_event(0);
+    story.revert_event(0);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(CallAndRevertWideEvent)->Arg(100)->Arg(10'000);
+
 }  // namespace
 }  // namespace quillon

@@ -49,5 +49,24 @@ void walk_forward_and_back(benchmark::State& bench) {
 }
 BENCHMARK(walk_forward_and_back)->Arg(1'000)->Arg(1'000'000);
 
+// A transition whose inputs and outputs list one place n times, beside n transitions that
+// each take from that place once: a step costs in proportion to the arcs it touches, so the
+// time per arc stays flat from 10 to 10^4.
+void fire_and_unfire_repeated_arcs(benchmark::State& bench) {
+  const auto arcs = static_cast<std::size_t>(bench.range(0));
+  const std::vector<PlaceIndex> many(arcs, 0);
+  std::vector<Transition> transitions(arcs + 1, {.outputs = {}, .inputs = {0}});
+  transitions[0] = {.outputs = many, .inputs = many};
+  const PetriNet net = *PetriNet::build({1}, std::move(transitions));
+  NetState state = NetState::fresh(net);
+  for (auto _ : bench) {
+    state.fire(net, 0);
+    state.unfire(net, 0);
+    benchmark::DoNotOptimize(state.calls().data());
+  }
+  bench.SetItemsProcessed(2 * static_cast<std::int64_t>(arcs) * bench.iterations());
+}
+BENCHMARK(fire_and_unfire_repeated_arcs)->Arg(10)->Arg(10'000);
+
 }  // namespace
 }  // namespace quillon

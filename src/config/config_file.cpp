@@ -18,6 +18,8 @@ std::string ConfigError::message() const {
       return fmt::format("Path {} has a duplicate of key {}", path, key);
     case Kind::read_failed:
       return fmt::format("Input error while reading {}", path);
+    case Kind::section_too_long:
+      return fmt::format("File {} has a section name longer than {} bytes", path, kMaxSectionPath);
   }
   return {};
 }
@@ -35,6 +37,9 @@ std::expected<ConfigMap, ConfigError> parse_config(std::string_view text, const 
     }
     if (const auto* header = std::get_if<Header>(&test)) {
       open_header(stack, *header);
+      if (section_path_length(stack) > kMaxSectionPath) {
+        return std::unexpected(ConfigError{Kind::section_too_long, path, {}});
+      }
       continue;
     }
     const std::string_view line = trim(raw);

@@ -1,4 +1,4 @@
-// Reading one configuration file into a ConfigMap, with its four failure kinds.
+// Reading one configuration file into a ConfigMap, with its failure kinds.
 #pragma once
 
 #include <expected>
@@ -10,7 +10,13 @@
 namespace quillon {
 
 struct ConfigError {
-  enum class Kind { open_failed, subheader_without_header, duplicate_key, read_failed };
+  enum class Kind {
+    open_failed,
+    subheader_without_header,
+    duplicate_key,
+    read_failed,
+    section_too_long,  // the open headers' path exceeds kMaxSectionPath (config/header_line.hpp)
+  };
   Kind kind;
   std::string path;  // exactly as typed on the command line
   std::string key;   // the full key, for duplicate_key

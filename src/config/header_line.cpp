@@ -18,6 +18,12 @@ void open_header(HeaderStack& stack, const Header& header) {
   stack.emplace_back(header.name);
 }
 
+std::size_t section_path_length(const HeaderStack& stack) {
+  std::size_t length = 0;
+  for (const auto& name : stack) length += name.size() + 1;
+  return length;
+}
+
 std::string full_key(const HeaderStack& stack, std::string_view key) {
   std::string out;
   for (const auto& name : stack) {

@@ -31,4 +31,13 @@ void open_header(HeaderStack& stack, const Header& header);
 // The names on the stack, each followed by ':', then `key`.
 std::string full_key(const HeaderStack& stack, std::string_view key);
 
+// The longest section path a file may open: the open names, each followed by ':', as every key
+// (or dialog) below them begins. Each entry under a section repeats its path, so without a bound
+// a file of a few hundred kilobytes could open a long path and fill the memory with copies of it.
+// Real section names are a word or a title; this is far above any of them.
+inline constexpr std::size_t kMaxSectionPath = 1024;
+
+// The length of full_key(stack, ""), in bytes.
+std::size_t section_path_length(const HeaderStack& stack);
+
 }  // namespace quillon

@@ -1,5 +1,6 @@
 #include <fmt/core.h>
 
+#include "config/header_line.hpp"
 #include "dialog/dialog_loader.hpp"
 
 namespace quillon {
@@ -24,6 +25,10 @@ std::string DialogError::message() const {
       return fmt::format("Duplicate definition of change: {}", detail);
     case Kind::setting_value:
       return value_error ? value_error->message() : std::string();
+    case Kind::section_too_long:
+      return fmt::format("Section name longer than {} bytes", kMaxSectionPath);
+    case Kind::parameter_too_long:
+      return fmt::format("Parameter name longer than {} bytes", kMaxSectionPath);
   }
   return {};
 }

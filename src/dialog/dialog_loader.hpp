@@ -28,6 +28,8 @@ struct DialogError {
     default_parameter_value,   // "Default parameters cannot have a value supplied"
     duplicate_change,          // "Duplicate definition of change: {}"
     setting_value,             // a malformed value: the SceneValueError's own message
+    section_too_long,          // "Section name longer than {} bytes" (kMaxSectionPath)
+    parameter_too_long,        // "Parameter name longer than {} bytes" (kMaxSectionPath)
   };
   Kind kind;
   std::string path;    // open_failed, read_failed: the file

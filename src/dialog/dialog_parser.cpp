@@ -60,6 +60,10 @@ class DialogParser {
     if (const auto* header = std::get_if<Header>(&test)) {
       finish_dialog();
       open_header(headers_, *header);
+      // Every dialog below the header carries the path in its key.
+      if (section_path_length(headers_) > kMaxSectionPath) {
+        return std::unexpected(error(DialogError::Kind::section_too_long));
+      }
       return {};
     }
     return body_line(raw);
@@ -113,20 +117,25 @@ class DialogParser {
       if (!value.empty()) return std::unexpected(error(Kind::default_parameter_value));
       name.remove_suffix(1);
     }
-    if (name.ends_with(':')) {
+    const bool group = name.ends_with(':');
+    if (group) {
       if (!value.empty()) return std::unexpected(error(Kind::colon_parameter_value));
       name.remove_suffix(1);
-      groups_.emplace_back(name);
-      return {};
     }
 
+    // Every line below an open group repeats the group names in its full name; a bound on the
+    // name keeps a small file from making each of its lines a huge name.
     std::string full_name;
-    for (const std::string& group : groups_) {
-      full_name += group;
+    for (const std::string& open : groups_) {
+      full_name += open;
       full_name += ':';
     }
     full_name += name;
+    if (full_name.size() > kMaxSectionPath) {
+      return std::unexpected(error(Kind::parameter_too_long));
+    }
     groups_.emplace_back(name);
+    if (group) return {};
 
     if (full_name == "-") return {};
     auto key = resolve_name(full_name, registry_);

@@ -153,9 +153,7 @@ void SceneSettings::apply(const SettingChange& change, SettingLevel level) {
       if (at(target.variant) >= variants.size()) variants.resize(at(target.variant) + 1);
       store<std::string>(variants[at(target.variant)], change, level);
     } else if constexpr (std::is_same_v<K, AnchorKey>) {
-      auto& anchors = group_at(target.group).anchors;
-      if (at(target.anchor) >= anchors.size()) anchors.resize(at(target.anchor) + 1);
-      store<Position>(anchors[at(target.anchor)], change, level);
+      store<Position>(group_at(target.group).anchors[target.anchor], change, level);
     } else if constexpr (std::is_same_v<K, GroupScaleKey>) {
       store<float>(group_at(target.group).scale, change, level);
     } else if constexpr (std::is_same_v<K, ObjectImageKey>) {
@@ -191,7 +189,7 @@ void SceneSettings::clear(SettingLevel level) {
   for (auto& value : layout_) value.clear(level);
   for (GroupState& group : groups_) {
     for (auto& value : group.variants) value.clear(level);
-    for (auto& value : group.anchors) value.clear(level);
+    for (auto& [anchor, value] : group.anchors) value.clear(level);
     group.scale.clear(level);
   }
   for (ObjectSettings& object : objects_) {
@@ -247,7 +245,8 @@ std::size_t SceneSettings::variant_count(GroupIndex group) const {
 }
 
 std::size_t SceneSettings::anchor_count(GroupIndex group) const {
-  return at(group) < groups_.size() ? groups_[at(group)].anchors.size() : 0;
+  if (at(group) >= groups_.size() || groups_[at(group)].anchors.empty()) return 0;
+  return at(groups_[at(group)].anchors.rbegin()->first) + 1;
 }
 
 std::optional<std::string_view> SceneSettings::variant_path(GroupIndex group, VariantIndex variant,
@@ -260,8 +259,11 @@ std::optional<std::string_view> SceneSettings::variant_path(GroupIndex group, Va
 
 std::optional<Position> SceneSettings::anchor_position(GroupIndex group, AnchorIndex anchor,
                                                        std::string_view character) const {
-  if (at(anchor) >= anchor_count(group)) return std::nullopt;
-  return groups_[at(group)].anchors[at(anchor)].get(character);
+  if (at(group) >= groups_.size()) return std::nullopt;
+  const auto& anchors = groups_[at(group)].anchors;
+  const auto found = anchors.find(anchor);
+  if (found == anchors.end()) return std::nullopt;
+  return found->second.get(character);
 }
 
 float SceneSettings::group_scale(GroupIndex group, std::string_view character) const {

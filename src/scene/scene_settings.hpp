@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,6 +95,7 @@ class SceneSettings {
   // Image groups, by index. A group beyond group_count() has no data (draws nothing).
   std::size_t group_count() const { return groups_.size(); }
   std::size_t variant_count(GroupIndex group) const;
+  // One past the highest anchor index the group holds an entry for.
   std::size_t anchor_count(GroupIndex group) const;
   // The variant's image path as written; none when the variant has no image or is unknown.
   std::optional<std::string_view> variant_path(GroupIndex group, VariantIndex variant,
@@ -122,7 +124,9 @@ class SceneSettings {
  private:
   struct GroupState {
     std::vector<SettingValue<std::optional<std::string>>> variants;
-    std::vector<SettingValue<Position>> anchors;
+    // Anchors are numbered across all groups, so each group holds only the ones it was given:
+    // a dense list per group would grow with every anchor of the story.
+    std::map<AnchorIndex, SettingValue<Position>> anchors;
     SettingValue<float> scale{1.0f};
   };
   struct ObjectSettings {

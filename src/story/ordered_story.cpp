@@ -54,7 +54,7 @@ std::expected<LoadedStory<OrderedStory>, StoryLoadError> load_plain_story(
   return number_dialogs(std::move(*dialogs));
 }
 
-OrderLines parse_order_file(std::string_view text, const std::string& story_path) {
+OrderLines parse_order_file(std::string_view text) {
   OrderLines lines;
   std::size_t number = 0;
   for (std::string_view raw : split_lines(text)) {
@@ -64,7 +64,7 @@ OrderLines parse_order_file(std::string_view text, const std::string& story_path
       break;
     }
     const std::string_view path = trim(raw);
-    if (!path.empty()) lines.paths.push_back(join_path(story_path, path));
+    if (!path.empty()) lines.paths.push_back(path);
   }
   return lines;
 }
@@ -74,12 +74,13 @@ std::expected<LoadedStory<OrderedStory>, StoryLoadError> load_ordered_story(
     Diagnostics& diagnostics) {
   auto text = read_file(order_path);
   if (!text) return std::unexpected(StoryLoadError::io(std::move(text).error().text));
-  const OrderLines lines = parse_order_file(*text, story_path);
+  const OrderLines lines = parse_order_file(*text);
 
   // Line by line, so a dialog error on an earlier line wins over bad text on a later one.
   std::vector<DialogScript> dialogs;
-  for (const std::string& path : lines.paths) {
-    std::vector<DialogScript> found = TRY(load_dialog_list(path, registry, diagnostics));
+  for (const std::string_view path : lines.paths) {
+    std::vector<DialogScript> found =
+        TRY(load_dialog_list(join_path(story_path, path), registry, diagnostics));
     for (DialogScript& dialog : found) dialogs.push_back(std::move(dialog));
   }
   if (lines.invalid_line != 0) {

@@ -52,12 +52,14 @@ std::expected<LoadedStory<OrderedStory>, StoryLoadError> load_ordered_story(
     const std::string& order_path, const std::string& story_path, SettingsRegistry& registry,
     Diagnostics& diagnostics);
 
-// The order file's text as the paths to walk, in order; the 1-based number of the first line
-// that is not valid UTF-8 when there is one.
+// The order file's text as the paths to walk, in order: every non-blank line, White_Space
+// trimmed, as it stands in the text (joined to the story path only when it is walked, so that a
+// long story path is not copied once per line); the 1-based number of the first line that is
+// not valid UTF-8 when there is one.
 struct OrderLines {
-  std::vector<std::string> paths;
-  std::size_t invalid_line = 0;  // 0: none
+  std::vector<std::string_view> paths;  // views into the text
+  std::size_t invalid_line = 0;         // 0: none
 };
-OrderLines parse_order_file(std::string_view text, const std::string& story_path);
+OrderLines parse_order_file(std::string_view text);
 
 }  // namespace quillon

@@ -50,6 +50,28 @@ TEST(ConfigFile, HeaderRuleAndKeys) {
   for (const auto& c : cases) EXPECT_EQ(parse_ok(c.text), c.entries) << c.name;
 }
 
+TEST(ConfigFile, SectionPathsAreBounded) {
+  // Every key repeats its section path, so a long one is refused before any key copies it. The
+  // path counts each open name with its colon: 1023 bytes of names and one colon just fit.
+  const std::string fits = "# " + std::string(1023, 'a') + "\nk v\n";
+  const auto ok = parse_config(fits, "t.qlx");
+  ASSERT_TRUE(ok.has_value());
+  EXPECT_NE(ok->find(std::string(1023, 'a') + ":k"), nullptr);
+
+  const std::string nested = "# " + std::string(500, 'a') + "\n## " + std::string(500, 'b') +
+                             "\n### " + std::string(100, 'c') + "\nk v\n";
+  for (const std::string& text : {"# " + std::string(1024, 'a') + "\n", nested}) {
+    const auto result = parse_config(text, "t.qlx");
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, ConfigError::Kind::section_too_long);
+    EXPECT_EQ(result.error().message(), "File t.qlx has a section name longer than 1024 bytes");
+  }
+  // A level-1 header replaces the path, so long names one after the other are fine.
+  const std::string siblings =
+      "# " + std::string(1000, 'a') + "\nk v\n# " + std::string(1000, 'b') + "\nk v\n";
+  EXPECT_TRUE(parse_config(siblings, "t.qlx").has_value());
+}
+
 TEST(ConfigFile, Errors) {
   using Kind = ConfigError::Kind;
   struct Case {

@@ -102,6 +102,34 @@ TEST_F(DialogParse, ErrorsWithTheirTexts) {
   EXPECT_EQ(bad_value.error().value_error, (SceneValueError{SceneValueError::Kind::layout, "x"}));
 }
 
+TEST_F(DialogParse, SectionAndParameterPathsAreBounded) {
+  // Dialog keys repeat the open headers and full parameter names repeat the open groups, so
+  // both are bounded; a path of 1024 bytes (names and colons) still fits.
+  const std::string name(1023, 'a');
+  const auto fits = parse(
+      "# " + name + "\nAnn: hi\n- Parameter:Number:" + std::string(1024 - 17, 'n') + " 1\nmore\n");
+  ASSERT_TRUE(fits) << fits.error().message();
+  EXPECT_EQ(fits->front().key, (DialogKey{"dir", "file", name}));
+
+  struct Case {
+    std::string text;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {"# " + std::string(1024, 'a') + "\nAnn: hi\n", "Section name longer than 1024 bytes"},
+      {"# " + std::string(600, 'a') + "\n## " + std::string(600, 'b') + "\n",
+       "Section name longer than 1024 bytes"},
+      {"Ann: hi\n- " + std::string(1025, 'g') + "\n", "Parameter name longer than 1024 bytes"},
+      {"Ann: hi\n- " + std::string(1000, 'g') + ":\n  - " + std::string(30, 'h') + "\n",
+       "Parameter name longer than 1024 bytes"},
+  };
+  for (const Case& c : cases) {
+    const auto result = parse(c.text);
+    ASSERT_FALSE(result) << c.text.substr(0, 20);
+    EXPECT_EQ(result.error().message(), c.message);
+  }
+}
+
 TEST_F(DialogParse, LineKinds) {
   const DialogScript script = only(
       "Ann: Time: noon\n"

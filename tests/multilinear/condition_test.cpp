@@ -174,5 +174,29 @@ TEST(Condition, ManyValuesOfOneAspectAreFoundAgain) {
   EXPECT_EQ(aspects[0].values.size(), 41u);
 }
 
+// A conjunction as long as an expansion may be: one group holding every change, in line order,
+// built without copying the group once per atom. Mixed with an alternative, the conjunctions
+// after it extend both groups.
+TEST(Condition, LongConjunctionsExpandInLineOrder) {
+  constexpr std::size_t kAtoms = kMaxExpandedChanges / 2;
+  std::string line = "(x: a | x: b)";
+  for (std::size_t i = 0; i < kAtoms - 1; ++i) line += " & a" + std::to_string(i) + ": > on";
+  AspectTable aspects;
+  const auto expr = parse_condition(line, aspects);
+  ASSERT_TRUE(expr);
+  const auto groups = expand_groups(*expr);
+  ASSERT_TRUE(groups);
+  ASSERT_EQ(groups->size(), 2u);
+  for (const ChangeGroup& group : *groups) {
+    ASSERT_EQ(group.size(), kAtoms);
+    for (std::size_t i = 0; i < kAtoms; ++i) ASSERT_EQ(group[i].aspect, i) << i;
+  }
+  EXPECT_EQ(render((*groups)[0][0], aspects), "x: a");
+  EXPECT_EQ(render((*groups)[1][0], aspects), "x: b");
+  EXPECT_EQ(render((*groups)[1][kAtoms - 1], aspects), "a" + std::to_string(kAtoms - 2) + ": >on");
+  // One atom more than the limit allows is refused before anything is built.
+  EXPECT_FALSE(expand_groups(*parse_condition(line + " & b: x", aspects)));
+}
+
 }  // namespace
 }  // namespace quillon

@@ -158,6 +158,36 @@ TEST(DescriptionFile, EventsExpandingTooFarAreRefused) {
   }
 }
 
+// Every event repeats the open headers in its name, so their path (each name with a colon) is
+// bounded: 1024 bytes still fit, one more is refused on the header that opens it.
+TEST(DescriptionFile, HeaderPathsAreBounded) {
+  struct Case {
+    std::string text;
+    const char* outcome;  // "ok" or the error after: Error parsing "f.mld": Parsing error:
+  };
+  const Case cases[] = {
+      {"# " + std::string(1023, 'a') + "\nx: y\n", "ok"},
+      {"# " + std::string(1000, 'a') + "\n## " + std::string(22, 'b') + "\nx: y\n", "ok"},
+      {"# " + std::string(1024, 'a') + "\nx: y\n", "Line 0: Section name longer than 1024 bytes"},
+      {"# e\nx: y\n# " + std::string(1000, 'a') + "\n## " + std::string(23, 'b') + "\nx: y\n",
+       "Line 3: Section name longer than 1024 bytes"},
+      // A level-1 header replaces the path: long names one after the other are fine.
+      {"# " + std::string(1000, 'a') + "\nx: y\n# " + std::string(1000, 'b') + "\nx: y\n", "ok"},
+  };
+  for (const Case& c : cases) {
+    MultilinearDescription d;
+    const auto parsed = parse_description(c.text, "f.mld", {}, d);
+    if (!parsed) {
+      EXPECT_EQ(parsed.error().message(),
+                std::string("Error parsing \"f.mld\": Parsing error: ") + c.outcome);
+      continue;
+    }
+    EXPECT_STREQ("ok", c.outcome) << c.text.substr(0, 40);
+    ASSERT_GE(d.event_count(), 1u);
+    EXPECT_EQ(d.event(0).name.front().size(), c.text.find('\n') - 2);
+  }
+}
+
 TEST(DescriptionFile, TwoParagraphsToggle) {
   MultilinearDescription d;
   ASSERT_TRUE(

@@ -204,5 +204,42 @@ TEST(MultilinearModel, IncrementalSetsEqualAFullRetest) {
   }
 }
 
+// An event over a great many aspects, declared in descending order and with a repeat far from
+// its first occurrence: the repeat is found, the event's aspects come out ascending, and a call
+// and a revert re-test the event once, not once per aspect.
+TEST(MultilinearModel, EventsOverManyAspects) {
+  constexpr std::size_t kAspects = 100000;
+  MultilinearDescription d;
+  for (std::size_t a = 0; a < kAspects; ++a) {
+    d.aspects().add("a" + std::to_string(a), "off");
+    d.aspects().add_value(a, "on");
+  }
+  ChangeGroup group;
+  for (std::size_t a = kAspects; a-- > 0;) group.push_back({a, 0, 1});
+  const EventId wide = d.add_event({"wide"});
+  ChangeGroup repeated = group;
+  repeated.push_back({kAspects / 2, 1, 0});
+  EXPECT_EQ(refusal(d.add_group(wide, repeated)),
+            "Only one change per aspect is allowed for each event");
+  EXPECT_EQ(refusal(d.add_group(wide, group)), "accepted");
+  const EventId last = d.add_event({"last"});
+  EXPECT_EQ(refusal(d.add_group(last, {{kAspects - 1, 1, 1}})), "accepted");
+
+  std::vector<AspectIndex> ascending(kAspects);
+  for (std::size_t a = 0; a < kAspects; ++a) ascending[a] = a;
+  EXPECT_EQ(d.event(wide).aspects, ascending);
+  EXPECT_EQ(d.related_events(wide), (std::vector<EventId>{wide, last}));
+
+  auto state = MultilinearState::from_values(d, std::vector<AspectValue>(kAspects, 0));
+  EXPECT_EQ(state.callable().list(), (std::vector<EventId>{wide}));
+  state.call(d, wide);
+  EXPECT_EQ(state.values(), std::vector<AspectValue>(kAspects, 1));
+  EXPECT_EQ(state.callable().list(), (std::vector<EventId>{last}));
+  EXPECT_EQ(state.revertable().list(), (std::vector<EventId>{wide, last}));
+  state.revert(d, wide);
+  EXPECT_EQ(state.values(), std::vector<AspectValue>(kAspects, 0));
+  EXPECT_EQ(state.callable().list(), (std::vector<EventId>{wide}));
+}
+
 }  // namespace
 }  // namespace quillon

@@ -174,16 +174,22 @@ void reference_step(const PetriNet& net, ReferenceState& s, TransitionIndex t, s
   for (TransitionIndex u : r) set_member(s.reversible, u, marked(s, net.transitions()[u].outputs));
 }
 
-TEST(NetState, RandomFiringMatchesTheListRulesAndUnfiringRestores) {
+struct RandomNets {
+  int rounds;
+  std::size_t max_places, max_transitions, max_list;
+};
+
+// Random walks of firing and unfiring in random nets, checked against the reference model.
+void random_walks(const RandomNets& nets) {
   std::mt19937 random(20240611);
-  for (int round = 0; round < 200; ++round) {
-    const std::size_t place_count = 1 + random() % 5;
-    const std::size_t transition_count = 1 + random() % 8;
+  for (int round = 0; round < nets.rounds; ++round) {
+    const std::size_t place_count = 1 + random() % nets.max_places;
+    const std::size_t transition_count = 1 + random() % nets.max_transitions;
     std::vector<std::uint64_t> initial(place_count);
     for (auto& tokens : initial) tokens = random() % 3;
     std::vector<Transition> transitions(transition_count);
     const auto some_places = [&] {
-      std::vector<PlaceIndex> list(random() % 4);
+      std::vector<PlaceIndex> list(random() % (nets.max_list + 1));
       for (auto& p : list) p = static_cast<PlaceIndex>(random() % place_count);
       return list;
     };
@@ -243,6 +249,39 @@ TEST(NetState, RandomFiringMatchesTheListRulesAndUnfiringRestores) {
     for (PlaceIndex p = 0; p < place_count; ++p) EXPECT_EQ(state.tokens(net, p), initial[p]);
     EXPECT_EQ(state.calls(), std::vector<std::uint64_t>(transition_count, 0));
   }
+}
+
+TEST(NetState, RandomFiringMatchesTheListRulesAndUnfiringRestores) {
+  random_walks({.rounds = 200, .max_places = 5, .max_transitions = 8, .max_list = 3});
+}
+
+// Long arc lists on few places: every step meets many neighbours, and each many times.
+TEST(NetState, RandomFiringInCrowdedNetsMatchesTheListRules) {
+  random_walks({.rounds = 40, .max_places = 3, .max_transitions = 60, .max_list = 40});
+}
+
+// A place listed thousands of times among one transition's arcs (and that transition as often
+// among the place's consumers and producers) fires and unfires at the cost of its arcs, not of
+// their cube.
+TEST(NetState, ATransitionListingOnePlaceThousandsOfTimesFiresAndUnfires) {
+  constexpr std::size_t kArcs = 5000;
+  const std::vector<PlaceIndex> many(kArcs, 0);
+  const PetriNet net = make_net({1, 0}, {{.outputs = many, .inputs = many},
+                                         {.outputs = {1}, .inputs = {0}},
+                                         {.outputs = {}, .inputs = many}});
+  NetState state = NetState::fresh(net);
+  EXPECT_EQ(state.enabled().to_vector(), (Lists{2, 1, 0}));
+  state.fire(net, 2);  // takes 5000 tokens from the one there is
+  EXPECT_EQ(state.tokens(net, 0), std::uint64_t{1} - kArcs);
+  EXPECT_EQ(state.enabled().to_vector(), (Lists{2, 1, 0}));  // still "not 0"
+  state.fire(net, 0);
+  EXPECT_EQ(state.tokens(net, 0), std::uint64_t{1} - kArcs);
+  EXPECT_EQ(state.calls(), (std::vector<std::uint64_t>{1, 0, 1}));
+  state.unfire(net, 0);
+  state.unfire(net, 2);
+  EXPECT_EQ(state.tokens(net, 0), 1u);
+  EXPECT_EQ(state.enabled().to_vector(), (Lists{2, 1, 0}));
+  EXPECT_EQ(state.reversible().to_vector(), (Lists{2, 0}));
 }
 
 }  // namespace

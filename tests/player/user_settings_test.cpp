@@ -51,7 +51,7 @@ TEST(UserSettingRows, ReadingAndMessages) {
   EXPECT_TRUE(config.contains("Timing:letter"));
 }
 
-TEST(UserSettingRows, UnusableRangesAreRefused) {
+TEST(UserSettingRows, UnusableRangesAndPresetsAreRefused) {
   struct Case {
     const char* value;
     const char* message;  // empty: accepted
@@ -64,6 +64,10 @@ TEST(UserSettingRows, UnusableRangesAreRefused) {
       {"-inf..inf", ""},
       {"1..2..3", "Invalid range max for letter-speed: 2..3"},
       {"..2", "Invalid range min for letter-speed: "},
+      // A nan preset would become the speed that every timing is divided by.
+      {"1 nan 2", "Invalid presets for letter-speed: 1 nan 2"},
+      {"-NaN", "Invalid presets for letter-speed: -NaN"},
+      {"inf -inf 0", ""},
   };
   for (const auto& c : cases) {
     std::vector<std::string> messages;
@@ -118,7 +122,9 @@ TEST(UserSettingsFile, LoadRules) {
       {"show-controls 0.5\n", 1, 1, false},
       {"show-controls 0.6\n", 1, 1, true},
       {"show-controls 0\nshow-controls 1\n", 1, 1, true},
-      {"line-speed nan\n", 1, 1, true},  // a nan speed would stall every timing
+      {"line-speed nan\n", 1, 1, true},                // a nan speed would stall every timing
+      {"line-speed 2\nline-speed nan\n", 1, 2, true},  // ... so the earlier line stays
+      {"show-controls 1\nshow-controls nan\n", 1, 1, false},  // nan is not above 0.5
       {"line-speed 2\n\xff\xfe 9\nletter-speed 4\n", 4, 2, true},
   };
   for (const auto& c : cases) {
@@ -128,6 +134,27 @@ TEST(UserSettingsFile, LoadRules) {
     EXPECT_EQ(settings.value(UserSettingKind::letter_speed), c.letter) << c.file;
     EXPECT_EQ(settings.value(UserSettingKind::line_speed), c.line) << c.file;
     EXPECT_EQ(settings.show_controls(), c.controls) << c.file;
+  }
+}
+
+TEST(UserSettingsFile, HiddenControlsStayHiddenWhateverTheRowsOptions) {
+  // A show-controls row whose options hold no 0 (or nothing at or below 0.5) must not turn the
+  // reader's choice around: its saved line follows the flag's line and sets the flag again.
+  for (const char* options : {"5 7", "0.6..1"}) {
+    auto settings = settings_from({{"User:show-controls", options}});
+    settings.apply_file_text("show-controls 0\n");
+    EXPECT_FALSE(settings.show_controls()) << options;
+    EXPECT_EQ(settings.value(UserSettingKind::show_controls), 0.0f) << options;
+    for (int restart = 0; restart < 2; ++restart) {
+      auto next = settings_from({{"User:show-controls", options}});
+      next.apply_file_text(settings.file_text());
+      EXPECT_FALSE(next.show_controls()) << options << " after restart " << restart;
+      settings = next;
+    }
+    settings.toggle_show_controls();
+    auto shown = settings_from({{"User:show-controls", options}});
+    shown.apply_file_text(settings.file_text());
+    EXPECT_TRUE(shown.show_controls()) << options;
   }
 }
 
@@ -269,7 +296,7 @@ TEST(UserSettingsMenu, ShowControlsRowAndSelection) {
   EXPECT_EQ(settings.file_text(),
             "show-controls 0\nletter-speed 1\nshow-controls 0\nauto-speed 1\n");
 
-  // The file's show-controls line sets the flag and the row (nearest preset).
+  // The file's show-controls line sets the flag, and the row mirrors it.
   settings.apply_file_text("show-controls 0.6\n");
   EXPECT_TRUE(settings.show_controls());
   EXPECT_EQ(settings.value(UserSettingKind::show_controls), 1.0f);

@@ -150,6 +150,29 @@ TEST_F(Levels, ListsGrowOnDemandAndClearWithTheLevel) {
   EXPECT_FLOAT_EQ(settings.group_scale(c, ""), 1.0f);
 }
 
+TEST_F(Levels, GroupsHoldOnlyTheAnchorsTheyAreGiven) {
+  using enum SettingLevel;
+  // Anchor numbers are shared by all groups; here each group names an anchor of its own.
+  for (const char* name : {"Anchor:a:one", "Anchor:b:two", "Anchor:c:three"}) {
+    set(configuration, name, "1 2");
+  }
+  const GroupIndex c = *registry.find_group("c");
+  const AnchorIndex one = *registry.find_anchor("one");
+  const AnchorIndex three = *registry.find_anchor("three");
+  EXPECT_EQ(settings.anchor_position(c, three, ""), (Position{1, 2}));
+  EXPECT_FALSE(settings.anchor_position(c, one, ""));
+  EXPECT_EQ(settings.anchor_count(c), 3u);
+
+  // So a group's storage follows its own anchors, not the number of anchors in the story: an
+  // anchor numbered far beyond the others costs one entry.
+  const SettingKey far{AnchorKey{c, AnchorIndex{0xfffffff0u}}, std::nullopt};
+  settings.apply(SettingChange{far, SettingData{Position{3, 4}}}, dialog);
+  EXPECT_EQ(settings.anchor_position(c, AnchorIndex{0xfffffff0u}, ""), (Position{3, 4}));
+  settings.clear(dialog);
+  EXPECT_EQ(settings.anchor_position(c, AnchorIndex{0xfffffff0u}, ""), (Position{0, 0}));
+  EXPECT_EQ(settings.anchor_position(c, three, ""), (Position{1, 2}));
+}
+
 TEST_F(Levels, NamesParametersAndColoursFollowTheSameOrder) {
   using enum SettingLevel;
   set(configuration, "Character:Ann:name", "Annabel");

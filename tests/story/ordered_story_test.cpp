@@ -146,6 +146,21 @@ TEST_F(OrderedLoaders, OrderFileErrors) {
   }
 }
 
+// The parser keeps each path as it stands in the text; the story path is joined only when a
+// line is walked, so however long it is, it is not copied once per line.
+TEST(OrderFile, LinesAreTrimmedViewsOfTheText) {
+  const std::string text =
+      " a.pk \n\n/abs/b\r\n\xe2\x80\x83"
+      "c d\xe2\x80\x83\n\xff\nafter\n";
+  const OrderLines lines = parse_order_file(text);
+  EXPECT_EQ(lines.paths, (std::vector<std::string_view>{"a.pk", "/abs/b", "c d"}));
+  EXPECT_EQ(lines.invalid_line, 5u);
+  for (const std::string_view path : lines.paths) {
+    EXPECT_TRUE(path.data() >= text.data() &&
+                path.data() + path.size() <= text.data() + text.size());
+  }
+}
+
 TEST_F(OrderedLoaders, EmptyOrderFileIsAnEmptyStory) {
   for (const char* text : {"", "\n  \n\t\n"}) {
     const std::string order = dir.write("story.order", text);

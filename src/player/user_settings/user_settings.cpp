@@ -56,8 +56,10 @@ std::optional<SettingOptions> parse_options(std::string_view name, std::string_v
   }
   Presets presets;
   for (std::string_view piece : white_space_pieces(value)) {
+    // A nan preset is refused like a nan bound: chosen in the menu or nearest to a loaded
+    // value, it would make every timing it divides nan.
     const auto preset = parse_f32(piece);
-    if (!preset) {
+    if (!preset || std::isnan(*preset)) {
       diagnostics.report("Invalid presets for {}: {}", name, value);
       return std::nullopt;
     }
@@ -168,6 +170,10 @@ void UserSettings::toggle_show_controls() {
 }
 
 void UserSettings::apply_file_text(std::string_view text) {
+  // Later lines override earlier ones, so only the last usable line of each name counts. Finding
+  // those first keeps a long file linear, however many presets a row has.
+  std::optional<bool> shown;
+  std::array<std::optional<float>, kUserSettingKindCount> last;
   for (std::string_view raw : split_lines(text)) {
     if (!is_valid_utf8(raw)) continue;
     const std::string_view line = trim(raw);
@@ -178,14 +184,27 @@ void UserSettings::apply_file_text(std::string_view text) {
     if (!value) continue;
     const auto kind = find_user_setting(name);
     if (!kind) continue;
-    if (*kind == UserSettingKind::show_controls) show_controls_ = *value > 0.5f;
-    UserSettingRow* row = first_row(*kind);
+    if (*kind == UserSettingKind::show_controls) shown = *value > 0.5f;
     // A nan from the file would turn every timing it divides into nan; such a line is skipped.
-    if (row == nullptr || std::isnan(*value)) continue;
+    if (!std::isnan(*value)) last[static_cast<std::size_t>(*kind)] = *value;
+  }
+  if (shown) {
+    show_controls_ = *shown;
+    // The show-controls row mirrors the flag, as toggling keeps it. Its own options do not apply:
+    // a value taken from them (0.6 from a range 0.6..1) would be saved after the flag's line and
+    // switch the controls back on at the next start.
+    if (UserSettingRow* row = first_row(UserSettingKind::show_controls)) {
+      row->value = show_controls_ ? 1.0f : 0.0f;
+    }
+  }
+  for (std::size_t k = 0; k < last.size(); ++k) {
+    UserSettingRow* row = first_row(static_cast<UserSettingKind>(k));
+    if (row == nullptr || !last[k] || row->kind == UserSettingKind::show_controls) continue;
+    const float value = *last[k];
     if (const auto* range = std::get_if<Range>(&row->options)) {
-      row->value = *value < range->min ? range->min : *value > range->max ? range->max : *value;
+      row->value = value < range->min ? range->min : value > range->max ? range->max : value;
     } else {
-      row->value = nearest_preset(std::get<Presets>(row->options), *value);
+      row->value = nearest_preset(std::get<Presets>(row->options), value);
     }
   }
 }

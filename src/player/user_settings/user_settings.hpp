@@ -29,7 +29,7 @@ inline constexpr std::size_t kUserSettingKindCount = 5;
 std::string_view user_setting_name(UserSettingKind kind);
 std::optional<UserSettingKind> find_user_setting(std::string_view name);
 
-// A non-empty list of values in the order written.
+// A non-empty list of values in the order written; none is nan.
 struct Presets {
   std::vector<float> values;
   friend bool operator==(const Presets&, const Presets&) = default;
@@ -91,7 +91,8 @@ class UserSettings {
 // Takes every "User:" key out of the configuration, in map order, and builds a row for each
 // usable one. Dropped keys report "Unknown user setting: {}", "Invalid range min for {}: {}",
 // "Invalid range max for {}: {}", "Invalid range for {}: {}" (a minimum above the maximum, or a
-// nan bound), "Invalid presets for {}: {}" or "Empty presets for {}".
+// nan bound), "Invalid presets for {}: {}" (a piece that is no number, or nan) or "Empty
+// presets for {}".
 std::vector<UserSettingRow> read_user_setting_rows(ConfigMap& config, Diagnostics& diagnostics);
 
 // Reads the user settings file into `settings`; a file that cannot be read changes nothing and

@@ -158,6 +158,14 @@ std::optional<Groups> expand_all(const AllOf& all) {
         changes * part_groups->size() + part_changes * groups.size() > kMaxExpandedChanges) {
       return std::nullopt;
     }
+    changes = changes * part_groups->size() + part_changes * groups.size();
+    if (part_groups->size() == 1) {
+      // A conjunction of plain conditions: extending the groups in place keeps a long chain of
+      // them linear, where copying every group for each part would not be.
+      for (ChangeGroup& g : groups)
+        g.insert(g.end(), part_groups->front().begin(), part_groups->front().end());
+      continue;
+    }
     Groups combined;
     combined.reserve(groups.size() * part_groups->size());
     for (const ChangeGroup& g : groups) {
@@ -167,7 +175,6 @@ std::optional<Groups> expand_all(const AllOf& all) {
         combined.push_back(std::move(joined));
       }
     }
-    changes = changes * part_groups->size() + part_changes * groups.size();
     groups = std::move(combined);
   }
   return groups;

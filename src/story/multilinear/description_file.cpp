@@ -18,7 +18,7 @@ namespace quillon {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kLineErrorTexts = {
+constexpr std::array<std::string_view, 8> kLineErrorTexts = {
     "Input error while parsing line",
     "Parsing expression failed: {}",
     "Encountered conflicting conditions: {}",
@@ -26,6 +26,7 @@ constexpr std::array<std::string_view, 7> kLineErrorTexts = {
     "No event has been specified",
     "Subheader without matching header",
     "Too many combinations of conditions in one event",
+    "Section name longer than {} bytes",
 };
 
 constexpr std::array<std::string_view, 3> kPathErrorTexts = {
@@ -71,6 +72,11 @@ class DescriptionReader {
       close_paragraph();
       TRY_VOID(complete_event());
       open_header(headers_, *opened);
+      // Every event below repeats the open headers in its name, so a long path would let a
+      // small file fill the memory with copies of it.
+      if (section_path_length(headers_) > kMaxSectionPath) {
+        return fail(LineErrorKind::section_too_long, std::to_string(kMaxSectionPath));
+      }
       last_header_line_ = number + 1;
       return {};
     }

@@ -20,6 +20,7 @@ enum class LineErrorKind {
   no_event,
   subheader,
   too_many_combinations,  // the event's groups would exceed kMaxExpandedChanges
+  section_too_long,       // the open headers' path exceeds kMaxSectionPath; detail: the limit
 };
 
 struct LineError {

@@ -14,15 +14,21 @@ constexpr std::array<std::string_view, 2> kGroupErrorTexts = {
     "Conflicting changes might cause ambiguous behavior",
 };
 
-const Change* change_on(const ChangeGroup& group, AspectIndex aspect) {
-  const auto it = std::ranges::find(group, aspect, &Change::aspect);
-  return it == group.end() ? nullptr : &*it;
+// The change on `aspect` of changes sorted by aspect, or none. Most groups hold a change or
+// two, found fastest by a scan.
+const Change* change_on(std::span<const Change> by_aspect, AspectIndex aspect) {
+  constexpr std::size_t kScanned = 8;
+  const auto it = by_aspect.size() <= kScanned
+                      ? std::ranges::find(by_aspect, aspect, &Change::aspect)
+                      : std::ranges::lower_bound(by_aspect, aspect, {}, &Change::aspect);
+  return it == by_aspect.end() || it->aspect != aspect ? nullptr : &*it;
 }
 
-// Whether `earlier` has a pair (a, x) that `added` lacks while `added` has a pair for a. As a
-// group has one change per aspect, that is: some shared aspect with a different value.
+// Whether `earlier` has a pair (a, x) that the added group lacks while the added group has a
+// pair for a. As a group has one change per aspect, that is: some shared aspect with a
+// different value. `added` is the added group sorted by aspect.
 template <AspectValue Change::*Side>
-bool exclusive(const ChangeGroup& earlier, const ChangeGroup& added) {
+bool exclusive(const ChangeGroup& earlier, std::span<const Change> added) {
   return std::ranges::any_of(earlier, [&](const Change& change) {
     const Change* other = change_on(added, change.aspect);
     return other != nullptr && other->*Side != change.*Side;
@@ -51,28 +57,33 @@ EventId MultilinearDescription::add_event(std::vector<std::string> name) {
 std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId event,
                                                                     ChangeGroup group) {
   assert(!group.empty());
-  for (std::size_t i = 0; i < group.size(); ++i) {
-    for (std::size_t j = 0; j < i; ++j) {
-      if (group[i].aspect == group[j].aspect) {
-        return std::unexpected(GroupRefusal{GroupError::repeated_aspect});
-      }
-    }
+  // The group's changes by aspect, so that a repeated aspect is found, and each earlier group
+  // is compared, without testing every pair of changes.
+  std::vector<Change> by_aspect = group;
+  std::ranges::sort(by_aspect, {}, &Change::aspect);
+  if (std::ranges::adjacent_find(by_aspect, {}, &Change::aspect) != by_aspect.end()) {
+    return std::unexpected(GroupRefusal{GroupError::repeated_aspect});
   }
   MultilinearEvent& target = events_[event];
   for (const ChangeGroup& earlier : target.groups) {
-    if (!exclusive<&Change::from>(earlier, group) || !exclusive<&Change::to>(earlier, group)) {
+    if (!exclusive<&Change::from>(earlier, by_aspect) ||
+        !exclusive<&Change::to>(earlier, by_aspect)) {
       return std::unexpected(GroupRefusal{GroupError::ambiguous});
     }
   }
-  for (const Change& change : group) {
-    const auto at = std::ranges::lower_bound(target.aspects, change.aspect);
-    if (at != target.aspects.end() && *at == change.aspect) continue;
-    target.aspects.insert(at, change.aspect);
+  std::vector<AspectIndex> added;
+  for (const Change& change : by_aspect) {
+    if (std::ranges::binary_search(target.aspects, change.aspect)) continue;
+    added.push_back(change.aspect);
     if (aspect_users_.size() <= change.aspect) aspect_users_.resize(change.aspect + 1);
     // The loader completes events in number order, so this insert is an append.
     auto& users = aspect_users_[change.aspect];
     users.insert(std::ranges::lower_bound(users, event), event);
   }
+  // Both ascending: one merge keeps the event's aspects sorted.
+  const auto middle = static_cast<std::ptrdiff_t>(target.aspects.size());
+  target.aspects.insert(target.aspects.end(), added.begin(), added.end());
+  std::inplace_merge(target.aspects.begin(), target.aspects.begin() + middle, target.aspects.end());
   target.groups.push_back(std::move(group));
   return {};
 }

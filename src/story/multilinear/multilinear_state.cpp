@@ -44,11 +44,10 @@ void MultilinearState::retest(const MultilinearDescription& description, EventId
 }
 
 void MultilinearState::retest_related(const MultilinearDescription& description, EventId event) {
-  // Only aspects of this event moved, so only their users can change status. An event sharing
-  // several aspects is tested more than once, which is harmless and cheaper than collecting.
-  for (const AspectIndex aspect : description.event(event).aspects) {
-    for (const EventId user : description.aspect_users(aspect)) retest(description, user);
-  }
+  // Only aspects of this event moved, so only their users can change status. Each is tested
+  // once: an event over k aspects is among the users of each of them, and testing it once per
+  // aspect would cost k tests of k changes on every call.
+  for (const EventId related : description.related_events(event)) retest(description, related);
 }
 
 }  // namespace quillon

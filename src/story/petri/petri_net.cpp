@@ -1,6 +1,8 @@
 #include "story/petri/petri_net.hpp"
 
+#include <algorithm>
 #include <cassert>
+#include <unordered_set>
 #include <utility>
 
 namespace quillon {
@@ -88,6 +90,28 @@ std::vector<TransitionIndex> TransitionList::to_vector() const {
 
 namespace {
 
+// The distinct values added, in the order of their first addition. The lists of a story are
+// short and are scanned; a long one gets a hash set, so adding stays constant time.
+template <typename Index>
+class FirstOccurrences {
+ public:
+  void add(Index value) {
+    if (seen_.empty()) {
+      if (std::find(list_.begin(), list_.end(), value) != list_.end()) return;
+      list_.push_back(value);
+      if (list_.size() > kScanned) seen_.insert(list_.begin(), list_.end());
+    } else if (seen_.insert(value).second) {
+      list_.push_back(value);
+    }
+  }
+  const std::vector<Index>& list() const { return list_; }
+
+ private:
+  static constexpr std::size_t kScanned = 16;
+  std::vector<Index> list_;
+  std::unordered_set<Index> seen_;
+};
+
 bool all_marked(const PetriNet& net, const std::vector<std::uint64_t>& delta,
                 const std::vector<PlaceIndex>& places) {
   for (PlaceIndex p : places) {
@@ -145,32 +169,33 @@ void NetState::step(const PetriNet& net, TransitionIndex t, std::uint64_t amount
     reversible_.remove(t);
   }
 
-  // The affected transitions are re-tested in the order: neighbours through t's inputs, then
-  // through its outputs. A transition met twice gets the same answer both times (nothing
-  // changes in between), and insert ignores present members, so walking the neighbours
-  // directly gives the same lists as collecting them without duplicates first.
-  const auto retest_enabled = [&](PlaceIndex p) {
-    for (TransitionIndex u : net.places()[p].consumers) {
-      if (is_enabled(net, u)) {
-        enabled_.insert(u);
-      } else {
-        enabled_.remove(u);
-      }
+  // The affected transitions are re-tested once each, in the order in which the walk over t's
+  // inputs and then its outputs first meets them. Testing a transition once per occurrence
+  // would give the same lists, but a place listed k times among t's arcs, with t on its
+  // consumer list k times, would then cost k * k tests of k inputs each.
+  FirstOccurrences<PlaceIndex> places;
+  for (PlaceIndex p : transition.inputs) places.add(p);
+  for (PlaceIndex p : transition.outputs) places.add(p);
+  FirstOccurrences<TransitionIndex> to_enable;
+  FirstOccurrences<TransitionIndex> to_reverse;
+  for (PlaceIndex p : places.list()) {
+    for (TransitionIndex u : net.places()[p].consumers) to_enable.add(u);
+    for (TransitionIndex u : net.places()[p].producers) to_reverse.add(u);
+  }
+  for (TransitionIndex u : to_enable.list()) {
+    if (is_enabled(net, u)) {
+      enabled_.insert(u);
+    } else {
+      enabled_.remove(u);
     }
-  };
-  const auto retest_reversible = [&](PlaceIndex p) {
-    for (TransitionIndex u : net.places()[p].producers) {
-      if (is_reversible(net, u)) {
-        reversible_.insert(u);
-      } else {
-        reversible_.remove(u);
-      }
+  }
+  for (TransitionIndex u : to_reverse.list()) {
+    if (is_reversible(net, u)) {
+      reversible_.insert(u);
+    } else {
+      reversible_.remove(u);
     }
-  };
-  for (PlaceIndex p : transition.inputs) retest_enabled(p);
-  for (PlaceIndex p : transition.outputs) retest_enabled(p);
-  for (PlaceIndex p : transition.inputs) retest_reversible(p);
-  for (PlaceIndex p : transition.outputs) retest_reversible(p);
+  }
 }
 
 }  // namespace quillon
