@@ -5,30 +5,30 @@
 
 #include <string_view>
 
+#include "fuzz_support.hpp"
 #include "story/multilinear/multilinear_model.hpp"
-#include "story_fuzz.hpp"
 #include "util/files.hpp"
 
-using quillon::fuzz::check;
+using quillon::fuzz::require;
 
 int fuzz_one(std::string_view data) {
   quillon::MultilinearDescription description;
   for (const std::string_view line : quillon::split_lines(data)) {
     auto expr = quillon::parse_condition(line, description.aspects());
     if (!expr) {
-      check(!expr.error().message().empty(), "condition error has a text");
+      require(!expr.error().message().empty(), "condition error has a text");
       continue;
     }
     const auto groups = quillon::expand_groups(*expr);
     if (!groups) continue;
-    check(!groups->empty(), "an expression gives at least one group");
+    require(!groups->empty(), "an expression gives at least one group");
     const auto event = description.add_event({});
     for (const auto& group : *groups) {
-      check(!group.empty(), "groups are not empty");
+      require(!group.empty(), "groups are not empty");
       for (const auto& change : group) {
-        check(change.aspect < description.aspects().size(), "change aspect exists");
+        require(change.aspect < description.aspects().size(), "change aspect exists");
         const auto values = description.aspects()[change.aspect].values.size();
-        check(change.from < values && change.to < values, "change values exist");
+        require(change.from < values && change.to < values, "change values exist");
       }
       (void)description.add_group(event, group);
     }

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string_view>
 
+#include "fuzz_support.hpp"
 #include "story/multilinear/description_file.hpp"
 #include "story/multilinear/multilinear_story.hpp"
-#include "story_fuzz.hpp"
 
-using quillon::fuzz::check;
+using quillon::fuzz::require;
 
 namespace {
 
@@ -26,11 +26,11 @@ void check_unambiguous(const quillon::MultilinearStory& story) {
       forward += quillon::matches_forward(group, values) ? 1 : 0;
       backward += quillon::matches_backward(group, values) ? 1 : 0;
     }
-    check(forward <= 1 && backward <= 1, "at most one group matches");
-    check((forward == 1) == std::binary_search(callable.begin(), callable.end(), event),
-          "callable set");
-    check((backward == 1) == std::binary_search(revertable.begin(), revertable.end(), event),
-          "revertable set");
+    require(forward <= 1 && backward <= 1, "at most one group matches");
+    require((forward == 1) == std::binary_search(callable.begin(), callable.end(), event),
+            "callable set");
+    require((backward == 1) == std::binary_search(revertable.begin(), revertable.end(), event),
+            "revertable set");
   }
 }
 
@@ -43,24 +43,24 @@ void play(std::shared_ptr<const quillon::MultilinearDescription> description) {
     story.call_event(callable[static_cast<std::size_t>(step) % callable.size()]);
   }
   quillon::BufferSink sink;
-  check(story.write_record(sink).has_value(), "record written");
+  require(story.write_record(sink).has_value(), "record written");
   quillon::ByteSource source(sink.bytes);
   const auto reread = story.read_record(source);
-  check(reread.has_value(), "own record reads");
-  check(reread->aspect_values() == story.aspect_values(), "record round trip");
+  require(reread.has_value(), "own record reads");
+  require(reread->aspect_values() == story.aspect_values(), "record round trip");
 }
 
 void read_as(std::string_view data, const std::vector<std::string>& prefix) {
   auto description = std::make_shared<quillon::MultilinearDescription>();
   const auto read = quillon::parse_description(data, "fuzz.mld", prefix, *description);
   if (!read) {
-    check(!read.error().message().empty(), "description error has a text");
+    require(!read.error().message().empty(), "description error has a text");
     return;
   }
   for (quillon::EventId event = 0; event < description->event_count(); ++event) {
     const auto& name = description->event(event).name;
-    check(name.size() >= prefix.size(), "event names start with the prefix");
-    check(!description->event(event).groups.empty(), "events have groups");
+    require(name.size() >= prefix.size(), "event names start with the prefix");
+    require(!description->event(event).groups.empty(), "events have groups");
   }
   play(std::move(description));
 }

@@ -1,8 +1,9 @@
 // Shared pieces of the fuzz targets: a diagnostics sink that formats every message and drops
-// it, a check that stops the run when a property of the readers does not hold, and splitting
-// one fuzz input into the several texts a target needs.
+// it, a check that stops the run when a property of the readers does not hold, splitting one
+// fuzz input into the several texts a target needs, and reading fuzz bytes as small choices.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,5 +43,17 @@ inline std::vector<std::string_view> split_parts(std::string_view data,
   parts.push_back(data);
   return parts;
 }
+
+// Bytes read one by one as choices; once they run out every choice is 0.
+class Choices {
+ public:
+  explicit Choices(std::string_view bytes) : bytes_(bytes) {}
+  bool empty() const { return at_ >= bytes_.size(); }
+  unsigned next() { return empty() ? 0u : static_cast<unsigned char>(bytes_[at_++]); }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
 
 }  // namespace quillon::fuzz

@@ -4,18 +4,18 @@
 
 #include <string_view>
 
-#include "story_fuzz.hpp"
+#include "fuzz_support.hpp"
 
-using quillon::fuzz::check;
+using quillon::fuzz::require;
 
 int fuzz_one(std::string_view data) {
   if (data.empty()) return 0;
   const std::size_t count = static_cast<unsigned char>(data.front());
   data.remove_prefix(1);
   const auto keys = quillon::parse_names_file(data, count);
-  check(keys.size() <= count, "no more entries than transitions");
+  require(keys.size() <= count, "no more entries than transitions");
   for (const auto& key : keys) {
-    if (key) check(!key->empty(), "a key has at least one name");
+    if (key) require(!key->empty(), "a key has at least one name");
   }
   return 0;
 }

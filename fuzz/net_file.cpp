@@ -4,20 +4,20 @@
 
 #include <string_view>
 
+#include "fuzz_support.hpp"
 #include "story/petri/petri_story.hpp"
-#include "story_fuzz.hpp"
 
-using quillon::fuzz::check;
+using quillon::fuzz::require;
 
 int fuzz_one(std::string_view data) {
   auto net = quillon::parse_net_file(data);
   if (!net) {
-    check(!net.error().message().empty(), "net error has a text");
+    require(!net.error().message().empty(), "net error has a text");
     return 0;
   }
   for (const auto& transition : net->transitions()) {
-    for (const auto p : transition.outputs) check(p < net->place_count(), "output place fits");
-    for (const auto p : transition.inputs) check(p < net->place_count(), "input place fits");
+    for (const auto p : transition.outputs) require(p < net->place_count(), "output place fits");
+    for (const auto p : transition.inputs) require(p < net->place_count(), "input place fits");
   }
   quillon::PetriNetStory story(std::make_shared<const quillon::PetriNet>(std::move(*net)));
   // Fire the first enabled transition a few times, then undo the same steps.
@@ -32,13 +32,13 @@ int fuzz_one(std::string_view data) {
     story.revert_event(fired.back());
     fired.pop_back();
   }
-  for (const auto calls : story.state().calls()) check(calls == 0, "undone firings");
+  for (const auto calls : story.state().calls()) require(calls == 0, "undone firings");
   const auto fresh = quillon::NetState::fresh(story.net());
-  check(story.state().delta() == fresh.delta(), "tokens restored");
+  require(story.state().delta() == fresh.delta(), "tokens restored");
   for (quillon::TransitionIndex t = 0; t < story.net().transition_count(); ++t) {
-    check(story.state().enabled().contains(t) == fresh.enabled().contains(t), "enabled restored");
-    check(story.state().reversible().contains(t) == fresh.reversible().contains(t),
-          "reversible restored");
+    require(story.state().enabled().contains(t) == fresh.enabled().contains(t), "enabled restored");
+    require(story.state().reversible().contains(t) == fresh.reversible().contains(t),
+            "reversible restored");
   }
   return 0;
 }

@@ -7,14 +7,14 @@
 #include <set>
 #include <string_view>
 
+#include "fuzz_support.hpp"
 #include "story/multilinear/description_file.hpp"
 #include "story/multilinear/multilinear_story.hpp"
 #include "story/ordered_story.hpp"
 #include "story/petri/net_file.hpp"
 #include "story/petri/petri_story.hpp"
-#include "story_fuzz.hpp"
 
-using quillon::fuzz::check;
+using quillon::fuzz::require;
 
 namespace {
 
@@ -46,8 +46,8 @@ std::shared_ptr<const quillon::PetriNet> net() {
 std::shared_ptr<const quillon::MultilinearDescription> description() {
   static const auto shared = [] {
     auto d = std::make_shared<quillon::MultilinearDescription>();
-    check(quillon::parse_description(kDescription, "fuzz.mld", {}, *d).has_value(),
-          "fuzz story reads");
+    require(quillon::parse_description(kDescription, "fuzz.mld", {}, *d).has_value(),
+            "fuzz story reads");
     return std::shared_ptr<const quillon::MultilinearDescription>(std::move(d));
   }();
   return shared;
@@ -55,13 +55,13 @@ std::shared_ptr<const quillon::MultilinearDescription> description() {
 
 std::set<EventId> members(const std::vector<EventId>& events) {
   const std::set<EventId> set(events.begin(), events.end());
-  check(set.size() == events.size(), "no event listed twice");
+  require(set.size() == events.size(), "no event listed twice");
   return set;
 }
 
 std::string record_of(const auto& engine) {
   quillon::BufferSink sink;
-  check(engine.write_record(sink).has_value(), "record written");
+  require(engine.write_record(sink).has_value(), "record written");
   return sink.bytes;
 }
 
@@ -84,14 +84,14 @@ void play(Engine engine, const Engine& blank, quillon::fuzz::Choices& choices) {
   const std::string record = record_of(engine);
   quillon::ByteSource source(record);
   auto reread = blank.read_record(source);
-  check(reread.has_value(), "own record reads");
-  check(source.rest().empty(), "own record read whole");
-  check(record_of(*reread) == record, "record round trip");
-  check(members(reread->callable_events()) == members(engine.callable_events()),
-        "callable events survive the round trip");
-  check(members(reread->revertable_events()) == members(engine.revertable_events()),
-        "revertable events survive the round trip");
-  check(reread->aspect_values() == engine.aspect_values(), "aspect values survive");
+  require(reread.has_value(), "own record reads");
+  require(source.rest().empty(), "own record read whole");
+  require(record_of(*reread) == record, "record round trip");
+  require(members(reread->callable_events()) == members(engine.callable_events()),
+          "callable events survive the round trip");
+  require(members(reread->revertable_events()) == members(engine.revertable_events()),
+          "revertable events survive the round trip");
+  require(reread->aspect_values() == engine.aspect_values(), "aspect values survive");
 }
 
 template <typename Engine>
@@ -100,7 +100,7 @@ void read_and_play(const Engine& blank, std::string_view data) {
   auto read = blank.read_record(source);
   if (!read) {
     if (std::holds_alternative<quillon::ReadError>(read.error())) {
-      check(!std::get<quillon::ReadError>(read.error()).message().empty(), "read error text");
+      require(!std::get<quillon::ReadError>(read.error()).message().empty(), "read error text");
     }
     return;
   }

@@ -5,6 +5,7 @@
 
 #include "dialog/dialog_loader.hpp"
 #include "util/files.hpp"
+#include "util/paths.hpp"
 #include "util/try.hpp"
 #include "util/unicode.hpp"
 
@@ -12,27 +13,8 @@ namespace quillon {
 
 namespace {
 
-// The last component of a path, ignoring trailing slashes.
-std::string_view file_name(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// The dot that starts a name's extension: its last dot, unless that is the first character.
-std::size_t extension_dot(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == 0 || name == ".." ? std::string_view::npos : dot;
-}
-
-std::string_view file_stem(std::string_view name) {
-  return name.substr(0, extension_dot(name));
-}
-
 bool has_dialog_extension(std::string_view path) {
-  const std::string_view name = file_name(path);
-  const std::size_t dot = extension_dot(name);
-  return dot != std::string_view::npos && name.substr(dot + 1) == "pk";
+  return split_file_name(file_name(path)).extension == "pk";
 }
 
 std::expected<void, DialogError> walk_into(const std::string& path, const DialogKey& components,
@@ -54,7 +36,7 @@ std::expected<void, DialogError> walk_into(const std::string& path, const Dialog
   // A symbolic link back up the tree would otherwise make the walk endless.
   if (!guard.enter(path)) return {};
   for (const DirEntry& entry : *listing) {
-    const std::string_view stem = file_stem(entry.name);
+    const std::string_view stem = split_file_name(entry.name).stem;
     if (stem.empty() || !is_valid_utf8(stem)) continue;
     DialogKey nested = components;
     nested.emplace_back(stem);

@@ -10,16 +10,23 @@ std::string join_path(std::string_view base, std::string_view p) {
   return out;
 }
 
+std::string_view file_name(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+FileNameParts split_file_name(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || name == "..") return {name, std::nullopt};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
 std::string replace_extension(std::string_view path, std::string_view extension) {
   const std::size_t slash = path.rfind('/');
-  const std::size_t component = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::size_t dot = path.rfind('.');
-  std::string out;
-  if (dot != std::string_view::npos && dot > component) {
-    out = path.substr(0, dot);
-  } else {
-    out = path;
-  }
+  const std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
+  std::string out(path.substr(0, path.size() - name.size()));
+  out += split_file_name(name).stem;
   out += '.';
   out += extension;
   return out;

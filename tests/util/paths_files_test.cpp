@@ -37,6 +37,29 @@ TEST(Paths, ReplaceExtension) {
   for (const auto& c : cases) EXPECT_EQ(replace_extension(c.path, "pk"), c.replaced) << c.path;
 }
 
+TEST(Paths, FileNameStemAndExtension) {
+  struct Case {
+    std::string_view path, name, stem;
+    std::optional<std::string_view> extension;
+  };
+  const Case cases[] = {
+      {"story/a.pk", "a.pk", "a", "pk"},
+      {"story/b.chapter/", "b.chapter", "b", "chapter"},
+      {"a.old.pk", "a.old.pk", "a.old", "pk"},
+      {"dir/.hidden", ".hidden", ".hidden", std::nullopt},
+      {"x/.pk", ".pk", ".pk", std::nullopt},
+      {"plain", "plain", "plain", std::nullopt},
+      {"trailing.", "trailing.", "trailing", ""},
+      {"a/..", "..", "..", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(file_name(c.path), c.name) << c.path;
+    const auto parts = split_file_name(c.name);
+    EXPECT_EQ(parts.stem, c.stem) << c.path;
+    EXPECT_EQ(parts.extension, c.extension) << c.path;
+  }
+}
+
 TEST(Files, SplitLines) {
   using V = std::vector<std::string_view>;
   EXPECT_EQ(split_lines(""), V{});

@@ -11,6 +11,7 @@
 #include "story/multilinear/condition.hpp"
 #include "story/multilinear/names.hpp"
 #include "util/files.hpp"
+#include "util/paths.hpp"
 #include "util/try.hpp"
 #include "util/unicode.hpp"
 
@@ -132,25 +133,6 @@ class DescriptionReader {
   std::size_t last_header_line_ = 0;
 };
 
-// Stem and extension as for dialog keys: the last dot splits them, unless it is the first
-// character (".hidden" is all stem).
-struct NameParts {
-  std::string_view stem;
-  std::optional<std::string_view> extension;
-};
-
-NameParts split_name(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return {name, std::nullopt};
-  return {name.substr(0, dot), name.substr(dot + 1)};
-}
-
-std::string_view base_name(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 std::unexpected<MultilinearError> path_error(const std::string& path, MultilinearErrorKind kind) {
   return std::unexpected(MultilinearError{path, kind});
 }
@@ -166,7 +148,7 @@ std::expected<void, MultilinearError> walk(const std::string& path,
   // Only a regular file is read: anything else that is not a directory fails below as one
   // that cannot be listed (and a pipe is never opened, which would wait for a writer).
   if (S_ISREG(info.st_mode)) {
-    if (split_name(base_name(path)).extension != "mld") return {};
+    if (split_file_name(file_name(path)).extension != "mld") return {};
     const auto text = read_file(path);
     if (!text) {
       if (text.error().kind == FileErrorKind::open) {
@@ -183,7 +165,7 @@ std::expected<void, MultilinearError> walk(const std::string& path,
   // A symbolic link back up the tree would otherwise make the walk endless.
   if (!guard.enter(path)) return {};
   for (const DirEntry& entry : *entries) {
-    const std::string_view stem = split_name(entry.name).stem;
+    const std::string_view stem = split_file_name(entry.name).stem;
     if (!is_valid_utf8(stem)) continue;
     prefix.emplace_back(stem);
     TRY_VOID(walk(entry.path, prefix, description, guard));
