@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/canvas.hpp"
+#include "canvas/canvas.hpp"
 
 namespace quillon {
 

@@ -2,9 +2,9 @@
 // (signed-distance shapes, image quads, glyph quads from the atlas) for the GL renderer.
 #pragma once
 
-#include "shell/canvas.hpp"
+#include "canvas/canvas.hpp"
 #include "shell/draw_list.hpp"
-#include "shell/font_engine.hpp"
+#include "fonts/font_engine.hpp"
 #include "shell/glyph_atlas.hpp"
 #include "shell/image_store.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "shell/canvas.hpp"
+#include "canvas/canvas.hpp"
 #include "shell/window_event.hpp"
 
 namespace quillon {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shell/font_engine.hpp"
+#include "fonts/font_engine.hpp"
 
 namespace quillon {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/canvas.hpp"
+#include "canvas/canvas.hpp"
 
 namespace quillon {
 

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "shell/canvas.hpp"
-#include "shell/font_engine.hpp"
+#include "canvas/canvas.hpp"
+#include "fonts/font_engine.hpp"
 
 namespace quillon {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "shell/embedded_fonts.hpp"
+#include "fonts/embedded_fonts.hpp"
 #include "shell/event_translation.hpp"
 #include "shell/surface_format.hpp"
 #include "util/files.hpp"

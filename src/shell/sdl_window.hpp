@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shell/draw_list_canvas.hpp"
-#include "shell/font_engine.hpp"
+#include "fonts/font_engine.hpp"
 #include "shell/frame_loop.hpp"
 #include "shell/gl_renderer.hpp"
 #include "shell/glyph_atlas.hpp"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/font_slot.hpp"
+#include "fonts/font_slot.hpp"
 
 namespace quillon {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-#include "shell/embedded_fonts.hpp"
+#include "fonts/embedded_fonts.hpp"
 #include "shell/run_window.hpp"
 #include "shell/sdl_window.hpp"
 #include "shell/title_screen.hpp"

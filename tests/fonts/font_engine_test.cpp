@@ -1,13 +1,13 @@
 // Measuring and breaking text with the built-in fonts: shaped advances with kerning, Unicode
 // line breaking by width, and fonts that are not fonts.
-#include "shell/font_engine.hpp"
+#include "fonts/font_engine.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/embedded_fonts.hpp"
+#include "fonts/embedded_fonts.hpp"
 
 namespace quillon {
 namespace {

@@ -33,6 +33,14 @@ inline constexpr std::array<FontSlot, kFontSlotCount> kFontSlots{
     FontSlot::mono_bold_italic,
 };
 
+// Vertical metrics of a font at a size, in pixels: ascender above the baseline (positive),
+// descender below it (negative, as fonts give it), and the font's suggested line height.
+struct FontMetrics {
+  float ascender = 0;
+  float descender = 0;
+  float line_height = 0;
+};
+
 constexpr std::size_t slot_index(FontSlot slot) {
   return static_cast<std::size_t>(slot);
 }

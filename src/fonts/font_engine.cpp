@@ -1,4 +1,4 @@
-#include "shell/font_engine.hpp"
+#include "fonts/font_engine.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "shell/embedded_fonts.hpp"
+#include "fonts/embedded_fonts.hpp"
 #include "util/unicode.hpp"
 
 namespace quillon {

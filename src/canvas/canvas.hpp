@@ -10,31 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "scene/color.hpp"
-#include "shell/font_slot.hpp"
+#include "fonts/font_slot.hpp"
+#include "util/geometry.hpp"
 
 namespace quillon {
-
-struct Point {
-  float x = 0;
-  float y = 0;
-  friend constexpr bool operator==(Point, Point) = default;
-};
-
-// Left, top, width, height in pixels. A negative width or height extends left or up.
-struct Rect {
-  float x = 0;
-  float y = 0;
-  float width = 0;
-  float height = 0;
-  friend constexpr bool operator==(Rect, Rect) = default;
-};
-
-struct PixelSize {
-  int width = 0;
-  int height = 0;
-  friend constexpr bool operator==(PixelSize, PixelSize) = default;
-};
 
 // Handle of an image loaded into one canvas; valid for that canvas's lifetime.
 enum class ImageId : std::uint32_t {};
@@ -62,14 +41,6 @@ struct TextStyle {
   Color color = Color::from_rgba(0, 0, 0, 255);
   TextAlign align{};
   friend constexpr bool operator==(const TextStyle&, const TextStyle&) = default;
-};
-
-// Vertical metrics of a font at a size, in pixels: ascender above the baseline (positive),
-// descender below it (negative, as fonts give it), and the font's suggested line height.
-struct FontMetrics {
-  float ascender = 0;
-  float descender = 0;
-  float line_height = 0;
 };
 
 class Canvas {

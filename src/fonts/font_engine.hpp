@@ -12,8 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/canvas.hpp"
-#include "shell/font_slot.hpp"
+#include "fonts/font_slot.hpp"
 
 namespace quillon {
 

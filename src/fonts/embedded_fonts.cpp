@@ -1,4 +1,4 @@
-#include "shell/embedded_fonts.hpp"
+#include "fonts/embedded_fonts.hpp"
 
 #define QUILLON_FONT_SYMBOLS(n)                          \
   extern const unsigned char quillon_font_##n##_begin[]; \
