@@ -65,7 +65,7 @@ class Canvas {
   // A straight segment with square-cut ends, `line_width` pixels wide.
   virtual void line(Point from, Point to, float line_width, Color color) = 0;
   // The whole image stretched over exactly `rect`, with its own alpha times `opacity` (0..1).
-  virtual void fill_image_rect(ImageId image, Rect rect, float opacity = 1) = 0;
+  virtual void fill_image_rect(ImageId image, Rect rect, float opacity) = 0;
 
   // Decodes a PNG or JPEG file. The error is the decoder's text.
   virtual std::expected<LoadedImage, std::string> load_image(const std::string& path) = 0;

@@ -45,9 +45,21 @@ constexpr std::size_t slot_index(FontSlot slot) {
   return static_cast<std::size_t>(slot);
 }
 
-// The slot of a family (mono or default) with the bold and italic flags applied.
-constexpr FontSlot font_slot(bool mono, bool bold, bool italic) {
-  return static_cast<FontSlot>((mono ? 4 : 0) + (bold ? 1 : 0) + (italic ? 2 : 0));
+enum class FontFamily : std::uint8_t { sans, mono };
+// Bold and italic as flags: bold | italic is bold italic.
+enum class FontStyle : std::uint8_t { regular = 0, bold = 1, italic = 2, bold_italic = 3 };
+
+constexpr FontStyle operator|(FontStyle a, FontStyle b) {
+  return static_cast<FontStyle>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
 }
+
+// The slot of a family with a style.
+constexpr FontSlot font_slot(FontFamily family, FontStyle style) {
+  return static_cast<FontSlot>((family == FontFamily::mono ? 4 : 0) +
+                               static_cast<std::uint8_t>(style));
+}
+static_assert(font_slot(FontFamily::mono, FontStyle::bold | FontStyle::italic) ==
+              FontSlot::mono_bold_italic);
+static_assert(font_slot(FontFamily::sans, FontStyle::italic) == FontSlot::default_italic);
 
 }  // namespace quillon

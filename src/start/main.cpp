@@ -36,11 +36,10 @@ quillon::ShellOptions shell_options(const quillon::StartupSettings& settings) {
 // The screen shown until the reader's player drives the window: the story's background colour
 // and its title in the style's title colour.
 quillon::TitleScreenOptions title_screen_options(const quillon::StartedStory& story) {
-  const quillon::Rgba8 title = story.style.get(quillon::StyleColor::title_text);
   return {
       .background = story.scene.color(quillon::ColorSlot{quillon::ColorArea::background}, ""),
       .title = story.settings.title,
-      .title_color = quillon::Color::from_rgba(title.r, title.g, title.b, title.a),
+      .title_color = story.style.get(quillon::StyleColor::title_text),
       .title_size = story.settings.title_size,
       .view_width = story.settings.logical_width(),
       .view_height = story.settings.logical_height(),

@@ -8,16 +8,16 @@ namespace {
 TEST(StyleColor, DigitForms) {
   struct Case {
     std::string_view text;
-    std::optional<Rgba8> color;
+    std::optional<Color> color;
   };
   const Case cases[] = {
-      {"ffd700", Rgba8{255, 215, 0, 255}},
-      {"8", Rgba8{136, 136, 136, 255}},
-      {"0008", Rgba8{0, 0, 0, 136}},
-      {"3c", Rgba8{60, 60, 60, 255}},
-      {"f0a", Rgba8{255, 0, 170, 255}},
-      {"ff00aa", Rgba8{255, 0, 170, 255}},
-      {"0A141E28", Rgba8{10, 20, 30, 40}},
+      {"ffd700", Color::from_rgba(255, 215, 0, 255)},
+      {"8", Color::from_rgba(136, 136, 136, 255)},
+      {"0008", Color::from_rgba(0, 0, 0, 136)},
+      {"3c", Color::from_rgba(60, 60, 60, 255)},
+      {"f0a", Color::from_rgba(255, 0, 170, 255)},
+      {"ff00aa", Color::from_rgba(255, 0, 170, 255)},
+      {"0A141E28", Color::from_rgba(10, 20, 30, 40)},
       {"#ffd700", std::nullopt},  // no prefix mark
       {"fffff", std::nullopt},    // five digits
       {"fffffffff", std::nullopt},
@@ -34,14 +34,14 @@ TEST(StyleSettings, DefaultsWithoutKeys) {
   config.insert("Color:menu-default-text-fill", "000");
   CollectedDiagnostics diag;
   const StyleSettings style = read_style_settings(config, diag);
-  const std::pair<StyleColor, Rgba8> defaults[] = {
-      {StyleColor::overlay, {0, 0, 0, 160}},
-      {StyleColor::toolbar_background, {10, 10, 10, 140}},
-      {StyleColor::toolbar_text, {180, 180, 180, 255}},
-      {StyleColor::toolbar_hover, {60, 60, 60, 120}},
-      {StyleColor::toolbar_active, {40, 60, 100, 160}},
-      {StyleColor::toolbar_active_text, {100, 180, 255, 255}},
-      {StyleColor::title_text, {255, 255, 255, 255}},
+  const std::pair<StyleColor, Color> defaults[] = {
+      {StyleColor::overlay, Color::from_rgba(0, 0, 0, 160)},
+      {StyleColor::toolbar_background, Color::from_rgba(10, 10, 10, 140)},
+      {StyleColor::toolbar_text, Color::from_rgba(180, 180, 180, 255)},
+      {StyleColor::toolbar_hover, Color::from_rgba(60, 60, 60, 120)},
+      {StyleColor::toolbar_active, Color::from_rgba(40, 60, 100, 160)},
+      {StyleColor::toolbar_active_text, Color::from_rgba(100, 180, 255, 255)},
+      {StyleColor::title_text, Color::from_rgba(255, 255, 255, 255)},
   };
   for (const auto& [color, value] : defaults) {
     EXPECT_EQ(style.get(color), value) << style_color_name(color);
@@ -65,9 +65,9 @@ TEST(StyleSettings, KeysMessagesAndOrder) {
                             "Invalid style color for menu-background: zz",
                             "Unknown style setting: menu-text (menu colors moved to Color:menu-*)",
                         }));
-  EXPECT_EQ(style.get(StyleColor::title_text), (Rgba8{255, 215, 0, 255}));
-  EXPECT_EQ(style.get(StyleColor::overlay), (Rgba8{0, 0, 0, 136}));
-  EXPECT_EQ(style.get(StyleColor::toolbar_hover), (Rgba8{60, 60, 60, 120}));
+  EXPECT_EQ(style.get(StyleColor::title_text), Color::from_rgba(255, 215, 0, 255));
+  EXPECT_EQ(style.get(StyleColor::overlay), Color::from_rgba(0, 0, 0, 136));
+  EXPECT_EQ(style.get(StyleColor::toolbar_hover), Color::from_rgba(60, 60, 60, 120));
   // Every Style: key is consumed, rejected or not.
   EXPECT_EQ(config.keys_with_prefix("Style:").size(), 0u);
   EXPECT_TRUE(config.contains("Timing:letter"));

@@ -136,8 +136,8 @@ TEST_F(WindowTest, RendersShapesImagesAndText) {
   ASSERT_TRUE(green) << green.error();
   ASSERT_TRUE(blue) << blue.error();
   EXPECT_EQ(green->width, 16);
-  canvas.fill_image_rect(green->id, {300, 40, 64, 64});
-  canvas.fill_image_rect(blue->id, {400, 40, 64, 64});
+  canvas.fill_image_rect(green->id, {300, 40, 64, 64}, 1);
+  canvas.fill_image_rect(blue->id, {400, 40, 64, 64}, 1);
   const TextStyle style{.font = FontSlot::default_bold, .size = 48, .color = outline};
   const float advance = canvas.text({40, 300}, "Quillon", style);
   const FontMetrics metrics = canvas.font_metrics(style.font, style.size);

@@ -11,17 +11,17 @@ namespace {
 struct StyleEntry {
   StyleColor color;
   std::string_view name;
-  Rgba8 fallback;
+  Color fallback;
 };
 
 constexpr std::array<StyleEntry, kStyleColorCount> kStyleTable{{
-    {StyleColor::overlay, "overlay", {0, 0, 0, 160}},
-    {StyleColor::toolbar_background, "toolbar-background", {10, 10, 10, 140}},
-    {StyleColor::toolbar_text, "toolbar-text", {180, 180, 180, 255}},
-    {StyleColor::toolbar_hover, "toolbar-hover", {60, 60, 60, 120}},
-    {StyleColor::toolbar_active, "toolbar-active", {40, 60, 100, 160}},
-    {StyleColor::toolbar_active_text, "toolbar-active-text", {100, 180, 255, 255}},
-    {StyleColor::title_text, "title-text", {255, 255, 255, 255}},
+    {StyleColor::overlay, "overlay", Color::from_rgba(0, 0, 0, 160)},
+    {StyleColor::toolbar_background, "toolbar-background", Color::from_rgba(10, 10, 10, 140)},
+    {StyleColor::toolbar_text, "toolbar-text", Color::from_rgba(180, 180, 180, 255)},
+    {StyleColor::toolbar_hover, "toolbar-hover", Color::from_rgba(60, 60, 60, 120)},
+    {StyleColor::toolbar_active, "toolbar-active", Color::from_rgba(40, 60, 100, 160)},
+    {StyleColor::toolbar_active_text, "toolbar-active-text", Color::from_rgba(100, 180, 255, 255)},
+    {StyleColor::title_text, "title-text", Color::from_rgba(255, 255, 255, 255)},
 }};
 
 constexpr bool table_in_enum_order() {
@@ -40,13 +40,11 @@ bool is_hex_digit(char c) {
 
 }  // namespace
 
-std::optional<Rgba8> parse_style_color(std::string_view text) {
+std::optional<Color> parse_style_color(std::string_view text) {
   // The scene's colour syntax has the same digit forms; it also takes colour names, which
   // style colours do not, so only pure digit strings are handed over.
   if (text.empty() || !std::all_of(text.begin(), text.end(), is_hex_digit)) return std::nullopt;
-  const auto color = parse_color(text);
-  if (!color) return std::nullopt;
-  return Rgba8{color->r(), color->g(), color->b(), color->a()};
+  return parse_color(text);
 }
 
 std::string_view style_color_name(StyleColor color) {

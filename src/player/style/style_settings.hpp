@@ -9,22 +9,14 @@
 #include <string_view>
 
 #include "config/config_map.hpp"
+#include "util/geometry.hpp"
 #include "util/diagnostics.hpp"
 
 namespace quillon {
 
-// Straight red, green, blue and alpha; alpha 255 is opaque.
-struct Rgba8 {
-  std::uint8_t r = 0;
-  std::uint8_t g = 0;
-  std::uint8_t b = 0;
-  std::uint8_t a = 255;
-  friend constexpr bool operator==(Rgba8, Rgba8) = default;
-};
-
 // Hexadecimal digits only, no prefix and no names: g, gg (grey), rgb, rgba (each digit
 // repeated), rrggbb, rrggbbaa; alpha 255 where not given. Anything else is nullopt.
-std::optional<Rgba8> parse_style_color(std::string_view text);
+std::optional<Color> parse_style_color(std::string_view text);
 
 enum class StyleColor : std::uint8_t {
   overlay,  // filled over the whole scene while a menu is open
@@ -45,13 +37,13 @@ class StyleSettings {
   // The defaults of every colour.
   StyleSettings();
 
-  Rgba8 get(StyleColor color) const { return colors_[static_cast<std::size_t>(color)]; }
-  void set(StyleColor color, Rgba8 value) { colors_[static_cast<std::size_t>(color)] = value; }
+  Color get(StyleColor color) const { return colors_[static_cast<std::size_t>(color)]; }
+  void set(StyleColor color, Color value) { colors_[static_cast<std::size_t>(color)] = value; }
 
   friend bool operator==(const StyleSettings&, const StyleSettings&) = default;
 
  private:
-  std::array<Rgba8, kStyleColorCount> colors_;
+  std::array<Color, kStyleColorCount> colors_;
 };
 
 // Takes every "Style:" key out of the configuration, in map order. The value is parsed before

@@ -1,0 +1,32 @@
+// The ten interface sounds the player plays by name, and the output it plays them through.
+// The player only names a sound; what it sounds like and how it reaches the device is the
+// audio module's.
+#pragma once
+
+#include <cstdint>
+
+namespace quillon {
+
+enum class InterfaceSound : std::uint8_t {
+  navigate,     // a selection moves
+  back,         // a menu or list is left with Escape
+  pause_noise,  // the pause menu opens
+  confirm,      // a pause-menu item, or New on the title screen
+  load,         // after a load
+  save,         // after a save (two notes)
+  advance,      // a forward step while reading
+  line,         // the reveal completes a line
+  choose,       // a forward option is chosen
+  return_back,  // a backward option is chosen
+};
+inline constexpr std::size_t kInterfaceSoundCount = 10;
+
+// Where the player's sounds go. play() starts the sound at once, mixed with whatever plays,
+// and returns without waiting for the device.
+class SoundOutput {
+ public:
+  virtual ~SoundOutput() = default;
+  virtual void play(InterfaceSound sound) = 0;
+};
+
+}  // namespace quillon

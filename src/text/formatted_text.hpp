@@ -1,0 +1,69 @@
+// Formatted text: the inline markup of dialog lines (bold, italic, mono, small, low,
+// underline, strike, escape), a paragraph laid out over the canvas's line breaking, a block of
+// paragraphs in a box, and the reveal step that shows a line letter by letter.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "canvas/canvas.hpp"
+#include "util/geometry.hpp"
+
+namespace quillon {
+
+// How far the block being read is shown: lines before `line` in full, line `line` up to
+// `shown` bytes (always at a character boundary), later lines not at all.
+struct RevealPosition {
+  std::size_t line = 0;
+  std::size_t shown = 0;
+  friend bool operator==(const RevealPosition&, const RevealPosition&) = default;
+};
+
+struct RevealStepResult {
+  std::size_t shown = 0;  // bytes of the line now shown
+  float timer = 0;        // seconds left over
+  bool complete = false;  // the whole line is shown
+};
+
+// One character per `letter_time` seconds: while timer >= letter_time and characters remain,
+// timer -= letter_time and one more character (all its bytes) is shown. A letter time of 0
+// shows the rest at once; a letter time that is not positive and finite (a speed of 0 makes
+// it infinite) shows nothing more.
+RevealStepResult reveal_step(std::string_view line, std::size_t shown, float timer,
+                             float letter_time);
+
+// Where a paragraph goes, in pixels relative to the canvas origin.
+struct ParagraphPlacement {
+  float size = 0;          // the base font size s; also the line height
+  float left = 0;          // x of every visual line's start
+  float right = 0;         // the right limit lines wrap at
+  float baseline = 0;      // the first visual line's baseline
+  Color color;             // text and decoration lines
+  float stroke_width = 0;  // underline and strike lines
+};
+
+// Draws the first `show_bytes` bytes of `text` (a paragraph with markup) and returns the
+// number of visual lines the whole paragraph occupies, counted for the full text.
+std::size_t draw_paragraph(Canvas& canvas, std::string_view text, std::size_t show_bytes,
+                           const ParagraphPlacement& placement);
+
+// A box as the text block sees it, in view units: its left and top edges, its width, the
+// inset (corner) and the text size.
+struct TextBox {
+  float left = 0;
+  float top = 0;
+  float width = 0;
+  float corner = 0;
+  float text_size = 0;
+};
+
+// Draws the paragraphs one below the other inside the box (view units times `unit` pixels,
+// relative to the canvas origin). Without a reveal position every paragraph is drawn in full.
+void draw_text_block(Canvas& canvas, std::span<const std::string_view> paragraphs,
+                     std::optional<RevealPosition> reveal, const TextBox& box, Color color,
+                     float line_width, float unit);
+
+}  // namespace quillon
