@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "shell/run_window.hpp"
-#include "shell/title_screen.hpp"
 #include "start/launcher.hpp"
+#include "start/player_setup.hpp"
 #include "start/startup.hpp"
 #include "util/diagnostics.hpp"
 
@@ -33,19 +33,6 @@ quillon::ShellOptions shell_options(const quillon::StartupSettings& settings) {
   return options;
 }
 
-// The screen shown until the reader's player drives the window: the story's background colour
-// and its title in the style's title colour.
-quillon::TitleScreenOptions title_screen_options(const quillon::StartedStory& story) {
-  return {
-      .background = story.scene.color(quillon::ColorSlot{quillon::ColorArea::background}, ""),
-      .title = story.settings.title,
-      .title_color = story.style.get(quillon::StyleColor::title_text),
-      .title_size = story.settings.title_size,
-      .view_width = story.settings.logical_width(),
-      .view_height = story.settings.logical_height(),
-  };
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +46,15 @@ int main(int argc, char** argv) {
     diag.line(started.error().message);
     return started.error().exit_status;
   }
-  quillon::TitleScreen screen(title_screen_options(*started));
-  return quillon::run_window(shell_options(started->settings), screen, diag);
+  const quillon::ShellOptions options = shell_options(started->settings);
+  quillon::PlayerSetup setup = quillon::take_player_setup(*started);
+  return std::visit(
+      [&](auto& story) {
+        using Engine = std::decay_t<decltype(story.loaded.engine)>;
+        quillon::Player<Engine> player(std::move(story.loaded.engine),
+                                       std::move(story.loaded.event_dialogs),
+                                       std::move(story.initial_record), std::move(setup), {}, diag);
+        return quillon::run_window(options, player, diag);
+      },
+      started->story);
 }
