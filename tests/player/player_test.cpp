@@ -1,0 +1,472 @@
+// The player driven as the frame loop drives it: window events, ticks of 1/60 s and redraws, on
+// small real stories loaded through the start-up. No window: every screen, selection, scene
+// value and engine state is asserted directly.
+#include "player/player.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/recording_canvas.hpp"
+#include "start/launcher.hpp"
+#include "start/player_setup.hpp"
+#include "start/startup.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quillon {
+namespace {
+
+constexpr float kTick = 1.0f / 60;
+
+class RecordedSounds final : public SoundOutput {
+ public:
+  explicit RecordedSounds(std::vector<InterfaceSound>& played) : played_(played) {}
+  void play(InterfaceSound sound) override { played_.push_back(sound); }
+
+ private:
+  std::vector<InterfaceSound>& played_;
+};
+
+class Loop final : public LoopControl {
+ public:
+  void end_loop() override { ended = true; }
+  bool ended = false;
+};
+
+// A story written into a temporary directory (tale.qlx and whatever else the test adds), loaded
+// by the start-up and played by a Player of kind E in a 1280 x 720 window (unit 80).
+template <StoryEngine E>
+class Reader {
+ public:
+  explicit Reader(const testing::TempDir& dir) : dir_(dir) {}
+
+  void start() {
+    const std::vector<std::string> args{dir_.path() + "/tale.qlx"};
+    auto input = launch(args, diagnostics);
+    ASSERT_TRUE(input);
+    auto started = start_story(std::move(*input), diagnostics);
+    ASSERT_TRUE(started) << started.error().message;
+    PlayerSetup setup = take_player_setup(*started);
+    auto& story = std::get<StartedEngine<E>>(started->story);
+    player = std::make_unique<Player<E>>(
+        std::move(story.loaded.engine), std::move(story.loaded.event_dialogs),
+        std::move(story.initial_record), std::move(setup),
+        [this] { return std::make_unique<RecordedSounds>(sounds); }, diagnostics);
+    event(Resized{1280, 720});
+  }
+
+  void event(const WindowEvent& e) { player->handle_event(e, loop, modifiers); }
+  void key(Key k, std::string text = {}) { event(KeyInput{k, std::move(text), true, false}); }
+  void control_key(char c, bool shift = false) {
+    modifiers = {.shift = shift, .control = true};
+    key(Key::character, std::string(1, c));
+    modifiers = {};
+  }
+  void right() { key(Key::right); }
+  void left() { key(Key::left); }
+  void skip_right() {
+    modifiers.control = true;
+    key(Key::right);
+    modifiers.control = false;
+  }
+  // Moves the pointer to a point given in view units from the window centre.
+  void point_at(float x, float y) { event(CursorMoved{640 + x * 80, 360 + y * 80}); }
+  void click(MouseButton button = MouseButton::left) { event(MouseInput{button, true}); }
+  void ticks(int count) {
+    for (int i = 0; i < count; ++i) player->update(kTick);
+  }
+  void seconds(float s) { ticks(static_cast<int>(std::lround(s * 60))); }
+
+  const Screen& screen() const { return player->screen(); }
+  template <typename S>
+  bool on() const {
+    return std::holds_alternative<S>(screen());
+  }
+  const screen::Reading& reading() const { return std::get<screen::Reading>(screen()); }
+  Color background() const { return player->scene().color(ColorSlot{ColorArea::background}, ""); }
+  template <typename O>
+  bool overlay() const {
+    return std::holds_alternative<O>(player->current_overlay());
+  }
+  std::vector<MenuItemKind> title_items() const {
+    std::vector<MenuItemKind> kinds;
+    for (const MenuItem& item : std::get<screen::Title>(screen()).menu.items) {
+      kinds.push_back(item.kind);
+    }
+    return kinds;
+  }
+
+  CollectedDiagnostics diagnostics;
+  std::vector<InterfaceSound> sounds;
+  Loop loop;
+  Modifiers modifiers;
+  std::unique_ptr<Player<E>> player;
+
+ private:
+  const testing::TempDir& dir_;
+};
+
+// Two dialogs in play order; the first changes the background on its second line and after
+// its last block.
+constexpr const char* kTwoDialogs =
+    "# One\n"
+    "Ann: Hello there.\n"
+    "- Color:background 111\n"
+    "Second line.\n"
+    "\n"
+    "Ben: Hi.\n"
+    "- Color:background 222\n"
+    "\n"
+    "# Two\n"
+    "Ann: Bye.\n";
+
+struct PlainStory : ::testing::Test {
+  testing::TempDir dir;
+  Reader<OrderedStory> reader{dir};
+  void SetUp() override {
+    dir.write("tale.qlx", "# Color\nbackground 000\n");
+    dir.write("tale.pk", kTwoDialogs);
+  }
+};
+
+TEST_F(PlainStory, TitleMenuListsContinueOnlyWithASaveSlot) {
+  reader.start();
+  EXPECT_EQ(reader.title_items(), (std::vector{MenuItemKind::new_game, MenuItemKind::load_game,
+                                               MenuItemKind::exit_title}));
+  EXPECT_EQ(std::get<screen::Title>(reader.screen()).menu.selected, 0u);
+
+  dir.write("tale.saves/3.sav", std::string(8, '\0') + '\0');
+  Reader<OrderedStory> again{dir};
+  again.start();
+  EXPECT_EQ(again.title_items().front(), MenuItemKind::continue_game);
+}
+
+TEST_F(PlainStory, NewRevealsLetterByLetterWithLinePauses) {
+  reader.start();
+  reader.right();  // New
+  ASSERT_TRUE(reader.on<screen::Reading>());
+  EXPECT_EQ(reader.sounds.front(), InterfaceSound::confirm);
+  EXPECT_TRUE(reader.reading().reveal.revealing);
+  EXPECT_EQ(reader.reading().reveal.shown, 0u);
+  reader.ticks(3);  // 0.05 s: one letter
+  EXPECT_EQ(reader.reading().reveal.shown, 1u);
+  reader.seconds(0.55f);  // "Hello there." is 12 letters, 0.6 s
+  EXPECT_EQ(reader.reading().reveal.line, 1u);
+  EXPECT_EQ(reader.sounds.back(), InterfaceSound::line);
+  EXPECT_EQ(reader.background(), *parse_color("111"));  // line 1's change is applied at once
+  // The 0.5 s pause after a line: nothing of the second line yet.
+  reader.seconds(0.45f);
+  EXPECT_EQ(reader.reading().reveal.shown, 0u);
+  reader.seconds(0.1f);
+  EXPECT_GT(reader.reading().reveal.shown, 0u);
+}
+
+TEST_F(PlainStory, AdvanceDuringRevealCompletesTheBlockThenMovesOn) {
+  reader.start();
+  reader.right();
+  reader.ticks(2);
+  reader.right();  // completes Ann's block: both lines' changes apply
+  EXPECT_FALSE(reader.reading().reveal.revealing);
+  EXPECT_EQ(reader.reading().block, 0u);
+  EXPECT_EQ(reader.background(), *parse_color("111"));
+  reader.right();  // Ben's block
+  EXPECT_EQ(reader.reading().block, 1u);
+  reader.right();
+  reader.right();  // Ben's trailing change, then the dialog is left and the level cleared
+  EXPECT_EQ(reader.reading().event, 1u);
+  EXPECT_EQ(reader.background(), *parse_color("000"));
+  reader.right();
+  reader.right();
+  EXPECT_TRUE(reader.on<screen::Ending>());
+  EXPECT_FALSE(std::get<screen::Ending>(reader.screen()).menu.selected);
+}
+
+TEST_F(PlainStory, GoingBackUndoesChangesAndRevertsTheDialogBeingLeft) {
+  reader.start();
+  reader.right();
+  reader.right();  // Ann complete
+  reader.right();  // Ben
+  reader.right();  // Ben complete: background 222
+  EXPECT_EQ(reader.background(), *parse_color("222"));
+  reader.left();  // back to Ann's block, complete: 111 again
+  EXPECT_EQ(reader.reading().block, 0u);
+  EXPECT_EQ(reader.background(), *parse_color("111"));
+  reader.left();  // at the start of the first dialog: back to the title
+  EXPECT_TRUE(reader.on<screen::Title>());
+  EXPECT_EQ(reader.player->engine().position(), 0u);
+  EXPECT_EQ(reader.background(), *parse_color("000"));
+
+  // From the second dialog, going back enters the first at its end.
+  reader.right();
+  reader.skip_right();
+  EXPECT_TRUE(reader.on<screen::Ending>());
+  reader.left();
+  EXPECT_EQ(reader.reading().event, 1u);
+  reader.left();
+  EXPECT_EQ(reader.reading().event, 0u);
+  EXPECT_EQ(reader.reading().block, 1u);
+  EXPECT_EQ(reader.player->engine().position(), 1u);
+  EXPECT_EQ(reader.background(), *parse_color("222"));
+}
+
+TEST_F(PlainStory, DownHidesTheBoxAndStopsTheTimersUntilTheNextAdvance) {
+  reader.start();
+  reader.right();
+  reader.key(Key::down);
+  EXPECT_TRUE(reader.reading().box_hidden);
+  reader.seconds(1);
+  EXPECT_EQ(reader.reading().reveal.shown, 0u);
+  reader.right();  // only shows the box again
+  EXPECT_FALSE(reader.reading().box_hidden);
+  EXPECT_TRUE(reader.reading().reveal.revealing);
+  EXPECT_EQ(reader.reading().reveal.shown, 0u);
+}
+
+TEST_F(PlainStory, LeavingTheTitleAsksAboutUnsavedProgress) {
+  reader.start();
+  reader.left();  // backward on the title is Exit, and the advance set the unsaved flag
+  ASSERT_TRUE(reader.overlay<overlay::Unsaved>());
+  EXPECT_FALSE(reader.loop.ended);
+  reader.key(Key::escape);
+  EXPECT_TRUE(reader.overlay<overlay::None>());
+  EXPECT_TRUE(reader.on<screen::Title>());
+  // Down twice moves to the last button; the unsaved dialog's steps are +1 and +2.
+  reader.event(CloseRequested{});
+  reader.key(Key::down);
+  reader.key(Key::up);
+  EXPECT_EQ(std::get<overlay::Unsaved>(reader.player->current_overlay()).selected, 0u);
+  reader.key(Key::down);
+  reader.key(Key::enter);  // "Exit without Saving"
+  EXPECT_TRUE(reader.loop.ended);
+}
+
+TEST_F(PlainStory, AutoModeAdvancesAfterTheAutoTimeDividedByTheSpeed) {
+  for (const float speed : {1.0f, 2.0f}) {
+    dir.write("tale.qlx", "# User\nauto-speed 1 2\n");
+    dir.write("tale.usr", fmt::format("auto-speed {}\n", speed));
+    Reader<OrderedStory> r{dir};
+    r.start();
+    r.right();
+    r.right();  // Ann complete
+    r.key(Key::space);
+    ASSERT_TRUE(r.player->auto_mode());
+    const float wait = 2 / speed;
+    r.seconds(wait - 0.05f);
+    EXPECT_EQ(r.reading().block, 0u) << speed;
+    r.seconds(0.1f);
+    EXPECT_EQ(r.reading().block, 1u) << speed;
+  }
+}
+
+TEST_F(PlainStory, ZeroSizedWindowAndZeroSpeedNeverProduceNanOrHang) {
+  dir.write("tale.qlx", "# User\nletter-speed 0 1\nline-speed 0 1\n");
+  dir.write("tale.usr", "letter-speed 0\nline-speed 0\n");
+  reader.start();
+  reader.event(Resized{0, 720});
+  EXPECT_EQ(reader.player->unit(), 0);
+  reader.event(CursorMoved{10, 10});  // hovers nothing: the title menu loses its selection
+  reader.click();
+  EXPECT_TRUE(reader.on<screen::Title>());
+  reader.key(Key::down);
+  reader.click();  // no toolbar to hit: an advance
+  ASSERT_TRUE(reader.on<screen::Reading>());
+  auto canvas = RecordingCanvas::create({0, 720});
+  ASSERT_TRUE(canvas);
+  reader.player->draw(*canvas);
+  EXPECT_TRUE(canvas->calls().empty());
+  reader.seconds(5);  // a letter speed of 0: the reveal waits for the reader
+  EXPECT_EQ(reader.reading().reveal.shown, 0u);
+  EXPECT_FALSE(std::isnan(reader.reading().timer));
+  reader.right();
+  reader.right();
+  EXPECT_EQ(reader.reading().block, 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Choices, with a multilinear story: two events callable at the start.
+
+constexpr const char* kForkDescription =
+    "# Left\n"
+    "road: start > left\n"
+    "\n"
+    "# Right\n"
+    "road: start > right\n"
+    "\n"
+    "# Home\n"
+    "road: left > home\n";
+
+constexpr const char* kForkDialogs =
+    "# Left\n"
+    "Ann: Go left.\n"
+    "- Color:background 333\n"
+    "Really left.\n"
+    "\n"
+    "# Right\n"
+    "Ben: Go right.\n"
+    "\n"
+    "# Home\n"
+    "Ann: Home at last.\n";
+
+struct ForkStory : ::testing::Test {
+  testing::TempDir dir;
+  Reader<MultilinearStory> reader{dir};
+  void SetUp() override {
+    dir.write("tale.qlx",
+              "# Path\nmultilinear tale.mld\naspects tale.aspects\n# Color\nbackground 000\n"
+              "# Aspect\n## road\n### left\nColor:foreground 0f0\n");
+    dir.write("tale.aspects", "road: start\n");
+    dir.write("tale.mld", kForkDescription);
+    dir.write("tale.pk", kForkDialogs);
+  }
+  const screen::Choosing& choosing() const { return std::get<screen::Choosing>(reader.screen()); }
+};
+
+TEST_F(ForkStory, ForwardChoiceHighlightsThenContinuesFromTheSecondLine) {
+  reader.start();
+  reader.right();
+  ASSERT_TRUE(reader.on<screen::Choosing>());
+  ASSERT_EQ(choosing().entries.size(), 2u);
+  EXPECT_EQ(choosing().entries[0].event, 0u);  // engine order: ascending events
+  EXPECT_EQ(choosing().entries[1].event, 1u);
+  EXPECT_FALSE(choosing().selected);
+  reader.right();  // nothing selected: nothing happens
+  EXPECT_TRUE(reader.on<screen::Choosing>());
+  reader.key(Key::down);
+  EXPECT_EQ(choosing().selected, 0u);
+  reader.right();
+  ASSERT_TRUE(reader.on<screen::Selecting>());
+  EXPECT_EQ(reader.sounds.back(), InterfaceSound::choose);
+  reader.seconds(0.45f);
+  EXPECT_TRUE(reader.on<screen::Selecting>());
+  reader.seconds(0.1f);
+  ASSERT_TRUE(reader.on<screen::Reading>());
+  EXPECT_EQ(reader.reading().reveal.line, 1u);
+  EXPECT_EQ(reader.background(), *parse_color("333"));
+}
+
+TEST_F(ForkStory, AdvanceDuringTheHighlightEntersAtOnceAndSelectSpeedShortensIt) {
+  reader.start();
+  reader.right();
+  reader.key(Key::up);  // none selected: the first item
+  reader.right();
+  reader.ticks(1);
+  reader.left();  // either direction enters the chosen dialog
+  ASSERT_TRUE(reader.on<screen::Reading>());
+
+  dir.write("tale.qlx",
+            "# Path\nmultilinear tale.mld\naspects tale.aspects\n# User\nselect-speed 1 2\n");
+  dir.write("tale.usr", "select-speed 2\n");
+  Reader<MultilinearStory> fast{dir};
+  fast.start();
+  fast.right();
+  fast.key(Key::down);
+  fast.right();
+  ASSERT_TRUE(fast.on<screen::Selecting>());
+  EXPECT_EQ(fast.player->user_settings().value(UserSettingKind::select_speed), 2);
+  fast.seconds(0.27f);
+  EXPECT_TRUE(fast.on<screen::Reading>());
+}
+
+TEST_F(ForkStory, AspectSettingsFollowTheStoryBothWays) {
+  reader.start();
+  reader.right();
+  reader.key(Key::down);
+  reader.right();
+  reader.ticks(1);
+  const auto foreground = [&] {
+    return reader.player->scene().color(ColorSlot{ColorArea::foreground}, "");
+  };
+  EXPECT_EQ(foreground(), *parse_color("0f0"));
+  reader.left();  // enters the chosen dialog
+  reader.left();  // back past its start: Left is reverted, the title
+  ASSERT_TRUE(reader.on<screen::Title>());
+  reader.ticks(1);
+  EXPECT_EQ(foreground(), Color::from_rgba(0, 0, 0, 0));
+}
+
+TEST_F(ForkStory, GoingBackPastAChoiceOffersTheBackwardListWhenSeveralCanBeReverted) {
+  reader.start();
+  reader.right();
+  reader.key(Key::down);
+  reader.right();
+  reader.left();  // into Left at block 0
+  reader.right();
+  reader.right();  // Left finished: Home is the only candidate
+  ASSERT_TRUE(reader.on<screen::Reading>());
+  EXPECT_EQ(reader.reading().event, 2u);
+  reader.left();  // Home reverted: back to Left at its end
+  EXPECT_EQ(reader.reading().event, 0u);
+  reader.left();  // Left reverted: nothing revertable, the title
+  EXPECT_TRUE(reader.on<screen::Title>());
+  EXPECT_EQ(reader.player->engine().aspect_values(), (std::vector<AspectValue>{0}));
+}
+
+TEST_F(ForkStory, ControlRightSkipsToTheNextChoiceOrTheEnding) {
+  reader.start();
+  reader.modifiers.control = true;
+  reader.right();  // New with skip: stops at the first choice
+  reader.modifiers.control = false;
+  ASSERT_TRUE(reader.on<screen::Choosing>());
+  reader.key(Key::down);
+  reader.skip_right();  // chosen with skip: Left and Home are passed, the ending
+  EXPECT_TRUE(reader.on<screen::Ending>());
+  EXPECT_EQ(reader.background(), *parse_color("000"));
+}
+
+TEST_F(ForkStory, HoverSelectsAndClearsAndAClickActsOnTheHoveredEntry) {
+  reader.start();
+  reader.right();
+  const LayoutBox second = choosing().entries[1].box;
+  reader.point_at(second.hor, second.ver);
+  EXPECT_EQ(choosing().selected, 1u);
+  reader.point_at(second.hor + second.width, second.ver);
+  EXPECT_FALSE(choosing().selected);
+  reader.point_at(second.hor + second.width / 2, second.ver - second.height / 2);  // edge
+  EXPECT_EQ(choosing().selected, 1u);
+  reader.click();
+  ASSERT_TRUE(reader.on<screen::Selecting>());
+  EXPECT_EQ(std::get<screen::Selecting>(reader.screen()).event, 1u);
+}
+
+TEST(Player, EventsWithoutDialogsEndTheStory) {
+  testing::TempDir dir;
+  dir.write("tale.qlx", "# Path\nmultilinear tale.mld\naspects tale.aspects\n");
+  dir.write("tale.aspects", "door: shut\n");
+  dir.write("tale.mld", "# Open\ndoor: shut > open\n");
+  dir.write("tale.pk", "# Elsewhere\nAnn: Not the event's dialog.\n");
+  Reader<MultilinearStory> reader{dir};
+  reader.start();
+  reader.right();
+  EXPECT_TRUE(reader.on<screen::Ending>());
+  EXPECT_EQ(reader.player->engine().aspect_values(), (std::vector<AspectValue>{0}));
+}
+
+TEST(Player, PauseMenuOpensWithEscapeAndLeavesWithoutCharactersOrSettings) {
+  testing::TempDir dir;
+  dir.write("tale.qlx", "");
+  dir.write("tale.pk", kTwoDialogs);
+  Reader<OrderedStory> reader{dir};
+  reader.start();
+  reader.key(Key::escape);
+  ASSERT_TRUE(reader.overlay<overlay::PauseMenu>());
+  EXPECT_EQ(reader.sounds.back(), InterfaceSound::pause_noise);
+  const auto& pause = std::get<overlay::PauseMenu>(reader.player->current_overlay());
+  std::vector<MenuItemKind> kinds;
+  for (const MenuItem& item : pause.menu.items) kinds.push_back(item.kind);
+  EXPECT_EQ(kinds, (std::vector{MenuItemKind::resume, MenuItemKind::save_game,
+                                MenuItemKind::load_from_pause, MenuItemKind::main_menu,
+                                MenuItemKind::exit_pause}));
+  reader.seconds(1);  // time stands still under an overlay
+  reader.right();     // Resume
+  EXPECT_TRUE(reader.overlay<overlay::None>());
+  reader.key(Key::escape);
+  reader.key(Key::up);  // wraps to Exit
+  reader.right();
+  EXPECT_TRUE(reader.loop.ended);  // nothing unsaved: the program ends
+}
+
+}  // namespace
+}  // namespace quillon
