@@ -3,6 +3,7 @@
 // audio module's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quillon {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_output.hpp"
 #include "shell/run_window.hpp"
 #include "start/launcher.hpp"
 #include "start/player_setup.hpp"
@@ -51,9 +52,10 @@ int main(int argc, char** argv) {
   return std::visit(
       [&](auto& story) {
         using Engine = std::decay_t<decltype(story.loaded.engine)>;
-        quillon::Player<Engine> player(std::move(story.loaded.engine),
-                                       std::move(story.loaded.event_dialogs),
-                                       std::move(story.initial_record), std::move(setup), {}, diag);
+        quillon::Player<Engine> player(
+            std::move(story.loaded.engine), std::move(story.loaded.event_dialogs),
+            std::move(story.initial_record), std::move(setup),
+            [&] { return quillon::open_audio_output(diag); }, diag);
         return quillon::run_window(options, player, diag);
       },
       started->story);

@@ -108,8 +108,25 @@ void DirectoryWalkGuard::leave() {
   if (!open_.empty()) open_.pop_back();
 }
 
+namespace {
+
+// The directory that holds `path`, for flushing a rename in it.
+std::string parent_directory(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
 std::expected<void, std::string> write_file_atomically(const std::string& path,
                                                        std::string_view bytes) {
+  // A rename would replace a file the user has made read-only; refuse as overwriting would.
+  if (::access(path.c_str(), F_OK) == 0 &&
+      ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    return std::unexpected(os_error_text(errno));
+  }
   std::string temporary = path + ".tmpXXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return std::unexpected(os_error_text(errno));
@@ -118,7 +135,7 @@ std::expected<void, std::string> write_file_atomically(const std::string& path,
     ::unlink(temporary.c_str());
     return std::unexpected(os_error_text(error));
   };
-  // Keep the permissions of the file we replace; a new file gets the usual 0644 (less umask).
+  // Keep the permissions of the file we replace; a new file gets 0666 less the umask.
   struct stat old {};
   const mode_t umask_value = ::umask(0);
   ::umask(umask_value);
@@ -145,6 +162,11 @@ std::expected<void, std::string> write_file_atomically(const std::string& path,
     ::unlink(temporary.c_str());
     return std::unexpected(os_error_text(error));
   }
+  // Make the rename itself durable. The new file is in place whatever this reports, so a
+  // failure here is not the write's failure.
+  FileDescriptor directory{
+      ::open(parent_directory(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (directory.fd >= 0) ::fsync(directory.fd);
   return {};
 }
 

@@ -50,8 +50,10 @@ class DirectoryWalkGuard {
 // The system's text for an errno value (strerror).
 std::string os_error_text(int error_number);
 
-// Writes a file by writing a temporary file beside it and renaming it over the old one, so a
-// failed write leaves the old file as it was. Returns the system's error text on failure.
+// Writes a file by writing a temporary file beside it, flushing it to disk and renaming it over
+// the old one, so a failed write leaves the old file as it was (and removes the temporary
+// file). The new file keeps the old one's permission bits; an existing file the process may not
+// write is not replaced. Returns the system's error text on failure.
 std::expected<void, std::string> write_file_atomically(const std::string& path,
                                                        std::string_view bytes);
 
