@@ -1,0 +1,118 @@
+#include "player/screens/menu_boxes.hpp"
+
+#include <array>
+#include <utility>
+
+#include "layout/layout_drawing.hpp"
+
+namespace quillon {
+namespace {
+
+// In MenuItemKind order.
+constexpr std::array<std::string_view, 13> kLabels{
+    "Continue",   "New",      "Load", "Exit", "Restart",   "Exit", "Resume",
+    "Characters", "Settings", "Save", "Load", "Main Menu", "Exit",
+};
+static_assert(static_cast<std::size_t>(MenuItemKind::exit_pause) + 1 == kLabels.size());
+
+// Item k sits (k + 1) steps of two box heights below the box's own centre.
+LayoutBox stacked_below(LayoutBox box, float ver, float height, std::size_t k) {
+  box.ver = ver + static_cast<float>(k + 1) * 2 * height;
+  return box;
+}
+
+// The kinds that are present, in kind order.
+MenuList menu_of(const SceneSettings& scene, std::span<const MenuItemKind> kinds,
+                 std::optional<std::size_t> selected) {
+  const LayoutBox list = scene.layout_box(LayoutBoxName::list, "");
+  MenuList menu;
+  for (const MenuItemKind kind : kinds) {
+    menu.items.push_back(
+        {.box = stacked_below(list, list.ver, list.height, menu.items.size()), .kind = kind});
+  }
+  menu.selected = menu.items.empty() ? std::nullopt : selected;
+  return menu;
+}
+
+std::string_view first_speaker(const EventDialogs& dialogs, EventId event) {
+  const auto found = dialogs.find(event);
+  if (found == dialogs.end() || found->second.blocks.empty()) return {};
+  return found->second.blocks.front().name;
+}
+
+template <typename Boxed>
+std::optional<std::size_t> first_hit(std::span<const Boxed> items, Point view_point) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (hit_test(items[i].box, view_point)) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view menu_item_label(MenuItemKind kind) {
+  return kLabels[static_cast<std::size_t>(kind)];
+}
+
+MenuList title_menu(const SceneSettings& scene, bool with_continue) {
+  using enum MenuItemKind;
+  constexpr std::array kKinds{continue_game, new_game, load_game, exit_title};
+  return menu_of(scene, std::span(kKinds).subspan(with_continue ? 0 : 1), 0);
+}
+
+MenuList ending_menu(const SceneSettings& scene) {
+  constexpr std::array kKinds{MenuItemKind::restart, MenuItemKind::exit_ending};
+  return menu_of(scene, kKinds, std::nullopt);
+}
+
+MenuList pause_menu(const SceneSettings& scene, bool has_characters, bool has_settings) {
+  using enum MenuItemKind;
+  const std::array<std::pair<MenuItemKind, bool>, 7> all{{{resume, true},
+                                                          {characters, has_characters},
+                                                          {settings, has_settings},
+                                                          {save_game, true},
+                                                          {load_from_pause, true},
+                                                          {main_menu, true},
+                                                          {exit_pause, true}}};
+  std::array<MenuItemKind, 7> kinds{};
+  std::size_t count = 0;
+  for (const auto& [kind, present] : all) {
+    if (present) kinds[count++] = kind;
+  }
+  return menu_of(scene, std::span(kinds).first(count), 0);
+}
+
+std::vector<ChoiceEntry> choice_entries(std::span<const EventId> candidates,
+                                        const EventDialogs& dialogs, const SceneSettings& scene,
+                                        const DialogLayout* layout, Diagnostics& diagnostics) {
+  std::vector<ChoiceEntry> entries;
+  entries.reserve(candidates.size());
+  for (const EventId event : candidates) {
+    const std::string_view speaker = first_speaker(dialogs, event);
+    const LayoutBox list = scene.layout_box(LayoutBoxName::list, speaker);
+    LayoutBox box = list;
+    if (layout != nullptr) {
+      if (const auto metrics = content_metrics(*layout, scene, speaker, "choice", diagnostics)) {
+        box.width = metrics->width;
+        box.height = metrics->height;
+        box.corner = metrics->corner;
+        box.line = metrics->line_width;
+        box.text_size = metrics->text_size;
+        box.name_size = metrics->name_text_size;
+      }
+    }
+    entries.push_back(
+        {.box = stacked_below(box, list.ver, list.height, entries.size()), .event = event});
+  }
+  return entries;
+}
+
+std::optional<std::size_t> item_at(const MenuList& menu, Point view_point) {
+  return first_hit(std::span<const MenuItem>(menu.items), view_point);
+}
+
+std::optional<std::size_t> entry_at(std::span<const ChoiceEntry> entries, Point view_point) {
+  return first_hit(entries, view_point);
+}
+
+}  // namespace quillon

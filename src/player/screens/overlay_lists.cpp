@@ -1,0 +1,145 @@
+#include "player/screens/overlay_lists.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+
+#include "layout/layout_drawing.hpp"
+#include "text/formatted_text.hpp"
+
+namespace quillon {
+namespace {
+
+// In UserSettingKind order.
+constexpr std::array<std::string_view, kUserSettingKindCount> kSettingLabels{
+    "Text Speed", "Line Speed", "Transition Speed", "Auto-Play Speed", "Show Controls"};
+
+Color with_half_alpha(Color color) {
+  return Color::from_rgba(color.r(), color.g(), color.b(), color.a() >> 1);
+}
+
+Rect pixel_rect(const LayoutBox& box, float unit) {
+  return {(box.hor - box.width / 2) * unit, (box.ver - box.height / 2) * unit, box.width * unit,
+          box.height * unit};
+}
+
+void draw_row(Canvas& canvas, const OverlayRow& row, const LayoutBox& box, const ColorSet& colors,
+              float unit) {
+  const Rect rect = pixel_rect(box, unit);
+  canvas.fill_rounded_rect(rect, box.corner * unit, colors.text_fill);
+  canvas.stroke_rounded_rect(rect, box.corner * unit, box.line * unit, colors.text_line);
+  const Color text_color = row.disabled ? with_half_alpha(colors.text_line) : colors.text_line;
+  const float middle = box.ver * unit;
+  canvas.text({rect.x + box.corner * unit, middle}, row.label,
+              {.font = FontSlot::default_regular,
+               .size = box.text_size * unit,
+               .color = text_color,
+               .align = {HorizontalAlign::left, VerticalAlign::middle}});
+  if (row.value.empty()) return;
+  canvas.text({rect.x + rect.width - box.corner * unit, middle}, row.value,
+              {.font = FontSlot::default_regular,
+               .size = box.text_size * unit,
+               .color = text_color,
+               .align = {HorizontalAlign::right, VerticalAlign::middle}});
+}
+
+}  // namespace
+
+std::vector<OverlayRow> settings_rows(const UserSettings& settings) {
+  std::vector<OverlayRow> rows;
+  rows.reserve(settings.rows().size());
+  for (const UserSettingRow& row : settings.rows()) {
+    std::string value = row.kind == UserSettingKind::show_controls
+                            ? std::string(row.value > 0.5f ? "On" : "Off")
+                            : fmt::format("◀ {:.1f}× ▶", row.value);
+    rows.push_back({.label = std::string(kSettingLabels[static_cast<std::size_t>(row.kind)]),
+                    .value = std::move(value)});
+  }
+  return rows;
+}
+
+std::vector<OverlayRow> character_rows(std::span<const std::string> characters,
+                                       const SceneSettings& scene) {
+  std::vector<OverlayRow> rows;
+  rows.reserve(characters.size());
+  for (const std::string& character : characters) {
+    rows.push_back({.label = std::string(scene.shown_name(character)), .value = {}});
+  }
+  return rows;
+}
+
+std::vector<OverlayRow> slot_rows(std::span<const SlotEntry> entries, bool disable_empty) {
+  std::vector<OverlayRow> rows;
+  rows.reserve(entries.size());
+  for (const SlotEntry& entry : entries) {
+    rows.push_back({.label = entry.slot.is_quick() ? std::string("Quick Save")
+                                                   : fmt::format("Slot {}", entry.slot.number()),
+                    .value = format_slot_time(entry.modified),
+                    .disabled = disable_empty && !entry.modified});
+  }
+  return rows;
+}
+
+std::vector<OverlayRow> unsaved_rows(UnsavedVariant variant) {
+  const bool exit = variant == UnsavedVariant::exit;
+  std::vector<OverlayRow> rows;
+  for (const std::string_view label :
+       {exit ? "Save and Exit" : "Save and Return",
+        exit ? "Exit without Saving" : "Return without Saving", "Cancel"}) {
+    rows.push_back({.label = std::string(label), .value = {}});
+  }
+  return rows;
+}
+
+std::vector<LayoutBox> overlay_row_boxes(const SceneSettings& scene, std::size_t count) {
+  const LayoutBox menu = scene.layout_box(LayoutBoxName::menu, "");
+  return stack_boxes(menu, count, 2 * menu.height);
+}
+
+void draw_overlay_list(Canvas& canvas, std::string_view title, std::span<const OverlayRow> rows,
+                       std::optional<std::size_t> selected, const SceneSettings& scene,
+                       float unit) {
+  if (rows.empty()) return;
+  const std::vector<LayoutBox> boxes = overlay_row_boxes(scene, rows.size());
+  const ColorSet normal = scene.color_set(ColorArea::menu, ColorState::normal, "");
+  const ColorSet select = scene.color_set(ColorArea::menu, ColorState::select, "");
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    draw_row(canvas, rows[i], boxes[i], selected == i ? select : normal, unit);
+  }
+  if (title.empty()) return;
+  const LayoutBox& first = boxes.front();
+  draw_name_tag(canvas,
+                {.left = first.hor - first.width / 2 + first.corner,
+                 .top = first.ver - first.height / 2,
+                 .height = 1.5f * first.name_size,
+                 .corner = first.corner,
+                 .name_size = first.name_size,
+                 .line = first.line},
+                title, normal.name_line, normal.name_fill, unit);
+}
+
+void draw_characters_screen(Canvas& canvas, std::span<const OverlayRow> rows,
+                            std::optional<std::size_t> selected, std::string_view description,
+                            const SceneSettings& scene, float unit) {
+  draw_overlay_list(canvas, "Characters", rows, selected, scene, unit);
+  if (rows.empty() || description.empty()) return;
+  const LayoutBox menu = scene.layout_box(LayoutBoxName::menu, "");
+  const std::array<std::string_view, 1> paragraphs{description};
+  draw_text_block(canvas, paragraphs, std::nullopt,
+                  {.left = menu.hor - menu.width / 2,
+                   .top = menu.ver + static_cast<float>(rows.size()) * menu.height,
+                   .width = menu.width,
+                   .corner = menu.corner,
+                   .text_size = menu.text_size},
+                  scene.color_set(ColorArea::menu, ColorState::normal, "").text_line, menu.line,
+                  unit);
+}
+
+void draw_backdrop(Canvas& canvas, Color overlay) {
+  const PixelSize size = canvas.size();
+  const float width = static_cast<float>(size.width);
+  const float height = static_cast<float>(size.height);
+  canvas.fill_rect({-width / 2, -height / 2, width, height}, overlay);
+}
+
+}  // namespace quillon

@@ -1,0 +1,231 @@
+// Saving and loading through the player: the screen a save file rebuilds, the shortcuts and
+// lists that reach the slots, and save files that do not fit the story.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "player/reader.hpp"
+
+namespace quillon {
+namespace {
+
+std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string u64(std::uint64_t value) {
+  std::string bytes;
+  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+  return bytes;
+}
+
+constexpr const char* kDescription =
+    "# Left\nroad: start > left\n\n# Right\nroad: start > right\n\n# Home\nroad: left > home\n";
+constexpr const char* kDialogs =
+    "# Left\n"
+    "Ann: Go left.\n"
+    "- Color:background 333\n"
+    "Really left.\n"
+    "\n"
+    "Ann: Still left.\n"
+    "- Color:background 444\n"
+    "\n"
+    "# Right\n"
+    "Ben: Go right.\n"
+    "\n"
+    "# Home\n"
+    "Ann: Home at last.\n";
+
+struct Saves : ::testing::Test {
+  testing::TempDir dir;
+  void SetUp() override {
+    dir.write("tale.qlx",
+              "# Path\nmultilinear tale.mld\naspects tale.aspects\n# Color\nbackground 000\n");
+    dir.write("tale.aspects", "road: start\n");
+    dir.write("tale.mld", kDescription);
+    dir.write("tale.pk", kDialogs);
+  }
+  std::string quick() const { return dir.path() + "/tale.saves/quick.sav"; }
+};
+
+// Saves in each screen and loads into a freshly started player: the same screen, the same
+// story state and the same scene values.
+TEST_F(Saves, RoundTripsRebuildTheScreen) {
+  Reader<MultilinearStory> first{dir};
+  first.start();
+  first.right();  // the forward choice list
+  first.control_key('s');
+  EXPECT_FALSE(first.player->unsaved());
+  EXPECT_EQ(first.sounds.back(), InterfaceSound::save);
+
+  Reader<MultilinearStory> second{dir};
+  second.start();
+  second.control_key('o', true);
+  ASSERT_TRUE(second.on<screen::Choosing>());
+  EXPECT_EQ(std::get<screen::Choosing>(second.screen()).entries.size(), 2u);
+  EXPECT_EQ(second.sounds.back(), InterfaceSound::load);
+
+  first.key(Key::down);
+  first.right();  // Selecting: saved as reading block 0 of the chosen event
+  first.control_key('s');
+  second.control_key('o', true);
+  ASSERT_TRUE(second.on<screen::Reading>());
+  EXPECT_EQ(second.reading().event, 0u);
+  EXPECT_EQ(second.reading().block, 0u);
+  EXPECT_FALSE(second.reading().reveal.revealing);
+  EXPECT_EQ(second.player->engine().aspect_values(), (std::vector<AspectValue>{1}));
+  EXPECT_EQ(second.background(), *parse_color("333"));  // the whole block 0 is shown
+
+  first.left();   // into the dialog
+  first.right();  // block 0 complete
+  first.right();  // block 1
+  first.right();  // block 1 complete
+  first.control_key('s');
+  EXPECT_EQ(read_bytes(quick()), std::string("\x01\0\0\0", 4) + u64(1) + '\x04' + u64(0) + u64(1));
+  second.control_key('o', true);
+  ASSERT_TRUE(second.on<screen::Reading>());
+  EXPECT_EQ(second.reading().block, 1u);
+  EXPECT_EQ(second.background(), *parse_color("444"));
+  EXPECT_EQ(second.player->scene().color(ColorSlot{ColorArea::background}, ""),
+            first.player->scene().color(ColorSlot{ColorArea::background}, ""));
+}
+
+TEST_F(Saves, AReadingRecordPastTheLastBlockLoadsTheLastBlock) {
+  dir.write("tale.saves/quick.sav",
+            std::string("\x01\0\0\0", 4) + u64(1) + '\x04' + u64(0) + u64(99));
+  Reader<MultilinearStory> reader{dir};
+  reader.start();
+  reader.control_key('o', true);
+  ASSERT_TRUE(reader.on<screen::Reading>());
+  EXPECT_EQ(reader.reading().block, 1u);
+  EXPECT_EQ(reader.background(), *parse_color("444"));
+}
+
+TEST_F(Saves, ABadPlayerRecordRestoresTheStoryButKeepsTheScreen) {
+  struct Case {
+    std::string record;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"\x05", "Failed to read state: Invalid state"},
+      // An event that has no dialog is refused like a tag that names no screen.
+      {'\x04' + u64(7) + u64(0), "Failed to read state: Invalid state"},
+      {"\x04\x01", "Failed to read state: failed to fill whole buffer"},
+  };
+  for (const Case& c : cases) {
+    dir.write("tale.saves/quick.sav", std::string("\x01\0\0\0", 4) + u64(1) + c.record);
+    Reader<MultilinearStory> reader{dir};
+    reader.start();
+    reader.key(Key::down);  // New, below Continue
+    reader.right();         // the choice list, with unsaved progress
+    reader.control_key('o', true);
+    EXPECT_EQ(reader.diagnostics.lines, (std::vector<std::string>{c.message}));
+    EXPECT_TRUE(reader.on<screen::Choosing>());
+    EXPECT_EQ(reader.player->engine().aspect_values(), (std::vector<AspectValue>{1}));
+    EXPECT_FALSE(reader.player->unsaved());
+    // The list is older than the story now: its options are not taken.
+    reader.key(Key::down);
+    reader.key(Key::down);
+    reader.right();
+    EXPECT_TRUE(reader.on<screen::Choosing>());
+    EXPECT_EQ(reader.player->engine().aspect_values(), (std::vector<AspectValue>{1}));
+  }
+}
+
+TEST_F(Saves, StoryStatesThatCannotBeReadChangeNothing) {
+  dir.write("tale.saves/quick.sav", std::string("\x01\0\0", 3));
+  Reader<MultilinearStory> reader{dir};
+  reader.start();
+  reader.key(Key::down);
+  reader.right();
+  reader.control_key('o', true);
+  EXPECT_EQ(reader.diagnostics.lines,
+            (std::vector<std::string>{"Failed to read simulation: failed to fill whole buffer"}));
+  EXPECT_TRUE(reader.on<screen::Choosing>());
+  EXPECT_TRUE(reader.player->unsaved());
+  EXPECT_EQ(reader.sounds.back(), InterfaceSound::load);  // whatever the outcome
+}
+
+TEST_F(Saves, ContinueLoadsTheLatestSlotAndTheLoadListSkipsEmptyRows) {
+  Reader<MultilinearStory> reader{dir};
+  reader.start();
+  reader.right();
+  reader.key(Key::down);
+  reader.key(Key::down);
+  reader.right();  // Right
+  reader.left();   // into it
+  reader.modifiers.control = true;
+  reader.modifiers.shift = true;
+  reader.key(Key::character, "S");  // the save list
+  reader.modifiers = {};
+  ASSERT_TRUE(reader.overlay<overlay::SaveList>());
+  reader.key(Key::down);
+  reader.key(Key::down);
+  reader.key(Key::enter);  // slot 2
+  EXPECT_TRUE(reader.overlay<overlay::None>());
+  ASSERT_FALSE(read_bytes(dir.path() + "/tale.saves/2.sav").empty());
+
+  Reader<MultilinearStory> later{dir};
+  later.start();
+  EXPECT_EQ(later.title_items().front(), MenuItemKind::continue_game);
+  later.right();  // Continue
+  ASSERT_TRUE(later.on<screen::Reading>());
+  EXPECT_EQ(later.reading().event, 1u);
+
+  later.control_key('o');
+  auto* list = std::get_if<overlay::LoadList>(&later.player->current_overlay());
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->selected, 2u);  // the first slot with a file
+  later.key(Key::down);           // the only one: the selection stays
+  EXPECT_EQ(list->selected, 2u);
+  later.key(Key::escape);
+  EXPECT_TRUE(later.overlay<overlay::None>());
+}
+
+TEST_F(Saves, SaveAndExitLeavesOnlyAfterTheSaveSucceeded) {
+  Reader<MultilinearStory> reader{dir};
+  reader.start();
+  reader.right();
+  // A directory where the slot file should be: the save fails and the question stays open.
+  dir.mkdir("tale.saves/quick.sav");
+  reader.event(CloseRequested{});
+  reader.key(Key::enter);
+  EXPECT_FALSE(reader.loop.ended);
+  EXPECT_TRUE(reader.overlay<overlay::Unsaved>());
+  EXPECT_EQ(reader.diagnostics.lines.size(), 1u);
+  std::filesystem::remove(dir.path() + "/tale.saves/quick.sav");
+  reader.key(Key::enter);
+  EXPECT_TRUE(reader.loop.ended);
+  EXPECT_FALSE(read_bytes(quick()).empty());
+}
+
+TEST_F(Saves, MainMenuResetsTheStory) {
+  Reader<MultilinearStory> reader{dir};
+  reader.start();
+  reader.right();
+  reader.key(Key::down);
+  reader.right();
+  reader.left();
+  reader.key(Key::escape);
+  reader.key(Key::up);
+  reader.key(Key::up);  // Main Menu
+  reader.right();
+  ASSERT_TRUE(reader.overlay<overlay::Unsaved>());
+  EXPECT_EQ(std::get<overlay::Unsaved>(reader.player->current_overlay()).variant,
+            UnsavedVariant::return_to_title);
+  reader.key(Key::down);
+  reader.key(Key::enter);  // "Return without Saving"
+  EXPECT_TRUE(reader.overlay<overlay::None>());
+  EXPECT_TRUE(reader.on<screen::Title>());
+  EXPECT_EQ(reader.player->engine().aspect_values(), (std::vector<AspectValue>{0}));
+  EXPECT_EQ(reader.background(), *parse_color("000"));
+  EXPECT_FALSE(reader.player->unsaved());
+}
+
+}  // namespace
+}  // namespace quillon

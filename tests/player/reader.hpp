@@ -1,0 +1,108 @@
+// A story written into a temporary directory, loaded by the start-up and played by a Player as
+// the frame loop would drive it, with the sounds it plays recorded.
+#pragma once
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/player.hpp"
+#include "start/launcher.hpp"
+#include "start/player_setup.hpp"
+#include "start/startup.hpp"
+#include "support/temp_dir.hpp"
+
+namespace quillon {
+
+constexpr float kTick = 1.0f / 60;
+
+class RecordedSounds final : public SoundOutput {
+ public:
+  explicit RecordedSounds(std::vector<InterfaceSound>& played) : played_(played) {}
+  void play(InterfaceSound sound) override { played_.push_back(sound); }
+
+ private:
+  std::vector<InterfaceSound>& played_;
+};
+
+class Loop final : public LoopControl {
+ public:
+  void end_loop() override { ended = true; }
+  bool ended = false;
+};
+
+// A story written into a temporary directory (tale.qlx and whatever else the test adds), loaded
+// by the start-up and played by a Player of kind E in a 1280 x 720 window (unit 80).
+template <StoryEngine E>
+class Reader {
+ public:
+  explicit Reader(const testing::TempDir& dir) : dir_(dir) {}
+
+  void start() {
+    const std::vector<std::string> args{dir_.path() + "/tale.qlx"};
+    auto input = launch(args, diagnostics);
+    ASSERT_TRUE(input);
+    auto started = start_story(std::move(*input), diagnostics);
+    ASSERT_TRUE(started) << started.error().message;
+    PlayerSetup setup = take_player_setup(*started);
+    auto& story = std::get<StartedEngine<E>>(started->story);
+    player = std::make_unique<Player<E>>(
+        std::move(story.loaded.engine), std::move(story.loaded.event_dialogs),
+        std::move(story.initial_record), std::move(setup),
+        [this] { return std::make_unique<RecordedSounds>(sounds); }, diagnostics);
+    event(Resized{1280, 720});
+  }
+
+  void event(const WindowEvent& e) { player->handle_event(e, loop, modifiers); }
+  void key(Key k, std::string text = {}) { event(KeyInput{k, std::move(text), true, false}); }
+  void control_key(char c, bool shift = false) {
+    modifiers = {.shift = shift, .control = true};
+    key(Key::character, std::string(1, c));
+    modifiers = {};
+  }
+  void right() { key(Key::right); }
+  void left() { key(Key::left); }
+  void skip_right() {
+    modifiers.control = true;
+    key(Key::right);
+    modifiers.control = false;
+  }
+  // Moves the pointer to a point given in view units from the window centre.
+  void point_at(float x, float y) { event(CursorMoved{640 + x * 80, 360 + y * 80}); }
+  void click(MouseButton button = MouseButton::left) { event(MouseInput{button, true}); }
+  void ticks(int count) {
+    for (int i = 0; i < count; ++i) player->update(kTick);
+  }
+  void seconds(float s) { ticks(static_cast<int>(std::lround(s * 60))); }
+
+  const Screen& screen() const { return player->screen(); }
+  template <typename S>
+  bool on() const {
+    return std::holds_alternative<S>(screen());
+  }
+  const screen::Reading& reading() const { return std::get<screen::Reading>(screen()); }
+  Color background() const { return player->scene().color(ColorSlot{ColorArea::background}, ""); }
+  template <typename O>
+  bool overlay() const {
+    return std::holds_alternative<O>(player->current_overlay());
+  }
+  std::vector<MenuItemKind> title_items() const {
+    std::vector<MenuItemKind> kinds;
+    for (const MenuItem& item : std::get<screen::Title>(screen()).menu.items) {
+      kinds.push_back(item.kind);
+    }
+    return kinds;
+  }
+
+  CollectedDiagnostics diagnostics;
+  std::vector<InterfaceSound> sounds;
+  Loop loop;
+  Modifiers modifiers;
+  std::unique_ptr<Player<E>> player;
+
+ private:
+  const testing::TempDir& dir_;
+};
+
+}  // namespace quillon
