@@ -29,9 +29,9 @@ Color resolve_color(const SceneSettings& scene, std::string_view name, std::stri
 // What a dialog box shows: the block's lines, how far they are revealed (none: in full) and the
 // displayed name (empty: narration, no name tag).
 struct BoxText {
-  std::span<const std::string_view> lines;
-  std::optional<RevealPosition> reveal;
-  std::string_view name;
+  std::span<const std::string_view> lines{};
+  std::optional<RevealPosition> reveal{};
+  std::string_view name{};
 };
 
 // Draws every element of the layout for the speaker, in view units times `unit`, relative to

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "canvas/canvas.hpp"
 #include "scene/scene_settings.hpp"
@@ -44,6 +45,10 @@ struct ViewGeometry {
   float height = 9;
   float unit = 1;
 };
+
+// The geometry of a view of width x height units on a canvas: unit is the smaller of the two
+// pixel ratios (0 for an empty view), so the view fits and stays centred.
+ViewGeometry view_geometry(float width, float height, PixelSize canvas);
 
 // Background, objects, foreground for the speaker (empty: none). The canvas origin is the
 // window centre.

@@ -46,7 +46,15 @@ struct ParagraphPlacement {
 };
 
 // Draws the first `show_bytes` bytes of `text` (a paragraph with markup) and returns the
-// number of visual lines the whole paragraph occupies, counted for the full text.
+// number of visual lines the whole paragraph occupies, counted for the full text, so the shown
+// part wraps exactly as the whole will. Each run costs one break measurement and one draw (or,
+// past the shown part, one measurement). Visual lines are `size` apart; leading white space of
+// a visual line is not drawn. Vertical offsets are measured from the top of the em box, an
+// ascender above the baseline: a small or low run's box is shifted down from the line's top
+// (small sits high, low sits low, neither leaves the line), and underline and strike lines lie
+// at the run's box top plus its size and plus its size / 1.5. A piece that does not fit the
+// rest of a line after a font change starts the next line; one that fits no line ends the
+// paragraph. A size that is not positive draws nothing and counts 0 lines.
 std::size_t draw_paragraph(Canvas& canvas, std::string_view text, std::size_t show_bytes,
                            const ParagraphPlacement& placement);
 
@@ -61,7 +69,11 @@ struct TextBox {
 };
 
 // Draws the paragraphs one below the other inside the box (view units times `unit` pixels,
-// relative to the canvas origin). Without a reveal position every paragraph is drawn in full.
+// relative to the canvas origin): s = text size x unit, lines from (left + corner) x unit to
+// (left + width - corner) x unit, the first baseline at (top + corner) x unit + s / 2, each
+// paragraph below the visual lines of those above it. With a reveal position the paragraphs
+// before its line are drawn in full, its line up to `shown` bytes, later ones not at all.
+// A unit or text size that is not positive draws nothing.
 void draw_text_block(Canvas& canvas, std::span<const std::string_view> paragraphs,
                      std::optional<RevealPosition> reveal, const TextBox& box, Color color,
                      float line_width, float unit);

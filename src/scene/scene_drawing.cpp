@@ -1,0 +1,91 @@
+#include "scene/scene_drawing.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "util/paths.hpp"
+
+namespace quillon {
+
+std::optional<LoadedImage> ImageCache::load(Canvas& canvas, std::string_view path_text,
+                                            Diagnostics& diagnostics) {
+  if (const auto found = images_.find(path_text); found != images_.end()) return found->second;
+  auto loaded = canvas.load_image(join_path(directory_, path_text));
+  std::optional<LoadedImage> image;
+  if (loaded) {
+    image = *loaded;
+  } else {
+    diagnostics.report("Error loading image {}: {}", path_text, loaded.error());
+  }
+  images_.emplace(std::string(path_text), image);
+  return image;
+}
+
+ViewGeometry view_geometry(float width, float height, PixelSize canvas) {
+  ViewGeometry geometry{.width = width, .height = height, .unit = 0};
+  if (width > 0 && height > 0) {
+    geometry.unit = std::min(static_cast<float>(canvas.width) / width,
+                             static_cast<float>(canvas.height) / height);
+  }
+  return geometry;
+}
+
+void draw_scene(Canvas& canvas, const SceneSettings& scene, std::string_view speaker,
+                const ViewState& view, const ViewGeometry& geometry, ImageCache& images,
+                Diagnostics& diagnostics) {
+  canvas.clear(scene.color(ColorSlot{ColorArea::background}, speaker));
+
+  const float zoom = view.zoom;
+  const float unit = geometry.unit;
+  const float view_width = geometry.width * unit;  // W0, H0: the view in pixels
+  const float view_height = geometry.height * unit;
+  const float view_aspect = geometry.width / geometry.height;
+  const std::size_t objects = unit > 0 ? scene.object_count() : 0;
+  for (std::size_t o = 0; o < objects; ++o) {
+    const ObjectState object = scene.object_state(static_cast<ObjectIndex>(o), speaker);
+    if (!object.image) continue;
+    const GroupIndex group = *object.image;
+    if (static_cast<std::size_t>(group) >= scene.group_count()) continue;
+    Position anchor;
+    if (object.anchor) {
+      anchor = scene.anchor_position(group, *object.anchor, speaker).value_or(Position{});
+    }
+    const float scale = object.scale * scene.group_scale(group, speaker);
+    for (std::size_t v = 0; v < scene.variant_count(group); ++v) {
+      const auto path = scene.variant_path(group, static_cast<VariantIndex>(v), speaker);
+      if (!path) continue;
+      const auto image = images.load(canvas, *path, diagnostics);
+      if (!image || image->width <= 0 || image->height <= 0) continue;
+      const float aspect = static_cast<float>(image->width) / static_cast<float>(image->height);
+      const float fit_width = aspect > view_aspect ? view_width : view_height * aspect;
+      const float fit_height = aspect > view_aspect ? view_width / aspect : view_height;
+      const float w = fit_width * zoom * scale;
+      const float h = fit_height * zoom * scale;
+      const float left =
+          (object.hor - view.hor) * zoom * unit - anchor.x * view_width * scale / 2 - w / 2;
+      const float top =
+          (object.ver - view.ver) * zoom * unit - anchor.y * view_height * scale / 2 - h / 2;
+      canvas.fill_image_rect(image->id, Rect{left, top, w, h}, 1);
+    }
+  }
+
+  const Color foreground = scene.color(ColorSlot{ColorArea::foreground}, speaker);
+  if (foreground.a() > 0) {
+    const PixelSize size = canvas.size();
+    const float width = static_cast<float>(size.width);
+    const float height = static_cast<float>(size.height);
+    canvas.fill_rect(Rect{-width / 2, -height / 2, width, height}, foreground);
+  }
+}
+
+void update_view(ViewState& view, const SceneSettings& scene, std::string_view speaker, float dt) {
+  const float half_life = scene.timing(Timing::view, speaker);
+  const float k = half_life > 0 ? 1 - std::exp2(-dt / half_life) : 1;
+  const ViewLayout target = scene.view(speaker);
+  view.hor += k * (target.hor - view.hor);
+  view.ver += k * (target.ver - view.ver);
+  view.zoom += k * (target.zoom - view.zoom);
+}
+
+}  // namespace quillon
