@@ -29,6 +29,8 @@ class QuillonProcess {
       if (::chdir(cwd.c_str()) != 0) ::_exit(126);
       ::setenv("DISPLAY", xvfb.display().c_str(), 1);
       ::unsetenv("WAYLAND_DISPLAY");
+      // Silent sound unless the test chose a driver: the messages stay the program's own.
+      ::setenv("SDL_AUDIODRIVER", "dummy", 0);
       const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(err, 2);
       const int null = ::open("/dev/null", O_WRONLY);

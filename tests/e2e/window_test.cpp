@@ -106,8 +106,9 @@ TEST_F(WindowE2e, WithoutADisplayTheProgramSaysSoAndFails) {
       "-u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=:9999",
   };
   for (const std::string& environment : environments) {
-    const std::string command = "cd " + dir_.path() + " && env " + environment + " " +
-                                QUILLON_BINARY + " tale.qlx 2>&1 >/dev/null; echo status=$?";
+    const std::string command = "cd " + dir_.path() + " && env " + environment +
+                                " SDL_AUDIODRIVER=dummy " + QUILLON_BINARY +
+                                " tale.qlx 2>&1 >/dev/null; echo status=$?";
     const std::string out = xvfb_->run(command);
     EXPECT_EQ(out.rfind("Cannot open a window: no display server", 0), 0u) << environment << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << environment << out;

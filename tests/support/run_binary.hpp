@@ -26,9 +26,11 @@ inline std::string shell_quote(const std::string& s) {
   return out + "'";
 }
 
-// Runs `quillon args...` in `cwd` with no display, standard output discarded.
-inline RunResult run_quillon(const std::vector<std::string>& args, const std::string& cwd = ".",
-                             const std::string& env = "env -u DISPLAY -u WAYLAND_DISPLAY") {
+// Runs `quillon args...` in `cwd` with no display, standard output discarded. Sound goes to
+// SDL's silent driver, so a machine without a sound card prints nothing about it.
+inline RunResult run_quillon(
+    const std::vector<std::string>& args, const std::string& cwd = ".",
+    const std::string& env = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy") {
   std::string command = "cd " + shell_quote(cwd) + " && " + env + " " + QUILLON_BINARY;
   for (const auto& arg : args) command += " " + shell_quote(arg);
   command += " 2>&1 >/dev/null";
