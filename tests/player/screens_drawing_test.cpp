@@ -72,13 +72,15 @@ class ScreenDrawing : public ::testing::Test {
 TEST_F(ScreenDrawing, TitleStaysInsideTheView) {
   const Color ink = Color::from_rgba(250, 240, 230, 255);
   // Default list ver -4 and title size 1.2: -5.2 would be above the view's top (-4.5), so the
-  // bottom goes to -4.5 + 1.2 = -3.3.
+  // text is lowered until its ascender touches the top.
   draw_title_text(*canvas_, "The Ferryman", 1.2f, ink, scene_, kUnit, 9);
   auto drawn = calls<recorded::Text>();
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(drawn[0].text, "The Ferryman");
   EXPECT_FLOAT_EQ(drawn[0].at.x, 0);
-  EXPECT_FLOAT_EQ(drawn[0].at.y, -330);
+  const FontMetrics metrics = canvas_->font_metrics(FontSlot::default_regular, 120);
+  EXPECT_FLOAT_EQ(drawn[0].at.y, -450 + metrics.ascender - metrics.descender);
+  EXPECT_GT(drawn[0].at.y, -330);  // lower than the bottom at -4.5 + size would be
   EXPECT_FLOAT_EQ(drawn[0].style.size, 120);
   EXPECT_EQ(drawn[0].style.color, ink);
   EXPECT_EQ(drawn[0].style.font, FontSlot::default_regular);

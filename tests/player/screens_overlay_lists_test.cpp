@@ -190,16 +190,16 @@ TEST_F(OverlayDrawing, RowsBoxesTextsAndTitle) {
   EXPECT_EQ(slot->style.color, kSelectLine);
   EXPECT_EQ(time->style.color, kSelectLine);
 
-  // The title's pill: from the first row's left edge plus corner, centred on its top edge,
-  // 1.5 x name size high, in the menu name colours.
+  // The title's pill: from the first row's left edge plus corner, resting on its top edge
+  // (-52.5), 1.5 x name size high, in the menu name colours.
   const recorded::Text* title = text_call(texts, "Load Game");
   ASSERT_TRUE(title);
-  expect_point_near(title->at, {-385, -52.5f});
+  expect_point_near(title->at, {-385, -52.5f - 22.5f});
   EXPECT_FLOAT_EQ(title->style.size, 30);
   EXPECT_EQ(title->style.color, Color{0xffffffff});
   ASSERT_EQ(fills.size(), 3u);
   EXPECT_NEAR(fills[2].rect.x, -390, 1e-3f);
-  EXPECT_NEAR(fills[2].rect.y, -52.5f - 22.5f, 1e-3f);
+  EXPECT_NEAR(fills[2].rect.y, -52.5f - 45, 1e-3f);
   EXPECT_NEAR(fills[2].rect.height, 45, 1e-3f);
   EXPECT_EQ(fills[2].color, kMenuFill);
 }

@@ -108,10 +108,13 @@ void draw_overlay_list(Canvas& canvas, std::string_view title, std::span<const O
   }
   if (title.empty()) return;
   const LayoutBox& first = boxes.front();
+  // The pill rests on the first row's top edge instead of straddling it: centred on the edge,
+  // a pill 1.5 name sizes high would cover the first row's label with the default sizes.
+  const float pill_height = 1.5f * first.name_size;
   draw_name_tag(canvas,
                 {.left = first.hor - first.width / 2 + first.corner,
-                 .top = first.ver - first.height / 2,
-                 .height = 1.5f * first.name_size,
+                 .top = first.ver - first.height / 2 - pill_height / 2,
+                 .height = pill_height,
                  .corner = first.corner,
                  .name_size = first.name_size,
                  .line = first.line},

@@ -68,8 +68,11 @@ void draw_title_text(Canvas& canvas, std::string_view title, float title_size, C
   if (title.empty()) return;
   const float list_ver = scene.layout_field(LayoutBoxName::list, LayoutField::ver, "");
   // Above the list as the formula says, but with the default list (ver -4) and title size
-  // (1.2) that is 5.2 units above the centre of a view only 4.5 units high: kept on screen.
-  const float bottom = std::max(list_ver - title_size, -view_height / 2 + title_size);
+  // (1.2) that is 5.2 units above the centre of a view only 4.5 units high: the title is
+  // lowered until the whole of its text, ascender to descender, is inside the view.
+  const FontMetrics metrics = canvas.font_metrics(FontSlot::default_regular, title_size * unit);
+  const float lowest_top = -view_height / 2 * unit + (metrics.ascender - metrics.descender);
+  const float bottom = std::max((list_ver - title_size) * unit, lowest_top) / unit;
   canvas.text({0, bottom * unit}, title,
               {.font = FontSlot::default_regular,
                .size = title_size * unit,

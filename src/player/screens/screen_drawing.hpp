@@ -18,9 +18,9 @@
 namespace quillon {
 
 // The title centred horizontally, `title_size` view units high, with the bottom of its text
-// `title_size` above Layout:List's ver, but never higher than `title_size` below the view's
-// top edge (`view_height` units high), so that a large title or a high list keeps it on
-// screen. An empty title draws nothing.
+// `title_size` above Layout:List's ver, but lowered where that would put any of the text above
+// the view's top edge (`view_height` units high), so that a large title or a high list keeps
+// it on screen. An empty title draws nothing.
 void draw_title_text(Canvas& canvas, std::string_view title, float title_size, Color color,
                      const SceneSettings& scene, float unit, float view_height);
 
