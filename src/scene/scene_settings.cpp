@@ -177,6 +177,11 @@ void SceneSettings::apply(const SettingChange& change, SettingLevel level) {
     } else {
       static_assert(std::is_same_v<K, DisplayNameKey>);
       store<std::string>(display_names_, change, level);
+      if (level == SettingLevel::configuration && change.key.character &&
+          std::find(named_in_order_.begin(), named_in_order_.end(), *change.key.character) ==
+              named_in_order_.end()) {
+        named_in_order_.push_back(*change.key.character);
+      }
     }
   };
   std::visit(visitor, change.key.target);
@@ -289,11 +294,12 @@ std::string_view SceneSettings::shown_name(std::string_view character) const {
 }
 
 std::vector<std::string> SceneSettings::characters_with_configured_name() const {
+  const auto& configured = display_names_.configuration_by_character();
   std::vector<std::string> names;
-  for (const auto& [character, name] : display_names_.configuration_by_character()) {
-    if (name) names.push_back(character);
+  for (const std::string& character : named_in_order_) {
+    const auto found = configured.find(character);
+    if (found != configured.end() && found->second) names.push_back(character);
   }
-  std::sort(names.begin(), names.end());
   return names;
 }
 

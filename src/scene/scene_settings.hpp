@@ -114,7 +114,8 @@ class SceneSettings {
   std::optional<std::string_view> display_name(std::string_view character) const;
   // The name to show for the speaker: its display name, or the name as written.
   std::string_view shown_name(std::string_view character) const;
-  // Characters with a display name at the configuration level, sorted by name.
+  // Characters with a display name at the configuration level, in the order their names were
+  // first given.
   std::vector<std::string> characters_with_configured_name() const;
 
   // Custom parameters of the dialog layout; none when no level gives one for the character.
@@ -151,6 +152,7 @@ class SceneSettings {
   std::vector<GroupState> groups_;
   std::vector<ObjectSettings> objects_;
   SettingValue<std::optional<std::string>> display_names_;
+  std::vector<std::string> named_in_order_;  // characters, as configuration names reach them
   StringMap<SettingValue<std::optional<Color>>> custom_colors_;
   StringMap<SettingValue<std::optional<float>>> custom_numbers_;
 };

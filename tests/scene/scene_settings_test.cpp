@@ -205,5 +205,16 @@ TEST_F(Levels, NamesParametersAndColoursFollowTheSameOrder) {
   EXPECT_EQ(settings.view("Ann"), (ViewLayout{0, 0, 2}));
 }
 
+// The characters list shows the characters in the order their display names are configured,
+// whatever their names sort as; names from dialogs do not add characters.
+TEST_F(Levels, ConfiguredNamesKeepTheirOrder) {
+  const auto configuration = SettingLevel::configuration;
+  set(configuration, "Character:Zed:name", "Zedekiah");
+  set(configuration, "Character:Ann:name", "Annabel");
+  set(configuration, "Character:Zed:name", "Zed");
+  set(SettingLevel::dialog, "Character:Bo:name", "Bo");
+  EXPECT_EQ(settings.characters_with_configured_name(), (std::vector<std::string>{"Zed", "Ann"}));
+}
+
 }  // namespace
 }  // namespace quillon
