@@ -15,82 +15,15 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "player/player.hpp"
-#include "start/launcher.hpp"
-#include "start/player_setup.hpp"
-#include "start/startup.hpp"
+#include "player_story.hpp"
 
+using quillon::fuzz::NoLoop;
 using quillon::fuzz::require;
+using quillon::fuzz::start_player;
+using quillon::fuzz::story_dir;
+using quillon::fuzz::write_story_file;
 
 namespace {
-
-void write_file(const std::string& path, std::string_view bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string words(const std::vector<std::uint32_t>& values) {
-  std::string bytes;
-  for (const std::uint32_t value : values) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
-  }
-  return bytes;
-}
-
-constexpr const char* kDialogs =
-    "# a\nAnn: One.\n- Color:background 111\nTwo.\n\nBen: Three.\n- Color:background 222\n\n"
-    "# b\nBen: Four.\n\n- Timing:letter 0\n\n"
-    "# c\nCal: Five.\n- Color:foreground 1234\nSix.\n";
-
-// Three small stories in a directory of their own, made once per run.
-const std::string& story_dir() {
-  static const std::string dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillon-fuzz-XXXXXX").string();
-    std::string made = ::mkdtemp(pattern.data());
-    write_file(made + "/ordered/tale.qlx", "# Path\norder order.txt\nstory dialogs\n");
-    write_file(made + "/ordered/order.txt", "tale.pk\ntale.pk\n");
-    write_file(made + "/ordered/dialogs/tale.pk", kDialogs);
-    // Two places; a: p0 -> p1, b: p1 -> p0 (a loop), c: p0 -> p0.
-    write_file(made + "/petri/tale.qlx", "# Path\nnet tale.net\nnames tale.names\n");
-    write_file(made + "/petri/tale.net", words({2, 1, 0, 3, 1, 1, 1, 0, 1, 0, 1, 1, 1, 0, 1, 0}));
-    write_file(made + "/petri/tale.names", "a\nb\nc\n");
-    write_file(made + "/petri/tale.pk", kDialogs);
-    write_file(made + "/multilinear/tale.qlx",
-               "# Path\nmultilinear tale.mld\naspects tale.aspects\n"
-               "# Aspect\n## road\n### left\nColor:background 345\n");
-    write_file(made + "/multilinear/tale.aspects", "road: start\n");
-    write_file(made + "/multilinear/tale.mld",
-               "# a\nroad: start > left\n\n# b\nroad: start > right\n\n# c\nroad: left > start\n");
-    write_file(made + "/multilinear/tale.pk", kDialogs);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(story_dir(), ignored);
-    });
-    return made;
-  }();
-  return dir;
-}
-
-class NoLoop final : public quillon::LoopControl {
- public:
-  void end_loop() override {}
-};
-
-template <quillon::StoryEngine E>
-std::unique_ptr<quillon::Player<E>> start_player(const std::string& kind,
-                                                 quillon::Diagnostics& diagnostics) {
-  const std::vector<std::string> args{story_dir() + "/" + kind + "/tale.qlx"};
-  auto input = quillon::launch(args, diagnostics);
-  require(input.has_value(), "fuzz story launches");
-  auto started = quillon::start_story(std::move(*input), diagnostics);
-  require(started.has_value(), "fuzz story starts");
-  quillon::PlayerSetup setup = quillon::take_player_setup(*started);
-  auto& story = std::get<quillon::StartedEngine<E>>(started->story);
-  return std::make_unique<quillon::Player<E>>(
-      std::move(story.loaded.engine), std::move(story.loaded.event_dialogs),
-      std::move(story.initial_record), std::move(setup), quillon::OpenSoundOutput{}, diagnostics);
-}
 
 template <quillon::StoryEngine E>
 void check(const quillon::Player<E>& player) {
@@ -108,7 +41,7 @@ template <quillon::StoryEngine E>
 void load_and_play(const std::string& kind, std::string_view save, std::string_view steps) {
   quillon::fuzz::DropDiagnostics diagnostics;
   auto player = start_player<E>(kind, diagnostics);
-  write_file(story_dir() + "/" + kind + "/tale.saves/quick.sav", save);
+  write_story_file(story_dir() + "/" + kind + "/tale.saves/quick.sav", save);
   NoLoop loop;
   const quillon::Modifiers none;
   player->handle_event(quillon::Resized{1280, 720}, loop, none);
