@@ -21,6 +21,9 @@ std::expected<void, DialogError> walk_into(const std::string& path, const Dialog
                                            SettingsRegistry& registry, Diagnostics& diagnostics,
                                            std::vector<KeyedDialog>& found,
                                            DirectoryWalkGuard& guard) {
+  // A directory reached again (a link back up the tree, or a second link to it) is not read
+  // again: the walk would otherwise never end, or take time exponential in the tree's depth.
+  if (!guard.enter(path)) return {};
   auto listing = list_directory(path);
   if (!listing) {
     if (listing.error().kind == FileErrorKind::read) {
@@ -33,8 +36,6 @@ std::expected<void, DialogError> walk_into(const std::string& path, const Dialog
     for (KeyedDialog& dialog : dialogs) found.push_back(std::move(dialog));
     return {};
   }
-  // A symbolic link back up the tree would otherwise make the walk endless.
-  if (!guard.enter(path)) return {};
   for (const DirEntry& entry : *listing) {
     const std::string_view stem = split_file_name(entry.name).stem;
     if (stem.empty() || !is_valid_utf8(stem)) continue;
@@ -42,7 +43,6 @@ std::expected<void, DialogError> walk_into(const std::string& path, const Dialog
     nested.emplace_back(stem);
     TRY_VOID(walk_into(entry.path, nested, registry, diagnostics, found, guard));
   }
-  guard.leave();
   return {};
 }
 

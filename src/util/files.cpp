@@ -27,28 +27,64 @@ struct FileDescriptor {
 
 }  // namespace
 
-std::expected<std::string, FileError> read_file(const std::string& path) {
+std::expected<std::string, FileError> read_file(const std::string& path, ReadLimit limit) {
   // Opening a named pipe blocks until a writer comes, which would hang a story walk on a stray
   // fifo; open without waiting, then read normally (a pipe without writer reads as empty).
   FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.fd < 0) return std::unexpected(FileError{FileErrorKind::open, os_error_text(errno)});
+  if (file.fd < 0) {
+    const int error = errno;
+    return std::unexpected(FileError{FileErrorKind::open, os_error_text(error), error});
+  }
   const int flags = ::fcntl(file.fd, F_GETFL);
   if (flags >= 0) ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat info {};
-  if (::fstat(file.fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    return std::unexpected(FileError{FileErrorKind::read, os_error_text(EISDIR)});
+  if (::fstat(file.fd, &info) != 0) {
+    const int error = errno;
+    return std::unexpected(FileError{FileErrorKind::read, os_error_text(error), error});
+  }
+  // A device has no end (/dev/zero, /dev/urandom) or is not a story's to read: refuse it
+  // rather than read until memory runs out.
+  if (S_ISDIR(info.st_mode)) {
+    return std::unexpected(FileError{FileErrorKind::not_a_file, os_error_text(EISDIR), EISDIR});
+  }
+  if (S_ISCHR(info.st_mode)) {
+    return std::unexpected(
+        FileError{FileErrorKind::not_a_file, std::string(kCharacterDeviceText), 0});
+  }
+  if (S_ISBLK(info.st_mode)) {
+    return std::unexpected(FileError{FileErrorKind::not_a_file, std::string(kBlockDeviceText), 0});
   }
   std::string bytes;
-  char buffer[65536];
+  // A regular file's length sizes the buffer once; a pipe grows it as data comes. One byte
+  // more than the length lets the read see the end without growing the buffer.
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), limit.max_bytes) + 1);
+  }
+  std::size_t size = 0;
   for (;;) {
-    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    if (size == limit.max_bytes) {
+      // One byte more tells a file of exactly the limit from a longer one.
+      char probe;
+      ssize_t n;
+      do n = ::read(file.fd, &probe, 1);
+      while (n < 0 && errno == EINTR);
+      if (n <= 0 || limit.over_limit == OverLimit::truncate) break;
+      return std::unexpected(FileError{FileErrorKind::read, std::string(kFileTooLargeText), 0});
+    }
+    if (bytes.size() == size) {
+      const std::size_t grown = std::max<std::size_t>(size + 65536, bytes.capacity());
+      bytes.resize(std::min(grown, limit.max_bytes));
+    }
+    const ssize_t n = ::read(file.fd, bytes.data() + size, bytes.size() - size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(FileError{FileErrorKind::read, os_error_text(errno)});
+      const int error = errno;
+      return std::unexpected(FileError{FileErrorKind::read, os_error_text(error), error});
     }
     if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    size += static_cast<std::size_t>(n);
   }
+  bytes.resize(size);
   return bytes;
 }
 
@@ -97,15 +133,8 @@ std::expected<std::vector<DirEntry>, FileError> list_directory(const std::string
 
 bool DirectoryWalkGuard::enter(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return true;
-  const std::pair<std::uint64_t, std::uint64_t> id{info.st_dev, info.st_ino};
-  if (std::find(open_.begin(), open_.end(), id) != open_.end()) return false;
-  open_.push_back(id);
-  return true;
-}
-
-void DirectoryWalkGuard::leave() {
-  if (!open_.empty()) open_.pop_back();
+  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return true;
+  return entered_.emplace(info.st_dev, info.st_ino).second;
 }
 
 namespace {

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "dialog/dialog_loader.hpp"
 #include "support/temp_dir.hpp"
 
@@ -142,6 +144,44 @@ TEST(DialogWalkCycles, SymbolicLinkCyclesEndTheWalk) {
   for (const auto& [key, script] : *map) keys.push_back(key);
   // "up" leads back into the story directory, which is being walked already.
   EXPECT_EQ(keys, (std::vector<DialogKey>{{"a"}}));
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// Each level holds two links to the next: 2^depth ways down, but every directory is read once,
+// by the first way in name order.
+TEST(DialogWalkCycles, LinksToOneDirectoryFromSeveralPlacesReadItOnce) {
+  constexpr int kDepth = 12;
+  testing::TempDir dir;
+  for (int level = 0; level <= kDepth; ++level) {
+    const std::string here = dir.path() + "/d" + std::to_string(level);
+    dir.write("d" + std::to_string(level) + "/x.pk", "x: level " + std::to_string(level) + "\n");
+    if (level == kDepth) break;
+    const std::string next = "../d" + std::to_string(level + 1);
+    ASSERT_EQ(::symlink(next.c_str(), (here + "/a").c_str()), 0);
+    ASSERT_EQ(::symlink(next.c_str(), (here + "/b").c_str()), 0);
+  }
+  SettingsRegistry registry;
+  CollectedDiagnostics diagnostics;
+  const auto map = load_dialog_map(dir.path() + "/d0", registry, diagnostics);
+  ASSERT_TRUE(map) << map.error().message();
+  std::vector<DialogKey> expected;
+  DialogKey key;
+  for (int level = 0; level <= kDepth; ++level) {
+    DialogKey with_file = key;
+    with_file.emplace_back("x");
+    expected.push_back(with_file);
+    key.emplace_back("a");
+  }
+  std::sort(expected.begin(), expected.end());
+  std::vector<DialogKey> keys;
+  for (const auto& [found, script] : *map) keys.push_back(found);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, expected);
 }
 
 }  // namespace

@@ -319,3 +319,32 @@ TEST(DescriptionFile, SymbolicLinkCyclesEndTheWalk) {
 
 }  // namespace
 }  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// Each level holds two links to the next: 2^depth ways down, but every directory is read once,
+// by the first way in name order.
+TEST(DescriptionFile, LinksToOneDirectoryFromSeveralPlacesReadItOnce) {
+  constexpr int kDepth = 12;
+  testing::TempDir dir;
+  std::string expected;
+  std::string prefix;
+  for (int level = 0; level <= kDepth; ++level) {
+    const std::string here = dir.path() + "/d" + std::to_string(level);
+    dir.write("d" + std::to_string(level) + "/x.mld", "# E\ndoor: closed > open\n");
+    // "a" sorts before "x.mld": the deepest level's events come first.
+    expected = prefix + "x/E: [door: closed>open]\n" + expected;
+    prefix += "a/";
+    if (level == kDepth) break;
+    const std::string next = "../d" + std::to_string(level + 1);
+    ASSERT_EQ(::symlink(next.c_str(), (here + "/a").c_str()), 0);
+    ASSERT_EQ(::symlink(next.c_str(), (here + "/b").c_str()), 0);
+  }
+  MultilinearDescription d;
+  ASSERT_TRUE(read_description(dir.path() + "/d0", d));
+  EXPECT_EQ(events_of(d), expected);
+}
+
+}  // namespace
+}  // namespace quillon

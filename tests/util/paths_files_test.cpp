@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <optional>
+#include <thread>
 
 #include "support/temp_dir.hpp"
 #include "util/files.hpp"
@@ -110,6 +115,93 @@ TEST(Files, ANamedPipeWithoutWriterReadsAsEmpty) {
   const auto bytes = read_file(fifo);
   ASSERT_TRUE(bytes.has_value());
   EXPECT_EQ(*bytes, "");
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// Devices have no end or are not ours to read; named directly or through a link they are
+// refused instead of read until memory runs out.
+TEST(Files, DevicesAreRefused) {
+  testing::TempDir dir;
+  const std::string link = dir.path() + "/story.pk";
+  ASSERT_EQ(::symlink("/dev/zero", link.c_str()), 0);
+  struct Case {
+    std::string path;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"/dev/zero", kCharacterDeviceText},
+      {"/dev/urandom", kCharacterDeviceText},
+      {link, kCharacterDeviceText},
+      {dir.path(), "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    const auto bytes = read_file(c.path);
+    ASSERT_FALSE(bytes.has_value()) << c.path;
+    EXPECT_EQ(bytes.error().kind, FileErrorKind::not_a_file) << c.path;
+    EXPECT_EQ(bytes.error().text, c.text) << c.path;
+  }
+}
+
+// A stream is read up to the limit; a longer one fails or, when asked, is cut at the limit.
+TEST(Files, AStreamIsReadUpToTheLimit) {
+  constexpr std::size_t kLimit = 200000;
+  struct Case {
+    std::size_t written;
+    OverLimit over_limit;
+    std::optional<std::size_t> read;  // nothing: the read fails
+  };
+  const Case cases[] = {
+      {kLimit - 1, OverLimit::fail, kLimit - 1},   {kLimit, OverLimit::fail, kLimit},
+      {kLimit + 1, OverLimit::fail, std::nullopt}, {5 * kLimit, OverLimit::fail, std::nullopt},
+      {5 * kLimit, OverLimit::truncate, kLimit},
+  };
+  for (const auto& c : cases) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    // The writer stops when the reader closes its end early.
+    std::thread writer([&] {
+      ::signal(SIGPIPE, SIG_IGN);
+      const std::string bytes(c.written, 'x');
+      std::size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t n = ::write(ends[1], bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      ::close(ends[1]);
+    });
+    const auto bytes = read_file("/dev/fd/" + std::to_string(ends[0]),
+                                 ReadLimit{.max_bytes = kLimit, .over_limit = c.over_limit});
+    ::close(ends[0]);
+    writer.join();
+    if (c.read) {
+      ASSERT_TRUE(bytes.has_value()) << c.written;
+      EXPECT_EQ(bytes->size(), *c.read);
+    } else {
+      ASSERT_FALSE(bytes.has_value()) << c.written;
+      EXPECT_EQ(bytes.error().kind, FileErrorKind::read);
+      EXPECT_EQ(bytes.error().text, kFileTooLargeText);
+    }
+  }
+}
+
+// A regular file is read whole into a buffer sized by its length, not grown by doubling.
+TEST(Files, ARegularFileIsReadByItsSize) {
+  testing::TempDir dir;
+  const std::string text(3'000'001, 'y');
+  const std::string path = dir.write("big.pk", text);
+  const auto bytes = read_file(path);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(*bytes, text);
+  EXPECT_LE(bytes->capacity(), text.size() + 65536);
+  EXPECT_EQ(read_file(path, ReadLimit{.max_bytes = 10, .over_limit = OverLimit::truncate}).value(),
+            "yyyyyyyyyy");
+  EXPECT_EQ(read_file(dir.write("empty", ""))->size(), 0u);
 }
 
 }  // namespace

@@ -160,10 +160,11 @@ std::expected<void, MultilinearError> walk(const std::string& path,
     }
     return parse_description(*text, path, prefix, description);
   }
+  // A directory reached again (a link back up the tree, or a second link to it) is not read
+  // again: the walk would otherwise never end, or take time exponential in the tree's depth.
+  if (!guard.enter(path)) return {};
   const auto entries = list_directory(path);
   if (!entries) return path_error(path, MultilinearErrorKind::directory_unreadable);
-  // A symbolic link back up the tree would otherwise make the walk endless.
-  if (!guard.enter(path)) return {};
   for (const DirEntry& entry : *entries) {
     const std::string_view stem = split_file_name(entry.name).stem;
     if (!is_valid_utf8(stem)) continue;
@@ -171,7 +172,6 @@ std::expected<void, MultilinearError> walk(const std::string& path,
     TRY_VOID(walk(entry.path, prefix, description, guard));
     prefix.pop_back();
   }
-  guard.leave();
   return {};
 }
 
