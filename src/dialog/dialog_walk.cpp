@@ -1,6 +1,7 @@
 // Walking a story path. Entries are visited sorted by name (list_directory sorts them), so the
 // play order of a plain story and the keys a story's saves refer to are the same on every file
 // system and machine.
+#include <cerrno>
 #include <utility>
 
 #include "dialog/dialog_loader.hpp"
@@ -31,7 +32,15 @@ std::expected<void, DialogError> walk_into(const std::string& path, const Dialog
       diagnostics.report("Warning: failed to read entry in {}", path);
       return {};
     }
-    if (!has_dialog_extension(path)) return {};
+    if (!has_dialog_extension(path)) {
+      // The parent listed this entry, so it exists; a tree deeper than the system's path limit
+      // would otherwise lose its dialogs without a word.
+      if (listing.error().code == ENAMETOOLONG) {
+        return std::unexpected(DialogError{DialogError::Kind::open_failed, path,
+                                           std::move(listing.error().text), std::nullopt});
+      }
+      return {};
+    }
     auto dialogs = TRY(load_dialog_file(path, components, registry, diagnostics));
     for (KeyedDialog& dialog : dialogs) found.push_back(std::move(dialog));
     return {};

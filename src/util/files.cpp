@@ -107,7 +107,10 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 
 std::expected<std::vector<DirEntry>, FileError> list_directory(const std::string& path) {
   DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return std::unexpected(FileError{FileErrorKind::open, os_error_text(errno)});
+  if (dir == nullptr) {
+    const int error = errno;
+    return std::unexpected(FileError{FileErrorKind::open, os_error_text(error), error});
+  }
   std::vector<DirEntry> entries;
   for (;;) {
     errno = 0;
@@ -115,7 +118,9 @@ std::expected<std::vector<DirEntry>, FileError> list_directory(const std::string
     if (entry == nullptr) {
       const int error = errno;
       ::closedir(dir);
-      if (error != 0) return std::unexpected(FileError{FileErrorKind::read, os_error_text(error)});
+      if (error != 0) {
+        return std::unexpected(FileError{FileErrorKind::read, os_error_text(error), error});
+      }
       break;
     }
     const std::string name = entry->d_name;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dialog/dialog_loader.hpp"
+#include "support/deep_tree.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillon {
@@ -182,6 +183,30 @@ TEST(DialogWalkCycles, LinksToOneDirectoryFromSeveralPlacesReadItOnce) {
   for (const auto& [found, script] : *map) keys.push_back(found);
   std::sort(keys.begin(), keys.end());
   EXPECT_EQ(keys, expected);
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// Below the system's path limit a directory cannot be named; its dialogs are not dropped
+// silently but the walk stops with the system's reason.
+TEST(DialogWalkCycles, ATreeDeeperThanThePathLimitIsAnError) {
+  testing::TempDir dir;
+  const std::string story = dir.mkdir("story");
+  const std::string name(200, 'n');
+  ASSERT_TRUE(testing::make_deep_tree(story, name, 25, "x.pk", "x: deep\n"));
+  SettingsRegistry registry;
+  CollectedDiagnostics diagnostics;
+  const auto map = load_dialog_map(story, registry, diagnostics);
+  testing::remove_deep_tree(story);
+  ASSERT_FALSE(map);
+  const std::string message = map.error().message();
+  EXPECT_TRUE(message.starts_with("Error while opening story file " + story + "/" + name + "/"))
+      << message;
+  EXPECT_TRUE(message.ends_with(name + ": File name too long")) << message;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "render.hpp"
 #include "story/multilinear/multilinear_state.hpp"
+#include "support/deep_tree.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillon {
@@ -344,6 +345,27 @@ TEST(DescriptionFile, LinksToOneDirectoryFromSeveralPlacesReadItOnce) {
   MultilinearDescription d;
   ASSERT_TRUE(read_description(dir.path() + "/d0", d));
   EXPECT_EQ(events_of(d), expected);
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// A tree deeper than the system's path limit exists; the error says why it cannot be read.
+TEST(DescriptionFile, ATreeDeeperThanThePathLimitIsAnError) {
+  testing::TempDir dir;
+  const std::string story = dir.mkdir("story");
+  const std::string name(200, 'n');
+  ASSERT_TRUE(testing::make_deep_tree(story, name, 25, "x.mld", "# E\ndoor: closed > open\n"));
+  MultilinearDescription d;
+  const auto read = read_description(story, d);
+  testing::remove_deep_tree(story);
+  ASSERT_FALSE(read);
+  const std::string message = read.error().message();
+  EXPECT_TRUE(message.starts_with("Error parsing \"" + story + "/" + name + "/")) << message;
+  EXPECT_TRUE(message.ends_with(name + "\": File name too long")) << message;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <optional>
 #include <variant>
 
@@ -143,7 +144,14 @@ std::expected<void, MultilinearError> walk(const std::string& path,
                                            DirectoryWalkGuard& guard) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    return path_error(path, MultilinearErrorKind::path_missing);
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
+      return path_error(path, MultilinearErrorKind::path_missing);
+    }
+    // A tree deeper than the system's path limit exists all the same: say why it is not read.
+    return std::unexpected(MultilinearError{.path = path,
+                                            .kind = MultilinearErrorKind::path_unreadable,
+                                            .system_text = os_error_text(error)});
   }
   // Only a regular file is read: anything else that is not a directory fails below as one
   // that cannot be listed (and a pipe is never opened, which would wait for a writer).
@@ -185,6 +193,9 @@ std::string MultilinearError::message() const {
   if (kind == MultilinearErrorKind::line) {
     return fmt::format("Error parsing \"{}\": Parsing error: Line {}: {}", path, line,
                        line_error.message());
+  }
+  if (kind == MultilinearErrorKind::path_unreadable) {
+    return fmt::format("Error parsing \"{}\": {}", path, system_text);
   }
   return fmt::format("Error parsing \"{}\": {}", path,
                      kPathErrorTexts[static_cast<std::size_t>(kind)]);

@@ -29,7 +29,15 @@ struct LineError {
   std::string message() const;
 };
 
-enum class MultilinearErrorKind { path_missing, open_failed, directory_unreadable, line };
+// path_unreadable: the path exists, or may, but its metadata cannot be read for another cause
+// than its absence (a path longer than the system allows); the message gives the system's text.
+enum class MultilinearErrorKind {
+  path_missing,
+  open_failed,
+  directory_unreadable,
+  line,
+  path_unreadable
+};
 
 struct MultilinearError {
   std::string path;  // the file or directory where the error arose
@@ -38,6 +46,7 @@ struct MultilinearError {
   // 1-based line of the last header handled, or 0 before any header.
   std::size_t line = 0;
   LineError line_error{};
+  std::string system_text{};  // path_unreadable: e.g. "File name too long"
   std::string message() const;
 };
 
