@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace quillon {
@@ -24,6 +25,15 @@ struct FileDescriptor {
     if (fd >= 0) ::close(fd);
   }
 };
+
+// Why a file of this kind is not read or replaced as a regular file.
+std::string not_a_file_text(mode_t mode) {
+  if (S_ISDIR(mode)) return os_error_text(EISDIR);
+  if (S_ISCHR(mode)) return std::string(kCharacterDeviceText);
+  if (S_ISBLK(mode)) return std::string(kBlockDeviceText);
+  if (S_ISFIFO(mode)) return std::string(kNamedPipeText);
+  return std::string(kSocketText);
+}
 
 }  // namespace
 
@@ -43,16 +53,10 @@ std::expected<std::string, FileError> read_file(const std::string& path, ReadLim
     return std::unexpected(FileError{FileErrorKind::read, os_error_text(error), error});
   }
   // A device has no end (/dev/zero, /dev/urandom) or is not a story's to read: refuse it
-  // rather than read until memory runs out.
-  if (S_ISDIR(info.st_mode)) {
-    return std::unexpected(FileError{FileErrorKind::not_a_file, os_error_text(EISDIR), EISDIR});
-  }
-  if (S_ISCHR(info.st_mode)) {
-    return std::unexpected(
-        FileError{FileErrorKind::not_a_file, std::string(kCharacterDeviceText), 0});
-  }
-  if (S_ISBLK(info.st_mode)) {
-    return std::unexpected(FileError{FileErrorKind::not_a_file, std::string(kBlockDeviceText), 0});
+  // rather than read until memory runs out. Pipes and FIFOs are read (up to the limit).
+  if (S_ISDIR(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+    return std::unexpected(FileError{FileErrorKind::not_a_file, not_a_file_text(info.st_mode),
+                                     S_ISDIR(info.st_mode) ? EISDIR : 0});
   }
   std::string bytes;
   // A regular file's length sizes the buffer once; a pipe grows it as data comes. One byte
@@ -154,11 +158,41 @@ std::string parent_directory(const std::string& path) {
 
 }  // namespace
 
-std::expected<void, std::string> write_file_atomically(const std::string& path,
+namespace {
+
+// The file a write at `path` replaces: the file itself, or the one its symbolic links lead to
+// (which need not exist yet), so that replacing a linked settings file keeps the link.
+std::expected<std::string, int> replaced_file(const std::string& path) {
+  std::string current = path;
+  // The system's own bound on links followed in one path.
+  for (int followed = 0; followed < 40; ++followed) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n < 0) return std::unexpected(errno);
+    if (static_cast<std::size_t>(n) == target.size()) return std::unexpected(ENAMETOOLONG);
+    target.resize(static_cast<std::size_t>(n));
+    current = target.starts_with('/') ? target : parent_directory(current) + "/" + target;
+  }
+  return std::unexpected(ELOOP);
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_file_atomically(const std::string& link_path,
                                                        std::string_view bytes) {
+  const auto resolved = replaced_file(link_path);
+  if (!resolved) return std::unexpected(os_error_text(resolved.error()));
+  const std::string& path = *resolved;
+  struct stat existing {};
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  // A rename would put a regular file in place of a device or a pipe (as root even in /dev).
+  if (exists && !S_ISREG(existing.st_mode)) {
+    return std::unexpected(not_a_file_text(existing.st_mode));
+  }
   // A rename would replace a file the user has made read-only; refuse as overwriting would.
-  if (::access(path.c_str(), F_OK) == 0 &&
-      ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+  if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
     return std::unexpected(os_error_text(errno));
   }
   std::string temporary = path + ".tmpXXXXXX";
@@ -170,11 +204,9 @@ std::expected<void, std::string> write_file_atomically(const std::string& path,
     return std::unexpected(os_error_text(error));
   };
   // Keep the permissions of the file we replace; a new file gets 0666 less the umask.
-  struct stat old {};
   const mode_t umask_value = ::umask(0);
   ::umask(umask_value);
-  const mode_t mode =
-      ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~umask_value);
+  const mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~umask_value);
   if (::fchmod(fd, mode) != 0) return fail(errno);
   std::size_t written = 0;
   while (written < bytes.size()) {

@@ -39,6 +39,8 @@ struct ReadLimit {
 inline constexpr std::string_view kFileTooLargeText = "File too large";
 inline constexpr std::string_view kCharacterDeviceText = "Is a character device";
 inline constexpr std::string_view kBlockDeviceText = "Is a block device";
+inline constexpr std::string_view kNamedPipeText = "Is a named pipe";
+inline constexpr std::string_view kSocketText = "Is a socket";
 
 // Reads the whole file as bytes. A regular file is read into memory sized from its length; a
 // pipe or FIFO is read up to the limit; a directory or a device is refused (not_a_file). Past
@@ -81,8 +83,9 @@ std::string os_error_text(int error_number);
 
 // Writes a file by writing a temporary file beside it, flushing it to disk and renaming it over
 // the old one, so a failed write leaves the old file as it was (and removes the temporary
-// file). The new file keeps the old one's permission bits; an existing file the process may not
-// write is not replaced. Returns the system's error text on failure.
+// file). A symbolic link is followed: the file it leads to is replaced and the link stays. The
+// new file keeps the old one's permission bits; an existing file the process may not write, or
+// one that is not a regular file, is not replaced. Returns the system's error text on failure.
 std::expected<void, std::string> write_file_atomically(const std::string& path,
                                                        std::string_view bytes);
 

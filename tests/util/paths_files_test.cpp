@@ -206,3 +206,79 @@ TEST(Files, ARegularFileIsReadByItsSize) {
 
 }  // namespace
 }  // namespace quillon
+
+namespace quillon {
+namespace {
+
+bool is_link(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// A settings file kept elsewhere and linked into place: the write replaces the file the link
+// leads to (whether it exists yet or not, through a chain of links) and the link stays.
+TEST(Files, WritingThroughALinkReplacesTheFileItLeadsTo) {
+  testing::TempDir dir;
+  dir.mkdir("real");
+  const std::string real = dir.write("real/tale.usr", "old");
+  ::chmod(real.c_str(), 0640);
+  const std::string link = dir.path() + "/tale.usr";
+  const std::string chain = dir.path() + "/chain.usr";
+  const std::string dangling = dir.path() + "/new.usr";
+  ASSERT_EQ(::symlink("real/tale.usr", link.c_str()), 0);
+  ASSERT_EQ(::symlink(link.c_str(), chain.c_str()), 0);
+  ASSERT_EQ(::symlink("real/new.usr", dangling.c_str()), 0);
+
+  ASSERT_TRUE(write_file_atomically(link, "one").has_value());
+  EXPECT_TRUE(is_link(link));
+  EXPECT_EQ(read_file(real).value(), "one");
+  struct stat info {};
+  ASSERT_EQ(::stat(real.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  ASSERT_TRUE(write_file_atomically(chain, "two").has_value());
+  EXPECT_TRUE(is_link(chain));
+  EXPECT_TRUE(is_link(link));
+  EXPECT_EQ(read_file(real).value(), "two");
+
+  ASSERT_TRUE(write_file_atomically(dangling, "three").has_value());
+  EXPECT_TRUE(is_link(dangling));
+  EXPECT_EQ(read_file(dir.path() + "/real/new.usr").value(), "three");
+  // No temporary file is left in either directory.
+  EXPECT_EQ(list_directory(dir.path())->size(), 4u);  // real/ and the three links
+  EXPECT_EQ(list_directory(dir.path() + "/real")->size(), 2u);
+
+  const std::string loop = dir.path() + "/loop.usr";
+  ASSERT_EQ(::symlink("loop.usr", loop.c_str()), 0);
+  const auto looped = write_file_atomically(loop, "x");
+  ASSERT_FALSE(looped.has_value());
+  EXPECT_EQ(looped.error(), "Too many levels of symbolic links");
+}
+
+// Only a regular file is replaced: a link to a device or a FIFO is refused and left alone.
+TEST(Files, OnlyARegularFileIsReplaced) {
+  testing::TempDir dir;
+  const std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string null_link = dir.path() + "/null.usr";
+  ASSERT_EQ(::symlink("/dev/null", null_link.c_str()), 0);
+  struct Case {
+    std::string path;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {null_link, kCharacterDeviceText}, {fifo, kNamedPipeText}, {dir.path(), "Is a directory"}};
+  for (const auto& c : cases) {
+    const auto written = write_file_atomically(c.path, "x");
+    ASSERT_FALSE(written.has_value()) << c.path;
+    EXPECT_EQ(written.error(), c.text);
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  EXPECT_TRUE(is_link(null_link));
+  EXPECT_EQ(list_directory(dir.path())->size(), 2u);
+}
+
+}  // namespace
+}  // namespace quillon
