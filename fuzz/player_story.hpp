@@ -41,9 +41,20 @@ inline constexpr const char* kDialogs =
     "# b\nBen: Four.\n\n- Timing:letter 0\n\n"
     "# c\nCal: Five.\n- Color:foreground 1234\nSix.\n";
 
+// A directory removed with everything in it when the run ends. Its own destructor does it: an
+// atexit handler registered while the directory's static is being made would run after that
+// static is destroyed and read a freed string.
+struct RemovedAtExit {
+  std::string path;
+  ~RemovedAtExit() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
 // Three small stories in a directory of their own, made once per run.
 inline const std::string& story_dir() {
-  static const std::string dir = [] {
+  static const RemovedAtExit dir{[] {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillon-fuzz-XXXXXX").string();
     std::string made = ::mkdtemp(pattern.data());
     write_story_file(made + "/ordered/tale.qlx", "# Path\norder order.txt\nstory dialogs\n");
@@ -63,13 +74,9 @@ inline const std::string& story_dir() {
         made + "/multilinear/tale.mld",
         "# a\nroad: start > left\n\n# b\nroad: start > right\n\n# c\nroad: left > start\n");
     write_story_file(made + "/multilinear/tale.pk", kDialogs);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(story_dir(), ignored);
-    });
     return made;
-  }();
-  return dir;
+  }()};
+  return dir.path;
 }
 
 class NoLoop final : public quillon::LoopControl {
