@@ -5,22 +5,6 @@
 
 namespace quillon {
 
-std::string_view story_kind_name(StoryKind kind) {
-  switch (kind) {
-    case StoryKind::plain:
-      return "plain";
-    case StoryKind::petri_net:
-      return "Petri net";
-    case StoryKind::ordered:
-      return "ordered";
-    case StoryKind::multilinear_with_aspects:
-      return "multilinear with aspects";
-    case StoryKind::multilinear:
-      return "multilinear";
-  }
-  return {};
-}
-
 std::string base_directory(std::string_view main_path, const std::optional<std::string>& base) {
   std::string_view rest = main_path;
   // The last component, ignoring trailing slashes.
@@ -48,27 +32,19 @@ std::optional<StartVariant> choose_variant(const StoryPathKeys& keys, std::strin
   };
   const bool m = keys.multilinear.has_value(), a = keys.aspects.has_value(),
              n = keys.net.has_value(), s = keys.names.has_value(), o = keys.order.has_value();
-  StartVariant variant;
-  if (!m && !a && !n && !s && !o) {
-    variant.kind = StoryKind::plain;
-  } else if (!m && !a && n && s && !o) {
-    variant.kind = StoryKind::petri_net;
-    variant.net_path = joined(keys.net);
-    variant.names_path = joined(keys.names);
-  } else if (!m && !a && !n && !s && o) {
-    variant.kind = StoryKind::ordered;
-    variant.order_path = joined(keys.order);
-  } else if (m && a && !n && !s && !o) {
-    variant.kind = StoryKind::multilinear_with_aspects;
-    variant.multilinear_path = joined(keys.multilinear);
-    variant.aspects_path = joined(keys.aspects);
-  } else if (m && !a && !n && !s && !o) {
-    variant.kind = StoryKind::multilinear;
-    variant.multilinear_path = joined(keys.multilinear);
-  } else {
-    return std::nullopt;
+  if (!m && !a && !n && !s && !o) return PlainPaths{};
+  if (!m && !a && n && s && !o) {
+    return PetriPaths{.net = joined(keys.net), .names = joined(keys.names), .story = {}};
   }
-  return variant;
+  if (!m && !a && !n && !s && o) return OrderedPaths{.order = joined(keys.order), .story = {}};
+  if (m && !n && !s && !o) {
+    return MultilinearPaths{
+        .description = joined(keys.multilinear),
+        .aspects = a ? std::optional(joined(keys.aspects)) : std::nullopt,
+        .story = {},
+    };
+  }
+  return std::nullopt;
 }
 
 std::expected<LaunchInput, int> launch(std::span<const std::string> args, Diagnostics& diag) {

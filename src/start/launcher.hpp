@@ -7,26 +7,21 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "config/config_map.hpp"
+#include "story/multilinear/multilinear_loader.hpp"
+#include "story/ordered_story.hpp"
+#include "story/petri/petri_story.hpp"
 #include "util/diagnostics.hpp"
 
 namespace quillon {
 
-enum class StoryKind { plain, petri_net, ordered, multilinear_with_aspects, multilinear };
-
-std::string_view story_kind_name(StoryKind kind);
-
-// One row of the decision table; the paths are joined to the base directory and only those the
-// kind uses are set.
-struct StartVariant {
-  StoryKind kind = StoryKind::plain;
-  std::string multilinear_path;
-  std::string aspects_path;
-  std::string net_path;
-  std::string names_path;
-  std::string order_path;
-};
+// The story kind chosen by the story-path keys present, as the paths its loader reads, joined to
+// the base directory. Plain and ordered stories share the ordered engine; a multilinear story
+// has aspects or not. The `story` member of each is left empty here: the start-up sets it from
+// the start-up settings.
+using StartVariant = std::variant<PlainPaths, OrderedPaths, PetriPaths, MultilinearPaths>;
 
 // The values of the five story-path keys, each present or not.
 struct StoryPathKeys {

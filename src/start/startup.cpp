@@ -27,36 +27,51 @@ std::expected<AnyStartedEngine, StartupFailure> started(
   // An in-memory sink cannot fail.
   [[maybe_unused]] const auto written = loaded->engine.write_record(record);
   assert(written);
-  return AnyStartedEngine{StartedEngine<E>{std::move(*loaded), std::move(record.bytes)}};
+  return AnyStartedEngine{StartedEngine<E>{
+      .engine = std::move(loaded->engine),
+      .event_dialogs = std::move(loaded->event_dialogs),
+      .aspect_list = std::move(loaded->aspect_list),
+      .initial_record = std::move(record.bytes),
+  }};
 }
 
-std::expected<AnyStartedEngine, StartupFailure> load_story(const StartVariant& variant,
+std::expected<AnyStartedEngine, StartupFailure> load(const PlainPaths& paths,
+                                                     SettingsRegistry& registry,
+                                                     Diagnostics& diagnostics) {
+  return started(load_plain_story(paths, registry, diagnostics));
+}
+std::expected<AnyStartedEngine, StartupFailure> load(const OrderedPaths& paths,
+                                                     SettingsRegistry& registry,
+                                                     Diagnostics& diagnostics) {
+  return started(load_ordered_story(paths, registry, diagnostics));
+}
+std::expected<AnyStartedEngine, StartupFailure> load(const PetriPaths& paths,
+                                                     SettingsRegistry& registry,
+                                                     Diagnostics& diagnostics) {
+  return started(load_petri_story(paths, registry, diagnostics));
+}
+std::expected<AnyStartedEngine, StartupFailure> load(const MultilinearPaths& paths,
+                                                     SettingsRegistry& registry,
+                                                     Diagnostics& diagnostics) {
+  return started(load_multilinear_story(paths, registry, diagnostics));
+}
+
+// The loader of the chosen kind, over the story path of the start-up settings.
+std::expected<AnyStartedEngine, StartupFailure> load_story(StartVariant variant,
                                                            const std::string& story_path,
                                                            SettingsRegistry& registry,
                                                            Diagnostics& diagnostics) {
-  switch (variant.kind) {
-    case StoryKind::plain:
-      return started(load_plain_story(story_path, registry, diagnostics));
-    case StoryKind::ordered:
-      return started(load_ordered_story(variant.order_path, story_path, registry, diagnostics));
-    case StoryKind::petri_net:
-      return started(load_petri_story(
-          {.net = variant.net_path, .names = variant.names_path, .story = story_path}, registry,
-          diagnostics));
-    case StoryKind::multilinear_with_aspects:
-    case StoryKind::multilinear: {
-      MultilinearPaths paths{
-          .description = variant.multilinear_path, .aspects = std::nullopt, .story = story_path};
-      if (variant.kind == StoryKind::multilinear_with_aspects) paths.aspects = variant.aspects_path;
-      return started(load_multilinear_story(paths, registry, diagnostics));
-    }
-  }
-  return std::unexpected(StartupFailure{"Loading error: unknown story kind"});
+  return std::visit(
+      [&](auto& paths) {
+        paths.story = story_path;
+        return load(paths, registry, diagnostics);
+      },
+      variant);
 }
 
 const AspectList& aspect_list(const AnyStartedEngine& story) {
-  return std::visit(
-      [](const auto& engine) -> const AspectList& { return engine.loaded.aspect_list; }, story);
+  return std::visit([](const auto& engine) -> const AspectList& { return engine.aspect_list; },
+                    story);
 }
 
 std::optional<DialogLayout> read_dialog_layout(ConfigMap& config, std::string_view base_dir,
@@ -80,7 +95,7 @@ std::expected<StartedStory, StartupFailure> start_story(LaunchInput input,
   StartupSettings settings = read_startup_settings(config, input.main_path, input.base_dir);
   SettingsRegistry registry = SettingsRegistry::from_config(config);
   AnyStartedEngine story =
-      TRY(load_story(input.variant, settings.story_path, registry, diagnostics));
+      TRY(load_story(std::move(input.variant), settings.story_path, registry, diagnostics));
 
   auto aspects = read_aspect_settings(config, aspect_list(story), registry, diagnostics);
   if (!aspects) return std::unexpected(StartupFailure{aspects.error().message()});

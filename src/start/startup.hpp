@@ -30,7 +30,9 @@ namespace quillon {
 // A loaded story with the record of its fresh state, which resets the story later.
 template <StoryEngine E>
 struct StartedEngine {
-  LoadedStory<E> loaded;       // the engine, its event_dialogs and its aspect_list
+  E engine;                    // in its fresh state
+  EventDialogs event_dialogs;  // the dialog of each event
+  AspectList aspect_list;      // empty except for multilinear stories
   std::string initial_record;  // the engine's SimulationRecord right after loading
 };
 

@@ -47,7 +47,7 @@ class PetriStoryFixture : public ::testing::Test {
   }
 
   testing::TempDir dir;
-  PetriStoryFiles files;
+  PetriPaths files;
   SettingsRegistry registry;
   CollectedDiagnostics diagnostics;
 };
@@ -114,7 +114,7 @@ TEST_F(PetriStoryFixture, LoadErrorsInFileOrder) {
        "Dialog parsing error: Subheader found without a matching header"},
   };
   for (const Case& c : cases) {
-    files = PetriStoryFiles{.net = c.net, .names = c.names, .story = c.story};
+    files = PetriPaths{.net = c.net, .names = c.names, .story = c.story};
     auto loaded = load();
     ASSERT_FALSE(loaded.has_value()) << c.what;
     EXPECT_EQ(loaded.error().kind(), c.what == std::string("bad dialog")

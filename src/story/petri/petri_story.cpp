@@ -66,7 +66,7 @@ ReadRecordResult<PetriNetStory> PetriNetStory::read_record(ByteSource& source) c
 }
 
 std::expected<LoadedStory<PetriNetStory>, StoryLoadError> load_petri_story(
-    const PetriStoryFiles& files, SettingsRegistry& registry, Diagnostics& diagnostics) {
+    const PetriPaths& files, SettingsRegistry& registry, Diagnostics& diagnostics) {
   auto net = read_net_file(files.net);
   if (!net) return std::unexpected(StoryLoadError::io(std::move(net).error().text));
   auto shared_net = std::make_shared<const PetriNet>(std::move(*net));

@@ -46,7 +46,7 @@ class PetriNetStory {
 
 static_assert(StoryEngine<PetriNetStory>);
 
-struct PetriStoryFiles {
+struct PetriPaths {
   std::string net;    // the net file
   std::string names;  // the names file
   std::string story;  // the dialog file or directory
@@ -55,6 +55,6 @@ struct PetriStoryFiles {
 // The net, its dialogs (transition i gets the dialog named on line i of the names file; a
 // dialog goes to the first line naming it) in the fresh state.
 std::expected<LoadedStory<PetriNetStory>, StoryLoadError> load_petri_story(
-    const PetriStoryFiles& files, SettingsRegistry& registry, Diagnostics& diagnostics);
+    const PetriPaths& files, SettingsRegistry& registry, Diagnostics& diagnostics);
 
 }  // namespace quillon
