@@ -3,8 +3,8 @@
 #pragma once
 
 #include "canvas/canvas.hpp"
-#include "shell/draw_list.hpp"
 #include "fonts/font_engine.hpp"
+#include "shell/draw_list.hpp"
 #include "shell/glyph_atlas.hpp"
 #include "shell/image_store.hpp"
 

@@ -29,7 +29,6 @@ quillon::ShellOptions shell_options(const quillon::StartupSettings& settings) {
   for (std::size_t slot = 0; slot < options.font_paths.size(); ++slot) {
     options.font_paths[slot] = settings.fonts[slot];
   }
-  options.image_directory = settings.image_dir;
   return options;
 }
 

@@ -287,8 +287,8 @@ class ClosingTitle final : public FrameClient {
     if (std::holds_alternative<CloseRequested>(event)) closes += 1;
     inner_.handle_event(event, loop, m);
   }
-  void draw(DrawContext& context) override {
-    inner_.draw(context);
+  void draw(Canvas& canvas) override {
+    inner_.draw(canvas);
     draws += 1;
   }
   int ticks = 0, draws = 0, closes = 0;

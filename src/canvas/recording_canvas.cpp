@@ -1,6 +1,6 @@
-#include "shell/recording_canvas.hpp"
+#include "canvas/recording_canvas.hpp"
 
-#include "shell/image_store.hpp"
+#include "canvas/image_header.hpp"
 
 namespace quillon {
 namespace {
@@ -58,10 +58,10 @@ std::expected<LoadedImage, std::string> RecordingCanvas::load_image(const std::s
   if (auto preset = preset_images_.find(path); preset != preset_images_.end()) {
     std::tie(width, height) = preset->second;
   } else {
-    auto decoded = decode_image(path, kLargestImageSide);
-    if (!decoded) return std::unexpected(std::move(decoded).error());
-    width = decoded->width;
-    height = decoded->height;
+    auto size = read_image_size(path, kLargestImageSide);
+    if (!size) return std::unexpected(std::move(size).error());
+    width = static_cast<int>(size->width);
+    height = static_cast<int>(size->height);
   }
   return LoadedImage{static_cast<ImageId>(next_image_++), width, height};
 }

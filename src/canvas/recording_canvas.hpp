@@ -92,7 +92,8 @@ class RecordingCanvas final : public Canvas {
   void stroke_rounded_rect(Rect rect, float radius, float line_width, Color color) override;
   void line(Point from, Point to, float line_width, Color color) override;
   void fill_image_rect(ImageId image, Rect rect, float opacity) override;
-  // Preset images first, then the file decoded as the window's canvas would (errors alike).
+  // Preset images first, then the file's header read for its size, refused as the window's
+  // canvas would refuse it before decoding; the pixels are never decoded.
   std::expected<LoadedImage, std::string> load_image(const std::string& path) override;
   float text(Point at, std::string_view text, const TextStyle& style) override;
   float measure_text(FontSlot font, float size, std::string_view text) override;
