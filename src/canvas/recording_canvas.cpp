@@ -72,17 +72,4 @@ float RecordingCanvas::text(Point at, std::string_view text, const TextStyle& st
   return advance;
 }
 
-float RecordingCanvas::measure_text(FontSlot font, float size, std::string_view text) {
-  return fonts_.measure(font, size, text);
-}
-
-std::size_t RecordingCanvas::break_text(FontSlot font, float size, std::string_view text,
-                                        float width) {
-  return fonts_.break_text(font, size, text, width);
-}
-
-FontMetrics RecordingCanvas::font_metrics(FontSlot font, float size) {
-  return fonts_.metrics(font, size);
-}
-
 }  // namespace quillon

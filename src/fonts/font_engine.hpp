@@ -58,6 +58,9 @@ class FontEngine {
 
   float measure(FontSlot slot, float size, std::string_view text);
   std::size_t break_text(FontSlot slot, float size, std::string_view text, float width);
+  // The lines break_text gives when it is asked again for the rest after each line, from one
+  // shaping of the whole paragraph; the lines end where nothing more fits.
+  std::vector<LineRange> break_lines(FontSlot slot, float size, std::string_view text, float width);
   FontMetrics metrics(FontSlot slot, float size) const;
   ShapedText shape(FontSlot slot, float size, std::string_view text);
 
