@@ -69,7 +69,8 @@ class Canvas {
   virtual void fill_image_rect(ImageId image, Rect rect, float opacity) = 0;
 
   // Decodes a PNG or JPEG file. The error is the decoder's text.
-  virtual std::expected<LoadedImage, std::string> load_image(const std::string& path) = 0;
+  [[nodiscard]] virtual std::expected<LoadedImage, std::string> load_image(
+      const std::string& path) = 0;
 
   // Draws `text` (UTF-8) at `at` and returns its advance in pixels.
   virtual float text(Point at, std::string_view text, const TextStyle& style) = 0;

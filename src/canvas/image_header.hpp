@@ -22,10 +22,10 @@ struct AnnouncedSize {
 
 // The size in a PNG's IHDR chunk, which must follow the signature; nothing when it does not.
 // Reads from the file's current position (the start of the file).
-std::optional<AnnouncedSize> png_header_size(std::FILE* file);
+[[nodiscard]] std::optional<AnnouncedSize> png_header_size(std::FILE* file);
 // The size in a JPEG's frame header, read before a decoder allocates anything; nothing when the
 // file has no frame header before its first scan. Reads from the start of the file.
-std::optional<AnnouncedSize> jpeg_frame_size(std::FILE* file);
+[[nodiscard]] std::optional<AnnouncedSize> jpeg_frame_size(std::FILE* file);
 
 // The refusal of an image wider or taller than `max_dimension` pixels.
 std::string image_too_large(AnnouncedSize size, int max_dimension);
@@ -33,7 +33,7 @@ std::string image_too_large(AnnouncedSize size, int max_dimension);
 // The size of the PNG or JPEG file at `path` from its header alone, or why it cannot be loaded:
 // the system's text, "Unsupported image format", a header that announces no size, or a size
 // beyond `max_dimension`. A file broken past its header is not noticed.
-std::expected<AnnouncedSize, std::string> read_image_size(const std::string& path,
-                                                          int max_dimension);
+[[nodiscard]] std::expected<AnnouncedSize, std::string> read_image_size(const std::string& path,
+                                                                        int max_dimension);
 
 }  // namespace quillon

@@ -70,7 +70,7 @@ using DrawCall = std::variant<recorded::Clear, recorded::SetOrigin, recorded::Fi
 class RecordingCanvas final : public MeasuringCanvas {
  public:
   // With the eight built-in fonts; fails only if one of them is rejected.
-  static std::expected<RecordingCanvas, std::string> create(PixelSize size);
+  [[nodiscard]] static std::expected<RecordingCanvas, std::string> create(PixelSize size);
   RecordingCanvas(FontEngine fonts, PixelSize size);
 
   // Images known without a file: load_image of `path` then gives this size.
@@ -94,7 +94,8 @@ class RecordingCanvas final : public MeasuringCanvas {
   void fill_image_rect(ImageId image, Rect rect, float opacity) override;
   // Preset images first, then the file's header read for its size, refused as the window's
   // canvas would refuse it before decoding; the pixels are never decoded.
-  std::expected<LoadedImage, std::string> load_image(const std::string& path) override;
+  [[nodiscard]] std::expected<LoadedImage, std::string> load_image(
+      const std::string& path) override;
   float text(Point at, std::string_view text, const TextStyle& style) override;
 
  private:

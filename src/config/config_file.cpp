@@ -9,6 +9,7 @@
 namespace quillon {
 
 std::string ConfigError::message() const {
+  using Kind = ConfigErrorKind;
   switch (kind) {
     case Kind::open_failed:
       return fmt::format("Opening file {} failed", path);
@@ -25,7 +26,7 @@ std::string ConfigError::message() const {
 }
 
 std::expected<ConfigMap, ConfigError> parse_config(std::string_view text, const std::string& path) {
-  using Kind = ConfigError::Kind;
+  using Kind = ConfigErrorKind;
   ConfigMap map;
   HeaderStack stack;
   for (const std::string_view raw : split_lines(text)) {
@@ -56,8 +57,8 @@ std::expected<ConfigMap, ConfigError> parse_config(std::string_view text, const 
 std::expected<ConfigMap, ConfigError> read_config_file(const std::string& path) {
   auto bytes = read_file(path);
   if (!bytes) {
-    const auto kind = bytes.error().kind == FileErrorKind::open ? ConfigError::Kind::open_failed
-                                                                : ConfigError::Kind::read_failed;
+    const auto kind = bytes.error().kind == FileErrorKind::open ? ConfigErrorKind::open_failed
+                                                                : ConfigErrorKind::read_failed;
     return std::unexpected(ConfigError{kind, path, {}});
   }
   return parse_config(*bytes, path);

@@ -6,6 +6,7 @@
 namespace quillon {
 
 std::string DialogError::message() const {
+  using Kind = DialogErrorKind;
   switch (kind) {
     case Kind::colon_parameter_value:
       return "Colon parameters are not allowed to have a value supplied";

@@ -41,9 +41,9 @@ struct GlyphBitmap {
 
 class FontEngine {
  public:
-  static std::expected<FontEngine, std::string> create();
+  [[nodiscard]] static std::expected<FontEngine, std::string> create();
   // With the eight built-in fonts in their slots; fails only if one of them is rejected.
-  static std::expected<FontEngine, std::string> with_builtin_fonts();
+  [[nodiscard]] static std::expected<FontEngine, std::string> with_builtin_fonts();
 
   FontEngine(FontEngine&&) noexcept;
   FontEngine& operator=(FontEngine&&) noexcept;
@@ -51,9 +51,11 @@ class FontEngine {
 
   // Registers a font from memory that outlives the engine (the built-in fonts). The error is
   // the font library's text ("unknown file format", ...).
-  std::expected<void, std::string> add_font(FontSlot slot, std::span<const unsigned char> bytes);
+  [[nodiscard]] std::expected<void, std::string> add_font(FontSlot slot,
+                                                          std::span<const unsigned char> bytes);
   // Registers a font from bytes the engine keeps (a font read from a file).
-  std::expected<void, std::string> add_font(FontSlot slot, std::vector<unsigned char> bytes);
+  [[nodiscard]] std::expected<void, std::string> add_font(FontSlot slot,
+                                                          std::vector<unsigned char> bytes);
   bool has_font(FontSlot slot) const;
 
   float measure(FontSlot slot, float size, std::string_view text);

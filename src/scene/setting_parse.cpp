@@ -12,6 +12,7 @@
 namespace quillon {
 
 std::string SceneValueError::message() const {
+  using Kind = SceneValueErrorKind;
   switch (kind) {
     case Kind::timing:
       return fmt::format("Parsing timing parameter failed: {}", text);
@@ -33,7 +34,7 @@ std::string SceneValueError::message() const {
 
 namespace {
 
-using Kind = SceneValueError::Kind;
+using Kind = SceneValueErrorKind;
 
 std::expected<SettingData, SceneValueError> number(std::string_view text, Kind kind) {
   const auto value = parse_f32(text);

@@ -1,7 +1,9 @@
 #include "start/launcher.hpp"
 
-#include "config/config_file.hpp"
+#include <fmt/core.h>
+
 #include "util/paths.hpp"
+#include "util/try.hpp"
 
 namespace quillon {
 
@@ -47,37 +49,33 @@ std::optional<StartVariant> choose_variant(const StoryPathKeys& keys, std::strin
   return std::nullopt;
 }
 
-std::expected<LaunchInput, int> launch(std::span<const std::string> args, Diagnostics& diag) {
+StartupFailure::StartupFailure(const ConfigError& error) : message(error.message()) {}
+
+StartupFailure::StartupFailure(const StoryLoadError& error)
+    // A malformed scene value inside a dialog stops the program with its own message, like the
+    // same mistake in the configuration does.
+    : message(error.kind() == StoryLoadErrorKind::setting_value
+                  ? error.message()
+                  : fmt::format("Loading error: {}", error.message())) {}
+
+StartupFailure::StartupFailure(const SceneValueError& error) : message(error.message()) {}
+
+std::expected<LaunchInput, StartupFailure> launch(std::span<const std::string> args) {
   if (args.empty()) {
-    diag.line("Usage: quillon <config.qlx> [extra.qlx ...]");
-    return std::unexpected(1);
+    return std::unexpected(StartupFailure("Usage: quillon <config.qlx> [extra.qlx ...]"));
   }
-  auto config = read_config_file(args[0]);
-  if (!config) {
-    diag.line(config.error().message());
-    return std::unexpected(1);
-  }
-  for (const std::string& extra : args.subspan(1)) {
-    auto more = read_config_file(extra);
-    if (!more) {
-      diag.line(more.error().message());
-      return std::unexpected(1);
-    }
-    config->merge(std::move(*more));
-  }
-  const std::string base_dir = base_directory(args[0], config->take("Path:base"));
+  ConfigMap config = TRY(read_config_file(args[0]));
+  for (const std::string& extra : args.subspan(1)) config.merge(TRY(read_config_file(extra)));
+  const std::string base_dir = base_directory(args[0], config.take("Path:base"));
   StoryPathKeys keys;
-  keys.multilinear = config->take("Path:multilinear");
-  keys.aspects = config->take("Path:aspects");
-  keys.net = config->take("Path:net");
-  keys.names = config->take("Path:names");
-  keys.order = config->take("Path:order");
+  keys.multilinear = config.take("Path:multilinear");
+  keys.aspects = config.take("Path:aspects");
+  keys.net = config.take("Path:net");
+  keys.names = config.take("Path:names");
+  keys.order = config.take("Path:order");
   auto variant = choose_variant(keys, base_dir);
-  if (!variant) {
-    diag.line("Invalid set of paths defined.");
-    return std::unexpected(1);
-  }
-  return LaunchInput{std::move(*config), args[0], base_dir, std::move(*variant)};
+  if (!variant) return std::unexpected(StartupFailure("Invalid set of paths defined."));
+  return LaunchInput{std::move(config), args[0], base_dir, std::move(*variant)};
 }
 
 }  // namespace quillon

@@ -9,11 +9,13 @@
 #include <string_view>
 #include <variant>
 
+#include "config/config_file.hpp"
 #include "config/config_map.hpp"
+#include "scene/setting_parse.hpp"
 #include "story/multilinear/multilinear_loader.hpp"
 #include "story/ordered_story.hpp"
 #include "story/petri/petri_story.hpp"
-#include "util/diagnostics.hpp"
+#include "story/story_engine.hpp"
 
 namespace quillon {
 
@@ -29,10 +31,25 @@ struct StoryPathKeys {
 };
 
 // The start variant for the keys present, or nullopt for a combination the table does not list.
-std::optional<StartVariant> choose_variant(const StoryPathKeys& keys, std::string_view base_dir);
+[[nodiscard]] std::optional<StartVariant> choose_variant(const StoryPathKeys& keys,
+                                                         std::string_view base_dir);
 
 // The base directory from the main file path and the value of Path:base, if any.
 std::string base_directory(std::string_view main_path, const std::optional<std::string>& base);
+
+// Why the story cannot start: the line main prints and the exit status. Converts from the
+// errors of the steps that stop the program, so TRY carries them up.
+struct [[nodiscard]] StartupFailure {
+  explicit StartupFailure(std::string text) : message(std::move(text)) {}
+  StartupFailure(const ConfigError& error);      // NOLINT(google-explicit-constructor): for TRY
+  StartupFailure(const StoryLoadError& error);   // NOLINT(google-explicit-constructor): for TRY
+  StartupFailure(const SceneValueError& error);  // NOLINT(google-explicit-constructor): for TRY
+
+  // "Loading error: {}", a malformed scene-setting value's message, a configuration file's
+  // error, the usage line or "Invalid set of paths defined."
+  std::string message;
+  int exit_status = 1;
+};
 
 // What the start-up receives: the map without Path:base and the story-path keys.
 struct LaunchInput {
@@ -42,8 +59,8 @@ struct LaunchInput {
   StartVariant variant;
 };
 
-// Steps up to the choice of variant. On failure the message has been reported and the result is
-// the exit status (1).
-std::expected<LaunchInput, int> launch(std::span<const std::string> args, Diagnostics& diag);
+// Steps up to the choice of variant: the command line, the configuration files and the story
+// paths.
+[[nodiscard]] std::expected<LaunchInput, StartupFailure> launch(std::span<const std::string> args);
 
 }  // namespace quillon

@@ -51,8 +51,11 @@ int main(int argc, char** argv) {
   std::set_new_handler(out_of_memory);
   quillon::StderrDiagnostics diag;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  auto input = quillon::launch(args, diag);
-  if (!input) return input.error();
+  auto input = quillon::launch(args);
+  if (!input) {
+    diag.line(input.error().message);
+    return input.error().exit_status;
+  }
   auto started = quillon::start_story(std::move(*input), diag);
   if (!started) {
     diag.line(started.error().message);

@@ -1,8 +1,5 @@
 #include "start/startup.hpp"
 
-#include <fmt/core.h>
-
-#include <cassert>
 #include <utility>
 
 #include "story/multilinear/multilinear_loader.hpp"
@@ -12,25 +9,16 @@
 namespace quillon {
 namespace {
 
-StartupFailure loading_failure(const StoryLoadError& error) {
-  // A malformed scene value inside a dialog stops the program with its own message, like the
-  // same mistake in the configuration does.
-  if (error.kind() == StoryLoadErrorKind::setting_value) return {error.message()};
-  return {fmt::format("Loading error: {}", error.message())};
-}
-
 template <StoryEngine E>
 std::expected<AnyStartedEngine, StartupFailure> started(
-    std::expected<LoadedStory<E>, StoryLoadError> loaded) {
-  if (!loaded) return std::unexpected(loading_failure(loaded.error()));
+    std::expected<LoadedStory<E>, StoryLoadError> result) {
+  LoadedStory<E> loaded = TRY(std::move(result));
   BufferSink record;
-  // An in-memory sink cannot fail.
-  [[maybe_unused]] const auto written = loaded->engine.write_record(record);
-  assert(written);
+  MUST(loaded.engine.write_record(record));
   return AnyStartedEngine{StartedEngine<E>{
-      .engine = std::move(loaded->engine),
-      .event_dialogs = std::move(loaded->event_dialogs),
-      .aspect_list = std::move(loaded->aspect_list),
+      .engine = std::move(loaded.engine),
+      .event_dialogs = std::move(loaded.event_dialogs),
+      .aspect_list = std::move(loaded.aspect_list),
       .initial_record = std::move(record.bytes),
   }};
 }
@@ -97,21 +85,19 @@ std::expected<StartedStory, StartupFailure> start_story(LaunchInput input,
   AnyStartedEngine story =
       TRY(load_story(std::move(input.variant), settings.story_path, registry, diagnostics));
 
-  auto aspects = read_aspect_settings(config, aspect_list(story), registry, diagnostics);
-  if (!aspects) return std::unexpected(StartupFailure{aspects.error().message()});
+  AspectSettings aspects =
+      TRY(read_aspect_settings(config, aspect_list(story), registry, diagnostics));
   StyleSettings style = read_style_settings(config, diagnostics);
   std::vector<UserSettingRow> user_rows = read_user_setting_rows(config, diagnostics);
   std::optional<DialogLayout> layout = read_dialog_layout(config, input.base_dir, diagnostics);
   CharacterDescriptions characters = read_character_descriptions(config);
 
   SceneSettings scene(registry);
-  if (auto applied = apply_configuration(scene, registry, config, diagnostics); !applied) {
-    return std::unexpected(StartupFailure{applied.error().message()});
-  }
+  TRY_VOID(apply_configuration(scene, registry, config, diagnostics));
   return StartedStory{
       .settings = std::move(settings),
       .story = std::move(story),
-      .aspect_settings = std::move(*aspects),
+      .aspect_settings = std::move(aspects),
       .style = style,
       .user_rows = std::move(user_rows),
       .dialog_layout = std::move(layout),

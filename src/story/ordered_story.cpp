@@ -27,10 +27,9 @@ std::expected<void, WriteError> OrderedStory::write_record(ByteSink& sink) const
 }
 
 ReadRecordResult<OrderedStory> OrderedStory::read_record(ByteSource& source) const {
-  auto position = source.read_u64();
-  if (!position) return std::unexpected(std::move(position).error());
   OrderedStory story(count_);
-  story.position_ = *position;
+  // A failed read takes no bytes from the source.
+  story.position_ = TRY(source.read_u64());
   return story;
 }
 
@@ -71,9 +70,8 @@ OrderLines parse_order_file(std::string_view text) {
 
 std::expected<LoadedStory<OrderedStory>, StoryLoadError> load_ordered_story(
     const OrderedPaths& paths, SettingsRegistry& registry, Diagnostics& diagnostics) {
-  auto text = read_file(paths.order);
-  if (!text) return std::unexpected(StoryLoadError::io(std::move(text).error().text));
-  const OrderLines lines = parse_order_file(*text);
+  const std::string text = TRY(read_file(paths.order));
+  const OrderLines lines = parse_order_file(text);
 
   // Line by line, so a dialog error on an earlier line wins over bad text on a later one.
   std::vector<DialogScript> dialogs;

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "dialog/dialog_loader.hpp"
+#include "util/files.hpp"
 
 namespace quillon {
 
@@ -10,6 +11,9 @@ StoryLoadError::StoryLoadError(const DialogError& error)
     : kind_(error.is_setting_value_error() ? StoryLoadErrorKind::setting_value
                                            : StoryLoadErrorKind::dialog),
       detail_(error.message()) {}
+
+StoryLoadError::StoryLoadError(const FileError& error)
+    : kind_(StoryLoadErrorKind::io), detail_(error.text) {}
 
 StoryLoadError StoryLoadError::plain(const DialogError& error) {
   StoryLoadError result(error);

@@ -63,7 +63,7 @@ TEST(ConfigFile, SectionPathsAreBounded) {
   for (const std::string& text : {"# " + std::string(1024, 'a') + "\n", nested}) {
     const auto result = parse_config(text, "t.qlx");
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().kind, ConfigError::Kind::section_too_long);
+    EXPECT_EQ(result.error().kind, ConfigErrorKind::section_too_long);
     EXPECT_EQ(result.error().message(), "File t.qlx has a section name longer than 1024 bytes");
   }
   // A level-1 header replaces the path, so long names one after the other are fine.
@@ -73,7 +73,7 @@ TEST(ConfigFile, SectionPathsAreBounded) {
 }
 
 TEST(ConfigFile, Errors) {
-  using Kind = ConfigError::Kind;
+  using Kind = ConfigErrorKind;
   struct Case {
     std::string_view text;
     Kind kind;

@@ -99,7 +99,7 @@ TEST_F(DialogParse, ErrorsWithTheirTexts) {
   const auto bad_value = parse("- Layout:Main:hor x\n");
   ASSERT_FALSE(bad_value);
   EXPECT_TRUE(bad_value.error().is_setting_value_error());
-  EXPECT_EQ(bad_value.error().value_error, (SceneValueError{SceneValueError::Kind::layout, "x"}));
+  EXPECT_EQ(bad_value.error().value_error, (SceneValueError{SceneValueErrorKind::layout, "x"}));
 }
 
 TEST_F(DialogParse, SectionAndParameterPathsAreBounded) {

@@ -110,7 +110,7 @@ TEST_F(DialogWalk, FirstErrorEndsTheWalk) {
   const std::string folder = dir.mkdir("folder.pk/inner");
   const auto as_file = load_dialog_file(dir.path() + "/folder.pk", {}, registry, diagnostics);
   ASSERT_FALSE(as_file);
-  EXPECT_EQ(as_file.error().kind, DialogError::Kind::read_failed);
+  EXPECT_EQ(as_file.error().kind, DialogErrorKind::read_failed);
 }
 
 TEST_F(DialogWalk, UnreadableDialogFileIsAnOpenError) {

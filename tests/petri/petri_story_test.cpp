@@ -165,7 +165,10 @@ TEST_F(PetriStoryFixture, RecordCountsAgainstTheNet) {
   const PetriNetStory& story = loaded->engine;
   const auto read = [&](const std::string& bytes) {
     ByteSource source(bytes);
-    return story.read_record(source);
+    auto result = story.read_record(source);
+    // A failed read takes no bytes; a successful one takes the count and the counts.
+    EXPECT_EQ(source.rest().size(), result ? 0 : bytes.size()) << bytes.size() << " bytes";
+    return result;
   };
 
   // Fewer counts: the rest are 0. None: the fresh state.

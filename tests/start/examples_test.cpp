@@ -11,8 +11,8 @@ namespace {
 StartedStory start_example(const std::string& relative) {
   CollectedDiagnostics diagnostics;
   const std::vector<std::string> args{std::string(QUILLON_SOURCE_DIR) + "/examples/" + relative};
-  auto input = launch(args, diagnostics);
-  EXPECT_TRUE(input.has_value()) << relative;
+  auto input = launch(args);
+  EXPECT_TRUE(input.has_value()) << relative << (input ? "" : input.error().message);
   auto started = start_story(std::move(*input), diagnostics);
   EXPECT_TRUE(started.has_value()) << (started ? "" : started.error().message);
   EXPECT_EQ(diagnostics.lines, std::vector<std::string>{}) << relative;

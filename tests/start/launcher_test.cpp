@@ -79,11 +79,9 @@ TEST(Launcher, MergesFilesAndTakesPathKeys) {
       dir.write("s/tale.qlx", "# Path\nbase data\norder main.txt\n# Title\ntitle T\n");
   const auto extra =
       dir.write("extra.qlx", "# Path\norder extra.txt\nbase ignored\n# Other\nk v\n");
-  CollectedDiagnostics diag;
   const std::vector<std::string> args{main, extra};
-  auto input = launch(args, diag);
-  ASSERT_TRUE(input.has_value());
-  EXPECT_TRUE(diag.lines.empty());
+  auto input = launch(args);
+  ASSERT_TRUE(input.has_value()) << input.error().message;
   EXPECT_EQ(input->base_dir, dir.path() + "/s/data");
   EXPECT_EQ(std::get<OrderedPaths>(input->variant).order, dir.path() + "/s/data/main.txt");
   EXPECT_EQ(input->config.entries(),
@@ -92,9 +90,29 @@ TEST(Launcher, MergesFilesAndTakesPathKeys) {
   // Path:order only in an extra file still selects the ordered kind; Path:base from an extra file
   // is resolved against the main file's location.
   const auto bare = dir.write("s/bare.qlx", "");
-  auto from_extra = launch(std::vector<std::string>{bare, extra}, diag);
+  auto from_extra = launch(std::vector<std::string>{bare, extra});
   ASSERT_TRUE(from_extra.has_value());
   EXPECT_EQ(std::get<OrderedPaths>(from_extra->variant).order, dir.path() + "/s/ignored/extra.txt");
+}
+
+TEST(Launcher, FailuresAreValuesForMainToPrint) {
+  testing::TempDir dir;
+  const auto paths = dir.write("paths.qlx", "# Path\nnet n\n");
+  const auto duplicate = dir.write("twice.qlx", "# A\nk 1\nk 2\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{}, "Usage: quillon <config.qlx> [extra.qlx ...]"},
+      {{paths}, "Invalid set of paths defined."},
+      {{paths, duplicate}, "Path " + duplicate + " has a duplicate of key A:k"},
+  };
+  for (const auto& c : cases) {
+    const auto input = launch(c.args);
+    ASSERT_FALSE(input.has_value()) << c.message;
+    EXPECT_EQ(input.error().message, c.message);
+    EXPECT_EQ(input.error().exit_status, 1);
+  }
 }
 
 }  // namespace

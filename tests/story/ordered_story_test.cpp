@@ -55,6 +55,7 @@ TEST(OrderedStory, RecordsRoundTripAndPositionsAreUnchecked) {
   ASSERT_FALSE(short_record.has_value());
   EXPECT_EQ(std::get<ReadError>(short_record.error()).message(), "failed to fill whole buffer");
   EXPECT_EQ(story.position(), 2u);
+  EXPECT_EQ(short_source.rest().size(), 7u) << "a failed read takes no bytes";
 }
 
 // The first line of every dialog, in event order.
