@@ -10,11 +10,12 @@
 #include <array>
 #include <cassert>
 #include <cmath>
-#include <functional>
 #include <unordered_map>
 #include <utility>
 
 #include "fonts/embedded_fonts.hpp"
+#include "util/files.hpp"
+#include "util/string_map.hpp"
 #include "util/unicode.hpp"
 
 namespace quillon {
@@ -41,11 +42,6 @@ constexpr FreeTypeErrorText kFreeTypeErrors[] =
   }
   return "FreeType error " + std::to_string(error);
 }
-
-struct StringHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
 
 struct LineBreak {
   std::size_t position;
@@ -81,7 +77,7 @@ struct Face {
   hb_font_t* hb = nullptr;
   float units_per_em = 1;
   FT_F26Dot6 char_size = 0;
-  std::unordered_map<std::string, ShapedRun, StringHash, std::equal_to<>> runs;
+  StringMap<ShapedRun> runs;
 
   Face() = default;
   Face(const Face&) = delete;
@@ -237,13 +233,26 @@ std::expected<FontEngine, std::string> FontEngine::create() {
 std::expected<FontEngine, std::string> FontEngine::with_builtin_fonts() {
   auto engine = create();
   if (!engine) return engine;
-  for (FontSlot slot : kFontSlots) {
-    const auto& font = embedded_fonts()[slot_index(slot)];
-    if (auto added = engine->add_font(slot, font.bytes); !added) {
-      return std::unexpected(std::string(font.file) + ": " + added.error());
-    }
+  if (auto added = engine->add_builtin_fonts(); !added) {
+    return std::unexpected(std::string(added.error().file) + ": " + added.error().text);
   }
   return engine;
+}
+
+std::expected<void, BuiltinFontError> FontEngine::add_builtin_fonts() {
+  for (FontSlot slot : kFontSlots) {
+    const auto& font = embedded_fonts()[slot_index(slot)];
+    if (auto added = add_font(slot, font.bytes); !added) {
+      return std::unexpected(BuiltinFontError{font.file, std::move(added).error()});
+    }
+  }
+  return {};
+}
+
+std::expected<void, std::string> FontEngine::add_font_file(FontSlot slot, const std::string& path) {
+  auto bytes = read_file(path);
+  if (!bytes) return std::unexpected(std::move(bytes).error().text);
+  return add_font(slot, std::vector<unsigned char>(bytes->begin(), bytes->end()));
 }
 
 std::expected<void, std::string> FontEngine::add_font(FontSlot slot,

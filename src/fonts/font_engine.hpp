@@ -39,6 +39,11 @@ struct GlyphBitmap {
   std::vector<std::uint8_t> coverage;
 };
 
+struct [[nodiscard]] BuiltinFontError {
+  std::string_view file;  // the built-in font's file name
+  std::string text;       // the font library's text
+};
+
 class FontEngine {
  public:
   [[nodiscard]] static std::expected<FontEngine, std::string> create();
@@ -56,6 +61,11 @@ class FontEngine {
   // Registers a font from bytes the engine keeps (a font read from a file).
   [[nodiscard]] std::expected<void, std::string> add_font(FontSlot slot,
                                                           std::vector<unsigned char> bytes);
+  // Registers the font file at `path`; the error is the system's or the font library's text.
+  [[nodiscard]] std::expected<void, std::string> add_font_file(FontSlot slot,
+                                                               const std::string& path);
+  // Puts the eight built-in fonts in their slots; the error names the font that was rejected.
+  [[nodiscard]] std::expected<void, BuiltinFontError> add_builtin_fonts();
   bool has_font(FontSlot slot) const;
 
   float measure(FontSlot slot, float size, std::string_view text);

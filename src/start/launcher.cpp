@@ -8,24 +8,14 @@
 namespace quillon {
 
 std::string base_directory(std::string_view main_path, const std::optional<std::string>& base) {
-  std::string_view rest = main_path;
-  // The last component, ignoring trailing slashes.
-  std::size_t end = rest.size();
-  while (end > 1 && rest[end - 1] == '/') --end;
-  const std::size_t slash = rest.substr(0, end).rfind('/');
-  const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::string_view last = rest.substr(start, end - start);
+  std::string_view directory = main_path;
+  const std::string_view last = file_name(main_path);
   if (!last.empty() && last != "." && last != "..") {
-    // Drop the component and the separators before it, keeping a root slash.
-    std::size_t cut = start;
-    while (cut > 1 && rest[cut - 1] == '/') --cut;
-    if (cut == 1 && rest[0] == '/') {
-      rest = rest.substr(0, 1);
-    } else {
-      rest = rest.substr(0, cut > 0 && rest[cut - 1] == '/' ? cut - 1 : cut);
-    }
+    // Drop the last component and the separators before it, keeping a root slash.
+    directory = main_path.substr(0, static_cast<std::size_t>(last.data() - main_path.data()));
+    while (directory.size() > 1 && directory.back() == '/') directory.remove_suffix(1);
   }
-  return join_path(rest, base.value_or(""));
+  return join_path(directory, base.value_or(""));
 }
 
 std::optional<StartVariant> choose_variant(const StoryPathKeys& keys, std::string_view base_dir) {

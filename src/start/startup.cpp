@@ -23,36 +23,35 @@ std::expected<AnyStartedEngine, StartupFailure> started(
   }};
 }
 
-std::expected<AnyStartedEngine, StartupFailure> load(const PlainPaths& paths,
-                                                     SettingsRegistry& registry,
-                                                     Diagnostics& diagnostics) {
-  return started(load_plain_story(paths, registry, diagnostics));
-}
-std::expected<AnyStartedEngine, StartupFailure> load(const OrderedPaths& paths,
-                                                     SettingsRegistry& registry,
-                                                     Diagnostics& diagnostics) {
-  return started(load_ordered_story(paths, registry, diagnostics));
-}
-std::expected<AnyStartedEngine, StartupFailure> load(const PetriPaths& paths,
-                                                     SettingsRegistry& registry,
-                                                     Diagnostics& diagnostics) {
-  return started(load_petri_story(paths, registry, diagnostics));
-}
-std::expected<AnyStartedEngine, StartupFailure> load(const MultilinearPaths& paths,
-                                                     SettingsRegistry& registry,
-                                                     Diagnostics& diagnostics) {
-  return started(load_multilinear_story(paths, registry, diagnostics));
-}
+// The loader of each kind, over its own paths.
+struct KindLoader {
+  SettingsRegistry& registry;
+  Diagnostics& diagnostics;
+
+  auto operator()(const PlainPaths& paths) const {
+    return load_plain_story(paths, registry, diagnostics);
+  }
+  auto operator()(const OrderedPaths& paths) const {
+    return load_ordered_story(paths, registry, diagnostics);
+  }
+  auto operator()(const PetriPaths& paths) const {
+    return load_petri_story(paths, registry, diagnostics);
+  }
+  auto operator()(const MultilinearPaths& paths) const {
+    return load_multilinear_story(paths, registry, diagnostics);
+  }
+};
 
 // The loader of the chosen kind, over the story path of the start-up settings.
 std::expected<AnyStartedEngine, StartupFailure> load_story(StartVariant variant,
                                                            const std::string& story_path,
                                                            SettingsRegistry& registry,
                                                            Diagnostics& diagnostics) {
+  const KindLoader load{registry, diagnostics};
   return std::visit(
       [&](auto& paths) {
         paths.story = story_path;
-        return load(paths, registry, diagnostics);
+        return started(load(paths));
       },
       variant);
 }

@@ -101,7 +101,7 @@ TEST(ConfigFile, Errors) {
 }
 
 TEST(ConfigFile, ReadsFromDisk) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const auto path = dir.write("t.qlx", "# Path\nbase stories\n");
   const auto map = read_config_file(path);
   ASSERT_TRUE(map.has_value());

@@ -8,7 +8,7 @@
 namespace quillon {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 // The first line of each dialog's first block: enough to tell the dialogs apart.
 std::vector<std::string> first_lines(const std::vector<DialogScript>& dialogs) {
@@ -130,7 +130,7 @@ namespace quillon {
 namespace {
 
 TEST(DialogWalkCycles, SymbolicLinkCyclesEndTheWalk) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.write("story/a.pk", "a: alpha\n");
   ASSERT_EQ(::symlink(".", (dir.path() + "/story/self").c_str()), 0);
   ASSERT_EQ(::symlink("..", (dir.path() + "/story/up").c_str()), 0);

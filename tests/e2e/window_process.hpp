@@ -17,7 +17,7 @@
 
 #include "shell/xvfb.hpp"
 
-namespace quillon::testing {
+namespace quillon::test_support {
 
 class QuillonProcess {
  public:
@@ -96,4 +96,4 @@ class QuillonProcess {
   bool exited_ = false;
 };
 
-}  // namespace quillon::testing
+}  // namespace quillon::test_support

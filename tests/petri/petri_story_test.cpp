@@ -46,7 +46,7 @@ class PetriStoryFixture : public ::testing::Test {
     return lines;
   }
 
-  testing::TempDir dir;
+  test_support::TempDir dir;
   PetriPaths files;
   SettingsRegistry registry;
   CollectedDiagnostics diagnostics;

@@ -48,7 +48,7 @@ class DrawListCanvasTest : public ::testing::Test {
 };
 
 TEST_F(DrawListCanvasTest, ATypicalScreenIsAHandfulOfDraws) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
   IMG_SavePNG(surface, (dir.path() + "/bg.png").c_str());
   SDL_FreeSurface(surface);
@@ -200,8 +200,8 @@ std::string png_announcing(std::uint32_t width, std::uint32_t height) {
 
 // A real JPEG of 8 x 8 pixels whose frame header is changed to announce `width` x `height`,
 // with `stray` bytes before that header (which decoders pass over).
-std::string jpeg_announcing(const testing::TempDir& dir, std::uint16_t width, std::uint16_t height,
-                            std::string_view stray = "") {
+std::string jpeg_announcing(const test_support::TempDir& dir, std::uint16_t width,
+                            std::uint16_t height, std::string_view stray = "") {
   const std::string path = dir.path() + "/small.jpg";
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
   IMG_SaveJPG(surface, path.c_str(), 90);
@@ -217,7 +217,7 @@ std::string jpeg_announcing(const testing::TempDir& dir, std::uint16_t width, st
 }
 
 TEST_F(DrawListCanvasTest, ImagesBeyondTheTextureLimitAreRefusedBeforeDecoding) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string vast_jpeg = jpeg_announcing(dir, 65000, 60000);
   ASSERT_FALSE(vast_jpeg.empty());
   const struct {
@@ -245,7 +245,7 @@ TEST_F(DrawListCanvasTest, ImagesBeyondTheTextureLimitAreRefusedBeforeDecoding) 
 }
 
 TEST(RecordingCanvasTest, LoadsImagesAsTheWindowWould) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   auto canvas = RecordingCanvas::create({1280, 720});
   ASSERT_TRUE(canvas);
   canvas->add_image("bg.png", 1920, 1080);

@@ -74,7 +74,7 @@ TEST(Launcher, DecisionTable) {
 }
 
 TEST(Launcher, MergesFilesAndTakesPathKeys) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const auto main =
       dir.write("s/tale.qlx", "# Path\nbase data\norder main.txt\n# Title\ntitle T\n");
   const auto extra =
@@ -96,7 +96,7 @@ TEST(Launcher, MergesFilesAndTakesPathKeys) {
 }
 
 TEST(Launcher, FailuresAreValuesForMainToPrint) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const auto paths = dir.write("paths.qlx", "# Path\nnet n\n");
   const auto duplicate = dir.write("twice.qlx", "# A\nk 1\nk 2\n");
   const struct {

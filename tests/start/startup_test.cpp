@@ -16,7 +16,7 @@ using Lines = std::vector<std::string>;
 
 // A story directory with tale.qlx as its main file; the configuration is built in the test.
 struct StoryFixture {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   std::string main_path = dir.path() + "/tale.qlx";
 
   LaunchInput input(std::vector<std::pair<std::string, std::string>> keys,

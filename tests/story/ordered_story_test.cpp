@@ -81,7 +81,7 @@ class OrderedLoaders : public ::testing::Test {
     story = dir.path() + "/story";
   }
 
-  testing::TempDir dir;
+  test_support::TempDir dir;
   std::string story;
   SettingsRegistry registry;
   CollectedDiagnostics diagnostics;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace quillon::testing {
+namespace quillon::test_support {
 
 struct RunResult {
   int status = -1;
@@ -44,4 +44,4 @@ inline RunResult run_quillon(const std::vector<std::string>& args, const std::st
   return result;
 }
 
-}  // namespace quillon::testing
+}  // namespace quillon::test_support

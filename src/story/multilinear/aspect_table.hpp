@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/string_map.hpp"
+#include "util/string_map.hpp"
 #include "story/story_engine.hpp"
 
 namespace quillon {
