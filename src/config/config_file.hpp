@@ -1,6 +1,7 @@
 // Reading one configuration file into a ConfigMap, with its failure kinds.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@ enum class ConfigErrorKind {
   read_failed,
   section_too_long,  // the open headers' path exceeds kMaxSectionPath (config/header_line.hpp)
 };
+inline constexpr std::size_t kConfigErrorKindCount = 5;
 
 struct [[nodiscard]] ConfigError {
   ConfigErrorKind kind;

@@ -30,6 +30,7 @@ enum class DialogErrorKind {
   section_too_long,          // "Section name longer than {} bytes" (kMaxSectionPath)
   parameter_too_long,        // "Parameter name longer than {} bytes" (kMaxSectionPath)
 };
+inline constexpr std::size_t kDialogErrorKindCount = 11;
 
 struct [[nodiscard]] DialogError {
   DialogErrorKind kind;

@@ -25,6 +25,7 @@ enum class SceneValueErrorKind {
   object_anchor,  // "Parsing object anchor parameter failed: {}"
   color,          // "Color '{}' does not exist"
 };
+inline constexpr std::size_t kSceneValueErrorKindCount = 7;
 
 struct [[nodiscard]] SceneValueError {
   SceneValueErrorKind kind;

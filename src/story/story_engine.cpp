@@ -2,7 +2,10 @@
 
 #include <fmt/core.h>
 
+#include <array>
+
 #include "dialog/dialog_loader.hpp"
+#include "util/enum_table.hpp"
 #include "util/files.hpp"
 
 namespace quillon {
@@ -21,19 +24,23 @@ StoryLoadError StoryLoadError::plain(const DialogError& error) {
   return result;
 }
 
+namespace {
+
+// Each with the detail in its slot.
+constexpr std::array<EnumText<StoryLoadErrorKind>, kStoryLoadErrorKindCount> kLoadErrorTexts{{
+    {StoryLoadErrorKind::io, "IO error: {}"},
+    {StoryLoadErrorKind::dialog, "Dialog parsing error: {}"},
+    {StoryLoadErrorKind::plain, "{}"},
+    {StoryLoadErrorKind::multilinear, "Multilinear parsing error: {}"},
+    {StoryLoadErrorKind::setting_value, "{}"},
+}};
+static_assert(in_enum_order(kLoadErrorTexts, &EnumText<StoryLoadErrorKind>::key),
+              "StoryLoadError::message indexes the table by kind");
+
+}  // namespace
+
 std::string StoryLoadError::message() const {
-  switch (kind_) {
-    case StoryLoadErrorKind::io:
-      return fmt::format("IO error: {}", detail_);
-    case StoryLoadErrorKind::dialog:
-      return fmt::format("Dialog parsing error: {}", detail_);
-    case StoryLoadErrorKind::multilinear:
-      return fmt::format("Multilinear parsing error: {}", detail_);
-    case StoryLoadErrorKind::plain:
-    case StoryLoadErrorKind::setting_value:
-      break;
-  }
-  return detail_;
+  return fmt::format(fmt::runtime(kLoadErrorTexts[static_cast<std::size_t>(kind_)].text), detail_);
 }
 
 std::vector<EventId> candidate_events(const std::vector<EventId>& events,

@@ -139,6 +139,7 @@ enum class StoryLoadErrorKind {
   // program like the others but is not printed as a loading error.
   setting_value,
 };
+inline constexpr std::size_t kStoryLoadErrorKindCount = 5;
 
 class [[nodiscard]] StoryLoadError {
  public:

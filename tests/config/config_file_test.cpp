@@ -153,5 +153,14 @@ TEST(ConfigMap, OrderSurvivesManyTakes) {
   EXPECT_NE(map.find("777"), nullptr);
 }
 
+TEST(ConfigFile, EveryErrorKindHasItsText) {
+  for (std::size_t k = 0; k < kConfigErrorKindCount; ++k) {
+    const ConfigError error{static_cast<ConfigErrorKind>(k), "tale.qlx", "A:k"};
+    const std::string message = error.message();
+    EXPECT_NE(message.find("tale.qlx"), std::string::npos) << message;
+    EXPECT_EQ(message.find_first_of("{}"), std::string::npos) << message;
+  }
+}
+
 }  // namespace
 }  // namespace quillon

@@ -256,5 +256,15 @@ TEST_F(DialogParse, LineEndsAndWhiteSpace) {
   EXPECT_EQ(script.blocks, blocks);
 }
 
+TEST(DialogError, EveryKindHasItsText) {
+  for (std::size_t k = 0; k < kDialogErrorKindCount; ++k) {
+    const DialogError error{static_cast<DialogErrorKind>(k), "a.pk", "detail",
+                            SceneValueError{SceneValueErrorKind::color, "zz"}};
+    const std::string message = error.message();
+    EXPECT_FALSE(message.empty()) << k;
+    EXPECT_EQ(message.find_first_of("{}"), std::string::npos) << message;
+  }
+}
+
 }  // namespace
 }  // namespace quillon
