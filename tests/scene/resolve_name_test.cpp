@@ -5,7 +5,6 @@
 
 #include "scene/setting_parse.hpp"
 #include "support/config_text.hpp"
-#include "support/config_text.hpp"
 
 namespace quillon {
 namespace {
