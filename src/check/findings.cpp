@@ -18,7 +18,6 @@ std::string location(const Finding& finding) {
 }
 
 std::string joined_path(const std::vector<std::string>& path) {
-  if (path.empty()) return "(the start)";
   std::string out;
   for (const std::string& step : path) {
     if (!out.empty()) out += " > ";
@@ -125,7 +124,11 @@ std::string format_text(const Report& report) {
     out += ": ";
     out += finding.message;
     if (finding.kind == FindingKind::ending || finding.kind == FindingKind::event_without_dialog) {
-      out += fmt::format(" (shortest way: {})", joined_path(finding.path));
+      if (!finding.path.empty()) {
+        out += fmt::format(" (shortest way: {})", joined_path(finding.path));
+      } else if (finding.kind == FindingKind::event_without_dialog) {
+        out += " (at the start)";
+      }
     }
     out += '\n';
   }
