@@ -41,20 +41,11 @@ inline constexpr const char* kDialogs =
     "# b\nBen: Four.\n\n- Timing:letter 0\n\n"
     "# c\nCal: Five.\n- Color:foreground 1234\nSix.\n";
 
-// A directory removed with everything in it when the run ends. Its own destructor does it: an
-// atexit handler registered while the directory's static is being made would run after that
-// static is destroyed and read a freed string.
-struct RemovedAtExit {
-  std::string path;
-  ~RemovedAtExit() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-};
-
 // Three small stories in a directory of their own, made once per run.
 inline const std::string& story_dir() {
-  static const RemovedAtExit dir{[] {
+  // Never destroyed: the exit handler below removes the directory after static destructors
+  // may already have run.
+  static const std::string& dir = *new std::string([] {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillon-fuzz-XXXXXX").string();
     std::string made = ::mkdtemp(pattern.data());
     write_story_file(made + "/ordered/tale.qlx", "# Path\norder order.txt\nstory dialogs\n");
@@ -74,9 +65,13 @@ inline const std::string& story_dir() {
         made + "/multilinear/tale.mld",
         "# a\nroad: start > left\n\n# b\nroad: start > right\n\n# c\nroad: left > start\n");
     write_story_file(made + "/multilinear/tale.pk", kDialogs);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(story_dir(), ignored);
+    });
     return made;
-  }()};
-  return dir.path;
+  }());
+  return dir;
 }
 
 class NoLoop final : public quillon::LoopControl {
@@ -88,15 +83,15 @@ template <quillon::StoryEngine E>
 std::unique_ptr<quillon::Player<E>> start_player(const std::string& kind,
                                                  quillon::Diagnostics& diagnostics) {
   const std::vector<std::string> args{story_dir() + "/" + kind + "/tale.qlx"};
-  auto input = quillon::launch(args, diagnostics);
+  auto input = quillon::launch(args);
   require(input.has_value(), "fuzz story launches");
   auto started = quillon::start_story(std::move(*input), diagnostics);
   require(started.has_value(), "fuzz story starts");
   quillon::PlayerSetup setup = quillon::take_player_setup(*started);
   auto& story = std::get<quillon::StartedEngine<E>>(started->story);
   return std::make_unique<quillon::Player<E>>(
-      std::move(story.loaded.engine), std::move(story.loaded.event_dialogs),
-      std::move(story.initial_record), std::move(setup), quillon::OpenSoundOutput{}, diagnostics);
+      std::move(story.engine), std::move(story.event_dialogs), std::move(story.initial_record),
+      std::move(setup), quillon::OpenSoundOutput{}, diagnostics);
 }
 
 }  // namespace quillon::fuzz

@@ -36,7 +36,7 @@ std::expected<void, DialogError> walk_into(const std::string& path, const Dialog
       // The parent listed this entry, so it exists; a tree deeper than the system's path limit
       // would otherwise lose its dialogs without a word.
       if (listing.error().code == ENAMETOOLONG) {
-        return std::unexpected(DialogError{DialogError::Kind::open_failed, path,
+        return std::unexpected(DialogError{DialogErrorKind::open_failed, path,
                                            std::move(listing.error().text), std::nullopt});
       }
       return {};
@@ -63,8 +63,8 @@ std::expected<std::vector<KeyedDialog>, DialogError> load_dialog_file(const std:
                                                                       Diagnostics& diagnostics) {
   auto text = read_file(path);
   if (!text) {
-    const auto kind = text.error().kind == FileErrorKind::open ? DialogError::Kind::open_failed
-                                                               : DialogError::Kind::read_failed;
+    const auto kind = text.error().kind == FileErrorKind::open ? DialogErrorKind::open_failed
+                                                               : DialogErrorKind::read_failed;
     return std::unexpected(DialogError{kind, path, std::move(text.error().text), std::nullopt});
   }
   return parse_dialog(*text, components, registry, diagnostics, path);

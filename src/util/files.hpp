@@ -17,7 +17,7 @@ namespace quillon {
 // which is never read; read: reading it failed, or it went on past the read's limit.
 enum class FileErrorKind { open, not_a_file, read };
 
-struct FileError {
+struct [[nodiscard]] FileError {
   FileErrorKind kind;
   std::string text;  // the system's error text, e.g. "No such file or directory"
   int code = 0;      // the errno value behind `text`, 0 where no system call failed
@@ -46,7 +46,8 @@ inline constexpr std::string_view kSocketText = "Is a socket";
 // pipe or FIFO is read up to the limit; a directory or a device is refused (not_a_file). Past
 // the limit the read fails with kFileTooLargeText, or, with OverLimit::truncate, returns the
 // first max_bytes bytes.
-std::expected<std::string, FileError> read_file(const std::string& path, ReadLimit limit = {});
+[[nodiscard]] std::expected<std::string, FileError> read_file(const std::string& path,
+                                                              ReadLimit limit = {});
 
 // Lines of a text: a line ends at LF, a CR directly before the LF is removed with it; the last
 // line needs no LF (a final LF does not start an empty line). A lone CR stays in the line.
@@ -59,7 +60,8 @@ struct DirEntry {
 };
 
 // Entries of a directory sorted by name (byte order), without "." and "..".
-std::expected<std::vector<DirEntry>, FileError> list_directory(const std::string& path);
+[[nodiscard]] std::expected<std::vector<DirEntry>, FileError> list_directory(
+    const std::string& path);
 
 // Guards a recursive directory walk against symbolic links: each directory (by device and
 // inode) is entered at most once during the walk, so a link back up the tree does not make it
@@ -86,7 +88,7 @@ std::string os_error_text(int error_number);
 // file). A symbolic link is followed: the file it leads to is replaced and the link stays. The
 // new file keeps the old one's permission bits; an existing file the process may not write, or
 // one that is not a regular file, is not replaced. Returns the system's error text on failure.
-std::expected<void, std::string> write_file_atomically(const std::string& path,
-                                                       std::string_view bytes);
+[[nodiscard]] std::expected<void, std::string> write_file_atomically(const std::string& path,
+                                                                     std::string_view bytes);
 
 }  // namespace quillon

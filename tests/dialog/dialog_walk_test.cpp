@@ -11,7 +11,7 @@
 namespace quillon {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 // The first line of each dialog's first block: enough to tell the dialogs apart.
 std::vector<std::string> first_lines(const std::vector<DialogScript>& dialogs) {
@@ -113,7 +113,7 @@ TEST_F(DialogWalk, FirstErrorEndsTheWalk) {
   const std::string folder = dir.mkdir("folder.pk/inner");
   const auto as_file = load_dialog_file(dir.path() + "/folder.pk", {}, registry, diagnostics);
   ASSERT_FALSE(as_file);
-  EXPECT_EQ(as_file.error().kind, DialogError::Kind::read_failed);
+  EXPECT_EQ(as_file.error().kind, DialogErrorKind::read_failed);
 }
 
 TEST_F(DialogWalk, UnreadableDialogFileIsAnOpenError) {
@@ -133,7 +133,7 @@ namespace quillon {
 namespace {
 
 TEST(DialogWalkCycles, SymbolicLinkCyclesEndTheWalk) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.write("story/a.pk", "a: alpha\n");
   ASSERT_EQ(::symlink(".", (dir.path() + "/story/self").c_str()), 0);
   ASSERT_EQ(::symlink("..", (dir.path() + "/story/up").c_str()), 0);
@@ -157,7 +157,7 @@ namespace {
 // by the first way in name order.
 TEST(DialogWalkCycles, LinksToOneDirectoryFromSeveralPlacesReadItOnce) {
   constexpr int kDepth = 12;
-  testing::TempDir dir;
+  test_support::TempDir dir;
   for (int level = 0; level <= kDepth; ++level) {
     const std::string here = dir.path() + "/d" + std::to_string(level);
     dir.write("d" + std::to_string(level) + "/x.pk", "x: level " + std::to_string(level) + "\n");
@@ -194,14 +194,14 @@ namespace {
 // Below the system's path limit a directory cannot be named; its dialogs are not dropped
 // silently but the walk stops with the system's reason.
 TEST(DialogWalkCycles, ATreeDeeperThanThePathLimitIsAnError) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string story = dir.mkdir("story");
   const std::string name(200, 'n');
-  ASSERT_TRUE(testing::make_deep_tree(story, name, 25, "x.pk", "x: deep\n"));
+  ASSERT_TRUE(test_support::make_deep_tree(story, name, 25, "x.pk", "x: deep\n"));
   SettingsRegistry registry;
   CollectedDiagnostics diagnostics;
   const auto map = load_dialog_map(story, registry, diagnostics);
-  testing::remove_deep_tree(story);
+  test_support::remove_deep_tree(story);
   ASSERT_FALSE(map);
   const std::string message = map.error().message();
   EXPECT_TRUE(message.starts_with("Error while opening story file " + story + "/" + name + "/"))

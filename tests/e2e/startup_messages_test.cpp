@@ -8,10 +8,10 @@
 namespace quillon {
 namespace {
 
-using testing::run_quillon;
+using test_support::run_quillon;
 
 TEST(StartupMessages, WarningsInStartupOrder) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.write("tale.pk", "Ann: Hi\n- Timing:fast 1\n");
   // The last key is a malformed scene value: the start ends there, before any window.
   dir.write("tale.qlx", R"(# Path
@@ -55,7 +55,7 @@ background zz
 
 // A story file cannot drive the reader's terminal through the messages that quote it.
 TEST(StartupMessages, ControlCharactersOfTheStoryAreEscaped) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.write("tale.pk", "Ann: Hi\n- Timing:\x1b]0;owned\x07\x1b[2J 1\n");
   dir.write("tale.qlx", "# Color\nbackground zz\n");
   const auto result = run_quillon({"tale.qlx"}, dir.path());
@@ -66,7 +66,7 @@ TEST(StartupMessages, ControlCharactersOfTheStoryAreEscaped) {
 }
 
 TEST(StartupMessages, LoadingErrorEndsTheStart) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.write("tale.qlx", "# Style\nmenu-text fff\n# Path\norder order.txt\n");
   const auto result = run_quillon({"tale.qlx"}, dir.path());
   EXPECT_EQ(result.status, 1);

@@ -16,8 +16,8 @@
 namespace quillon {
 namespace {
 
-using testing::render;
-using testing::TempDir;
+using test_support::render;
+using test_support::TempDir;
 
 // Every event as "name/parts: groups", one per line.
 std::string events_of(const MultilinearDescription& d) {
@@ -308,7 +308,7 @@ namespace quillon {
 namespace {
 
 TEST(DescriptionFile, SymbolicLinkCyclesEndTheWalk) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.write("story/a.mld", "# A\ndoor: closed > open\n");
   ASSERT_EQ(::symlink(".", (dir.path() + "/story/self").c_str()), 0);
   ASSERT_EQ(::symlink("..", (dir.path() + "/story/up").c_str()), 0);
@@ -328,7 +328,7 @@ namespace {
 // by the first way in name order.
 TEST(DescriptionFile, LinksToOneDirectoryFromSeveralPlacesReadItOnce) {
   constexpr int kDepth = 12;
-  testing::TempDir dir;
+  test_support::TempDir dir;
   std::string expected;
   std::string prefix;
   for (int level = 0; level <= kDepth; ++level) {
@@ -355,13 +355,13 @@ namespace {
 
 // A tree deeper than the system's path limit exists; the error says why it cannot be read.
 TEST(DescriptionFile, ATreeDeeperThanThePathLimitIsAnError) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string story = dir.mkdir("story");
   const std::string name(200, 'n');
-  ASSERT_TRUE(testing::make_deep_tree(story, name, 25, "x.mld", "# E\ndoor: closed > open\n"));
+  ASSERT_TRUE(test_support::make_deep_tree(story, name, 25, "x.mld", "# E\ndoor: closed > open\n"));
   MultilinearDescription d;
   const auto read = read_description(story, d);
-  testing::remove_deep_tree(story);
+  test_support::remove_deep_tree(story);
   ASSERT_FALSE(read);
   const std::string message = read.error().message();
   EXPECT_TRUE(message.starts_with("Error parsing \"" + story + "/" + name + "/")) << message;

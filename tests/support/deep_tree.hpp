@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillon::testing {
+namespace quillon::test_support {
 
 // Makes `levels` nested directories named `name` under `base` and writes `file_name` with
 // `bytes` into the lowest one. Returns false when the tree could not be made.
@@ -59,4 +59,4 @@ inline void remove_deep_tree(const std::string& base) {
   if (dir >= 0) remove_tree_below(dir);
 }
 
-}  // namespace quillon::testing
+}  // namespace quillon::test_support

@@ -31,7 +31,7 @@ TEST(Diagnostics, ControlCharactersFromInputAreEscaped) {
 
 // What reaches standard error is the escaped line and its line feed.
 TEST(Diagnostics, TheStandardErrorSinkEscapesEveryLine) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.write("err", "");
   std::fflush(stderr);
   const int saved = ::dup(STDERR_FILENO);

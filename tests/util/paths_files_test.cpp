@@ -75,7 +75,7 @@ TEST(Files, SplitLines) {
 }
 
 TEST(Files, ReadListAndWriteAtomically) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.write("b.txt", "bee");
   dir.write("a.txt", "ay");
   dir.mkdir("c");
@@ -109,7 +109,7 @@ namespace quillon {
 namespace {
 
 TEST(Files, ANamedPipeWithoutWriterReadsAsEmpty) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string fifo = dir.path() + "/story.pk";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const auto bytes = read_file(fifo);
@@ -126,7 +126,7 @@ namespace {
 // Devices have no end or are not ours to read; named directly or through a link they are
 // refused instead of read until memory runs out.
 TEST(Files, DevicesAreRefused) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string link = dir.path() + "/story.pk";
   ASSERT_EQ(::symlink("/dev/zero", link.c_str()), 0);
   struct Case {
@@ -192,7 +192,7 @@ TEST(Files, AStreamIsReadUpToTheLimit) {
 
 // A regular file is read whole into a buffer sized by its length, not grown by doubling.
 TEST(Files, ARegularFileIsReadByItsSize) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string text(3'000'001, 'y');
   const std::string path = dir.write("big.pk", text);
   const auto bytes = read_file(path);
@@ -218,7 +218,7 @@ bool is_link(const std::string& path) {
 // A settings file kept elsewhere and linked into place: the write replaces the file the link
 // leads to (whether it exists yet or not, through a chain of links) and the link stays.
 TEST(Files, WritingThroughALinkReplacesTheFileItLeadsTo) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.mkdir("real");
   const std::string real = dir.write("real/tale.usr", "old");
   ::chmod(real.c_str(), 0640);
@@ -257,7 +257,7 @@ TEST(Files, WritingThroughALinkReplacesTheFileItLeadsTo) {
 
 // Only a regular file is replaced: a link to a device or a FIFO is refused and left alone.
 TEST(Files, OnlyARegularFileIsReplaced) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string fifo = dir.path() + "/fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string null_link = dir.path() + "/null.usr";
