@@ -54,6 +54,8 @@ class Canvas {
   // Moves the origin to `origin`, given in surface pixels from the top-left corner; it stays for
   // the rest of the frame or until set again.
   virtual void set_origin(Point origin) = 0;
+  // The current origin in surface pixels from the top-left corner.
+  virtual Point origin() const = 0;
 
   // Paints the whole surface with `color`; whatever was drawn before in this frame is covered.
   virtual void clear(Color color) = 0;
@@ -72,7 +74,9 @@ class Canvas {
   [[nodiscard]] virtual std::expected<LoadedImage, std::string> load_image(
       const std::string& path) = 0;
 
-  // Draws `text` (UTF-8) at `at` and returns its advance in pixels.
+  // Draws `text` (UTF-8) at `at` and returns its advance in pixels. A text far wider than the
+  // surface may be laid out only as far as it can fill the surface's width; the alignment then
+  // places that start, and the advance is that start's.
   virtual float text(Point at, std::string_view text, const TextStyle& style) = 0;
   // The advance of `text` in pixels, as drawn (shaped, kerning included).
   virtual float measure_text(FontSlot font, float size, std::string_view text) = 0;

@@ -24,6 +24,7 @@ void RecordingCanvas::add_image(const std::string& path, int width, int height) 
 }
 
 void RecordingCanvas::set_origin(Point origin) {
+  origin_ = origin;
   calls_.emplace_back(std::in_place_type<recorded::SetOrigin>, origin);
 }
 

@@ -86,6 +86,7 @@ class RecordingCanvas final : public MeasuringCanvas {
 
   PixelSize size() const override { return size_; }
   void set_origin(Point origin) override;
+  Point origin() const override { return origin_; }
   void clear(Color color) override;
   void fill_rect(Rect rect, Color color) override;
   void fill_rounded_rect(Rect rect, float radius, Color color) override;
@@ -101,6 +102,7 @@ class RecordingCanvas final : public MeasuringCanvas {
  private:
   FontEngine fonts_;
   PixelSize size_;
+  Point origin_{};
   std::vector<DrawCall> calls_;
   std::map<std::string, std::pair<int, int>> preset_images_;
   std::vector<std::string> load_requests_;

@@ -163,17 +163,49 @@ std::expected<LoadedImage, std::string> DrawListCanvas::load_image(const std::st
 
 float DrawListCanvas::text(Point at, std::string_view text, const TextStyle& style) {
   if (!finite({at.x, at.y, style.size})) return 0;
-  const ShapedText shaped = fonts_.shape(style.font, style.size, text);
+  // A line wider than the surface cannot show whole, and shaping megabytes of it every frame
+  // for nothing would cost seconds and gigabytes: only a start of the text that fills the
+  // surface's width is shaped (a window that grows until it does, or holds the whole text),
+  // and that start is what the alignment places.
+  const float limit = static_cast<float>(list_.size.width) + 2 * style.size;
+  ShapedText shaped;
+  for (std::size_t window = 1024;; window *= 4) {
+    std::size_t end = std::min(text.size(), window);
+    while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+      --end;  // a whole character
+    }
+    shaped = fonts_.shape(style.font, style.size, text.substr(0, end));
+    if (end == text.size() || shaped.advance > limit) break;
+  }
+  if (shaped.advance > limit) {
+    // The start is cut where it passes the limit, so that is what the alignment centres.
+    const auto past = std::find_if(shaped.glyphs.begin(), shaped.glyphs.end(),
+                                   [&](const PlacedGlyph& placed) { return placed.x > limit; });
+    if (past != shaped.glyphs.end()) {
+      shaped.advance = past->x;
+      shaped.glyphs.erase(past, shaped.glyphs.end());
+    }
+  }
   if (style.color.a() == 0 || shaped.glyphs.empty()) return shaped.advance;
-  const Point start =
-      aligned_baseline(at, style.align, shaped.advance, fonts_.metrics(style.font, style.size));
+  const FontMetrics metrics = fonts_.metrics(style.font, style.size);
+  const Point start = aligned_baseline(at, style.align, shaped.advance, metrics);
   const float pen_x = origin_.x + start.x;
   const float baseline = std::round(origin_.y + start.y);
+  // A line entirely above or below the surface shows nothing.
+  if (baseline + style.size * 2 < 0 ||
+      baseline - style.size * 2 > static_cast<float>(list_.size.height)) {
+    return shaped.advance;
+  }
   for (const PlacedGlyph& placed : shaped.glyphs) {
+    // Glyphs outside the surface are not drawn (a glyph reaches at most about its size past
+    // its pen position).
+    const float pen = pen_x + placed.x;
+    if (pen + 2 * style.size < 0) continue;
+    if (pen - 2 * style.size > static_cast<float>(list_.size.width)) break;
     const auto glyph = atlas_.glyph(fonts_, style.font, placed.glyph, style.size);
     if (!glyph || glyph->width == 0) continue;
     // Whole pixels keep the atlas's texels sharp.
-    const float x0 = std::round(pen_x + placed.x) + glyph->left;
+    const float x0 = std::round(pen) + glyph->left;
     const float y0 = baseline + std::round(placed.y) - glyph->top;
     const float x1 = x0 + static_cast<float>(glyph->width) * glyph->scale;
     const float y1 = y0 + static_cast<float>(glyph->height) * glyph->scale;

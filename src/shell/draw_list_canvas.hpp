@@ -21,6 +21,7 @@ class DrawListCanvas final : public MeasuringCanvas {
 
   PixelSize size() const override { return list_.size; }
   void set_origin(Point origin) override { origin_ = origin; }
+  Point origin() const override { return origin_; }
   void clear(Color color) override;
   void fill_rect(Rect rect, Color color) override;
   void fill_rounded_rect(Rect rect, float radius, Color color) override;

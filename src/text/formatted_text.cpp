@@ -110,6 +110,27 @@ std::size_t skip_white_space(std::string_view text, std::size_t from, std::size_
   return from;
 }
 
+// How many bytes of text.substr(from) fit into `width`, as break_text would answer for the whole
+// rest, but asking only about a window of it: a line holds a few hundred bytes, and breaking
+// the whole rest of a paragraph of megabytes for each of its lines would cost time and memory
+// for text no line can show. The window grows until the answer stops short of its end by more
+// than line breaking looks ahead, or it holds the whole rest.
+std::size_t fitting_bytes(Canvas& canvas, FontSlot font, float size, std::string_view text,
+                          std::size_t from, float width) {
+  constexpr std::size_t kLookahead = 64;
+  std::size_t window = 1024;
+  for (;;) {
+    std::size_t end = std::min(text.size(), from + window);
+    while (end < text.size() && end > from &&
+           (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+      --end;  // a whole character
+    }
+    const std::size_t fits = canvas.break_text(font, size, text.substr(from, end - from), width);
+    if (end == text.size() || fits + kLookahead < end - from) return fits;
+    window *= 4;
+  }
+}
+
 }  // namespace
 
 std::size_t draw_paragraph(Canvas& canvas, std::string_view text, std::size_t show_bytes,
@@ -128,8 +149,12 @@ std::size_t draw_paragraph(Canvas& canvas, std::string_view text, std::size_t sh
   while (i < text.size()) {
     const FontSlot font = font_of(flags);
     const SizeShift drawn = size_of(flags, s);
-    const std::size_t fits =
-        canvas.break_text(font, drawn.size, text.substr(i), placement.right - x);
+    // A line's top lies at most a size above its baseline; below the surface nothing shows.
+    if (line_start &&
+        placement.baseline + static_cast<float>(line) * s - s > placement.visible_bottom) {
+      break;
+    }
+    const std::size_t fits = fitting_bytes(canvas, font, drawn.size, text, i, placement.right - x);
     if (fits == 0) {
       // A font or size change late in a line can leave too little room for the next piece;
       // it belongs on the next line. Only a piece that fits no line ends the paragraph.
@@ -216,8 +241,10 @@ void draw_text_block(Canvas& canvas, std::span<const std::string_view> paragraph
       .baseline = (box.top + box.corner) * unit + s / 2,
       .color = color,
       .stroke_width = line_width * unit,
+      .visible_bottom = static_cast<float>(canvas.size().height) - canvas.origin().y,
   };
   for (std::size_t k = 0; k < paragraphs.size(); ++k) {
+    if (placement.baseline - s > placement.visible_bottom) break;
     std::size_t show = paragraphs[k].size();
     if (reveal) {
       if (k > reveal->line) break;

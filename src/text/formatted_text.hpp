@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +44,10 @@ struct ParagraphPlacement {
   float baseline = 0;      // the first visual line's baseline
   Color color;             // text and decoration lines
   float stroke_width = 0;  // underline and strike lines
+  // Nothing below this y can show (the surface's bottom edge): the layout stops at the first
+  // visual line whose top lies below it, so a text far longer than the view costs no more
+  // than the lines that can be seen.
+  float visible_bottom = std::numeric_limits<float>::infinity();
 };
 
 // Draws the first `show_bytes` bytes of `text` (a paragraph with markup) and returns the
@@ -54,7 +59,8 @@ struct ParagraphPlacement {
 // (small sits high, low sits low, neither leaves the line), and underline and strike lines lie
 // at the run's box top plus its size and plus its size / 1.5. A piece that does not fit the
 // rest of a line after a font change starts the next line; one that fits no line ends the
-// paragraph. A size that is not positive draws nothing and counts 0 lines.
+// paragraph. A size that is not positive draws nothing and counts 0 lines. The layout stops at
+// the first visual line that starts below `visible_bottom`; the count then ends there too.
 std::size_t draw_paragraph(Canvas& canvas, std::string_view text, std::size_t show_bytes,
                            const ParagraphPlacement& placement);
 
@@ -73,7 +79,8 @@ struct TextBox {
 // (left + width - corner) x unit, the first baseline at (top + corner) x unit + s / 2, each
 // paragraph below the visual lines of those above it. With a reveal position the paragraphs
 // before its line are drawn in full, its line up to `shown` bytes, later ones not at all.
-// A unit or text size that is not positive draws nothing.
+// A unit or text size that is not positive draws nothing. Lines below the canvas's surface are
+// not laid out.
 void draw_text_block(Canvas& canvas, std::span<const std::string_view> paragraphs,
                      std::optional<RevealPosition> reveal, const TextBox& box, Color color,
                      float line_width, float unit);

@@ -218,6 +218,44 @@ std::string jpeg_announcing(const test_support::TempDir& dir, std::uint16_t widt
   return bytes;
 }
 
+// A title of hundreds of kilobytes: only the glyphs that can show become quads, and only a
+// start of the text that fills the surface is laid out, centred as a whole would be.
+TEST_F(DrawListCanvasTest, ALineFarWiderThanTheSurfaceDrawsOnlyWhatShows) {
+  std::string title;
+  while (title.size() < 600'000) title += "Title ";
+  const TextStyle style{.font = FontSlot::default_regular,
+                        .size = 20,
+                        .color = Color::from_rgba(255, 255, 255, 255),
+                        .align = {HorizontalAlign::center, VerticalAlign::middle}};
+  const float advance = canvas().text({320, 180}, title, style);
+  EXPECT_GT(advance, 640);
+  EXPECT_LT(advance, 640 + 4 * style.size);
+  const std::size_t quads = list().vertices.size() / 4;
+  EXPECT_GT(quads, 30u);
+  EXPECT_LT(quads, 200u);
+  for (const Vertex& v : list().vertices) {
+    EXPECT_GT(v.x, -2 * style.size);
+    EXPECT_LT(v.x, 640 + 2 * style.size);
+  }
+  // The laid-out start begins at the left edge, as the text's own start.
+  const float leftmost =
+      std::min_element(list().vertices.begin(), list().vertices.end(),
+                       [](const Vertex& a, const Vertex& b) { return a.x < b.x; })
+          ->x;
+  EXPECT_LT(leftmost, style.size);
+
+  // Text wholly off the surface adds nothing; a short text is drawn whole as before.
+  const std::size_t before = list().vertices.size();
+  const TextStyle left{.font = FontSlot::default_regular, .size = 20, .color = style.color};
+  canvas().text({-5000, 100}, "Far to the left", left);
+  canvas().text({100, 5000}, "Far below", left);
+  canvas().text({100, -5000}, "Far above", left);
+  EXPECT_EQ(list().vertices.size(), before);
+  const float short_advance = canvas().text({100, 100}, "Shown", left);
+  EXPECT_EQ(list().vertices.size(), before + 5 * 4);
+  EXPECT_FLOAT_EQ(short_advance, canvas().measure_text(FontSlot::default_regular, 20, "Shown"));
+}
+
 TEST_F(DrawListCanvasTest, ImagesBeyondTheTextureLimitAreRefusedBeforeDecoding) {
   test_support::TempDir dir;
   const std::string vast_jpeg = jpeg_announcing(dir, 65000, 60000);

@@ -228,6 +228,35 @@ TEST_F(FormattedTextTest, ParagraphsWrapAtTheCanvasBreaksAndStackInTheBox) {
   EXPECT_GT(drawn[0].at.y - ascender, box.top * unit);
 }
 
+// A paragraph far longer than the view: the layout stops at the surface's bottom edge, and
+// the lines it lays out wrap as they do in the whole text.
+TEST_F(FormattedTextTest, AParagraphFarLongerThanTheViewStopsAtTheSurfaceBottom) {
+  std::string long_text;
+  while (long_text.size() < 100'000) long_text += "The river ran on and on, past every lamp. ";
+  const std::string_view paragraphs[] = {long_text, "Never reached."};
+  canvas().set_origin({640, 360});
+  const TextBox box{.left = -6, .top = -3, .width = 12, .corner = 0.25f, .text_size = 0.5f};
+  const float unit = 50;
+  draw_text_block(canvas(), paragraphs, std::nullopt, box, kInk, 0, unit);
+  const float s = box.text_size * unit;
+  const auto drawn = texts();
+  ASSERT_FALSE(drawn.empty());
+  // The surface ends 360 pixels below the origin: about 20 lines, none starting below it.
+  EXPECT_LT(drawn.back().at.y - 2 * s, 360.0f);
+  EXPECT_GT(drawn.back().at.y + s, 360.0f);
+  EXPECT_LT(drawn.size(), 100u);
+  for (const auto& text : drawn) EXPECT_NE(text.text, "Never reached.");
+  // The lines are those the canvas breaks the whole paragraph into.
+  const float width = (box.width - 2 * box.corner) * unit;
+  std::string_view rest = long_text;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::size_t n = canvas().break_text(FontSlot::default_regular, s, rest, width);
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(drawn.at(k).text, rest.substr(0, n));
+    rest.remove_prefix(n);
+  }
+}
+
 TEST_F(FormattedTextTest, ARevealedLineKeepsTheFullLinesWrapping) {
   const std::string_view text = "Words that *wrap* over three lines keep their places while shown";
   const float right = 10 + measure(FontSlot::default_regular, 20, "Words that wrap ov");
