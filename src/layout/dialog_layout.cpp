@@ -1,5 +1,6 @@
 #include "layout/dialog_layout.hpp"
 
+#include <cerrno>
 #include <utility>
 
 #include "util/unicode.hpp"
@@ -97,7 +98,12 @@ std::expected<DialogLayout, FileError> read_layout(const std::string& path,
                                                    Diagnostics& diagnostics) {
   auto text = read_file(path);
   if (!text) {
-    if (text.error().kind == FileErrorKind::open) return std::unexpected(text.error());
+    // A device is refused like a file that cannot be opened; a directory reads as empty.
+    const FileError& error = text.error();
+    if (error.kind == FileErrorKind::open ||
+        (error.kind == FileErrorKind::not_a_file && error.code != EISDIR)) {
+      return std::unexpected(error);
+    }
     return DialogLayout{};
   }
   return parse_layout(*text, diagnostics);

@@ -50,7 +50,8 @@ struct DialogLayout {
 // layout is still used. Reading stops at the first line that is not valid UTF-8.
 DialogLayout parse_layout(std::string_view text, Diagnostics& diagnostics);
 
-// Opens and parses the file; only a file that cannot be opened is an error (its system text).
+// Opens and parses the file; only a file that cannot be opened, or a device, is an error (its
+// system text).
 // A read error ends the layout where it happened, as the end of the file would.
 [[nodiscard]] std::expected<DialogLayout, FileError> read_layout(const std::string& path,
                                                                  Diagnostics& diagnostics);

@@ -1,6 +1,7 @@
 // The start-up as a reader meets it: a story with a problem in every reader of the start-up,
 // run through the built binary; the warnings must come in the order the start-up reads its keys.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
@@ -72,6 +73,44 @@ TEST(StartupMessages, LoadingErrorEndsTheStart) {
   EXPECT_EQ(result.status, 1);
   // The loader runs before the style keys are read, so its error is the only line.
   EXPECT_EQ(result.err, "Loading error: IO error: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// A device named as a story's file (here through a link) has no end: every reader refuses it
+// with its usual message instead of reading until memory runs out. (The layout, font and user
+// settings readers are tested where they live: the start would go on to open a window.)
+TEST(StartupMessages, ADeviceNamedAsAStoryFileIsRefused) {
+  test_support::TempDir dir;
+  ASSERT_EQ(::symlink("/dev/zero", (dir.path() + "/zero").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/urandom", (dir.path() + "/random.pk").c_str()), 0);
+  dir.write("tale.pk", "Ann: Hi\n");
+  dir.write("tale.mld", "# a\nroad: start > left\n");
+  const struct {
+    std::string config;
+    std::string message;
+  } cases[] = {
+      {"# Path\nstory random.pk\n",
+       "Loading error: Error while reading story file random.pk: Is a character device\n"},
+      {"# Path\norder zero\n", "Loading error: IO error: Is a character device\n"},
+      {"# Path\nnet zero\nnames tale.pk\n", "Loading error: IO error: Is a character device\n"},
+      {"# Path\nmultilinear tale.mld\naspects zero\n",
+       "Loading error: Multilinear parsing error: Error parsing aspect file \"zero\": Failed to "
+       "read multilinear aspect file\n"},
+  };
+  for (const auto& c : cases) {
+    dir.write("tale.qlx", c.config);
+    const auto result = run_quillon({"tale.qlx"}, dir.path());
+    EXPECT_EQ(result.status, 1) << c.config;
+    EXPECT_EQ(result.err, c.message) << c.config;
+  }
+  const auto config = run_quillon({"zero"}, dir.path());
+  EXPECT_EQ(config.status, 1);
+  EXPECT_EQ(config.err, "Input error while reading zero\n");
 }
 
 }  // namespace

@@ -169,6 +169,11 @@ TEST_F(FontEngineTest, RejectsWhatIsNotAFont) {
   EXPECT_FALSE(
       engine->add_font(FontSlot::mono, std::vector<unsigned char>(text.begin(), text.end())));
   EXPECT_NEAR(engine->measure(FontSlot::mono, 100, "i"), 60.2f, 0.05f);
+  // A device named as a font file is refused, not read without end.
+  const auto device = engine->add_font_file(FontSlot::mono, "/dev/zero");
+  ASSERT_FALSE(device);
+  EXPECT_EQ(device.error(), "Is a character device");
+  EXPECT_NEAR(engine->measure(FontSlot::mono, 100, "i"), 60.2f, 0.05f);
 }
 
 TEST_F(FontEngineTest, RasterisesGlyphsAtTheDrawnSize) {

@@ -1,6 +1,7 @@
 #include "layout/dialog_layout.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/temp_dir.hpp"
 
@@ -139,6 +140,14 @@ TEST(DialogLayoutFile, OpenFailureIsTheOnlyError) {
   const auto directory = read_layout(dir.path(), diag);
   ASSERT_TRUE(directory);
   EXPECT_TRUE(directory->elements.empty());
+  // A device, named directly or through a link, has no end: it is refused, not read.
+  const std::string link = dir.path() + "/zero.layout";
+  ASSERT_EQ(::symlink("/dev/zero", link.c_str()), 0);
+  for (const std::string& device : {std::string("/dev/urandom"), link}) {
+    const auto refused = read_layout(device, diag);
+    ASSERT_FALSE(refused) << device;
+    EXPECT_EQ(refused.error().text, "Is a character device");
+  }
   EXPECT_TRUE(diag.lines.empty());
 }
 

@@ -1,6 +1,7 @@
 #include "player/user_settings/user_settings.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -163,8 +164,16 @@ TEST(UserSettingsFile, MissingFileKeepsDefaults) {
   auto settings = settings_from({{"User:letter-speed", "1 2"}});
   load_user_settings(settings, dir.path() + "/none.usr");
   load_user_settings(settings, dir.path());  // a directory reads as nothing
+  // A device has no end: it is not read (nor ever replaced by a save).
+  const std::string device = dir.path() + "/zero.usr";
+  ASSERT_EQ(::symlink("/dev/zero", device.c_str()), 0);
+  load_user_settings(settings, device);
+  load_user_settings(settings, "/dev/urandom");
   EXPECT_EQ(settings.value(UserSettingKind::letter_speed), 1.0f);
   EXPECT_TRUE(settings.show_controls());
+  CollectedDiagnostics diag;
+  EXPECT_FALSE(save_user_settings(settings, device, diag));
+  EXPECT_EQ(diag.lines, std::vector<std::string>{"Failed to save user settings to " + device});
 }
 
 TEST(UserSettingsFile, SaveRightAfterStart) {
