@@ -39,17 +39,17 @@ class TimedTitle final : public FrameClient {
   void handle_event(const WindowEvent& event, LoopControl& loop, const Modifiers& m) override {
     title_.handle_event(event, loop, m);
   }
-  void draw(DrawContext& context) override {
+  void draw(Canvas& canvas) override {
     if (ticks_ >= kTicks) {
       // Ending needs the loop's handle, which only events carry; a close request is one.
       SDL_Event quit{};
       quit.type = SDL_QUIT;
       SDL_PushEvent(&quit);
     }
-    title_.draw(context);
+    title_.draw(canvas);
     if (changing_) {
       const float x = static_cast<float>(ticks_ % 600);
-      context.canvas.fill_rounded_rect({x, 600, 80, 40}, 10, Color::from_rgba(200, 200, 60, 255));
+      canvas.fill_rounded_rect({x, 600, 80, 40}, 10, Color::from_rgba(200, 200, 60, 255));
     }
   }
 

@@ -10,7 +10,7 @@
 
 #include "layout/layout_drawing.hpp"
 #include "scene/scene_drawing.hpp"
-#include "shell/recording_canvas.hpp"
+#include "canvas/recording_canvas.hpp"
 
 namespace quillon {
 namespace {

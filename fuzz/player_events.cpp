@@ -8,7 +8,7 @@
 
 #include "fuzz_support.hpp"
 #include "player_story.hpp"
-#include "shell/recording_canvas.hpp"
+#include "canvas/recording_canvas.hpp"
 
 using quillon::fuzz::require;
 

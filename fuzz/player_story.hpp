@@ -81,14 +81,14 @@ template <quillon::StoryEngine E>
 std::unique_ptr<quillon::Player<E>> start_player(const std::string& kind,
                                                  quillon::Diagnostics& diagnostics) {
   const std::vector<std::string> args{story_dir() + "/" + kind + "/tale.qlx"};
-  auto input = quillon::launch(args, diagnostics);
+  auto input = quillon::launch(args);
   require(input.has_value(), "fuzz story launches");
   auto started = quillon::start_story(std::move(*input), diagnostics);
   require(started.has_value(), "fuzz story starts");
   quillon::PlayerSetup setup = quillon::take_player_setup(*started);
   auto& story = std::get<quillon::StartedEngine<E>>(started->story);
   return std::make_unique<quillon::Player<E>>(
-      std::move(story.loaded.engine), std::move(story.loaded.event_dialogs),
+      std::move(story.engine), std::move(story.event_dialogs),
       std::move(story.initial_record), std::move(setup), quillon::OpenSoundOutput{}, diagnostics);
 }
 

@@ -9,6 +9,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fonts/font_slot.hpp"
 #include "util/geometry.hpp"
@@ -68,7 +69,8 @@ class Canvas {
   virtual void fill_image_rect(ImageId image, Rect rect, float opacity) = 0;
 
   // Decodes a PNG or JPEG file. The error is the decoder's text.
-  virtual std::expected<LoadedImage, std::string> load_image(const std::string& path) = 0;
+  [[nodiscard]] virtual std::expected<LoadedImage, std::string> load_image(
+      const std::string& path) = 0;
 
   // Draws `text` (UTF-8) at `at` and returns its advance in pixels.
   virtual float text(Point at, std::string_view text, const TextStyle& style) = 0;
@@ -79,6 +81,11 @@ class Canvas {
   // space does not count against the width). The whole length when all of it fits; 0 when not
   // even the first piece fits. A mandatory break (a line feed) ends the count after it.
   virtual std::size_t break_text(FontSlot font, float size, std::string_view text, float width) = 0;
+  // The visual lines of a paragraph in `width` pixels: the ranges break_text gives when asked
+  // again for the rest of the text after each line, measured in one pass. The lines stop where
+  // not even the first piece of the rest fits; no lines for an empty text.
+  virtual std::vector<LineRange> break_lines(FontSlot font, float size, std::string_view text,
+                                             float width) = 0;
   virtual FontMetrics font_metrics(FontSlot font, float size) = 0;
 };
 

@@ -2,30 +2,38 @@
 
 #include <fmt/core.h>
 
+#include <array>
+
 #include "config/header_line.hpp"
+#include "util/enum_table.hpp"
 #include "util/files.hpp"
 #include "util/unicode.hpp"
 
 namespace quillon {
 
+namespace {
+
+// {path}: the file; {key}: the duplicate key; {limit}: kMaxSectionPath.
+constexpr std::array<EnumText<ConfigErrorKind>, kConfigErrorKindCount> kConfigErrorTexts{{
+    {ConfigErrorKind::open_failed, "Opening file {path} failed"},
+    {ConfigErrorKind::subheader_without_header, "File {path} has a subheader without a header"},
+    {ConfigErrorKind::duplicate_key, "Path {path} has a duplicate of key {key}"},
+    {ConfigErrorKind::read_failed, "Input error while reading {path}"},
+    {ConfigErrorKind::section_too_long, "File {path} has a section name longer than {limit} bytes"},
+}};
+static_assert(in_enum_order(kConfigErrorTexts, &EnumText<ConfigErrorKind>::key),
+              "ConfigError::message indexes the table by kind");
+
+}  // namespace
+
 std::string ConfigError::message() const {
-  switch (kind) {
-    case Kind::open_failed:
-      return fmt::format("Opening file {} failed", path);
-    case Kind::subheader_without_header:
-      return fmt::format("File {} has a subheader without a header", path);
-    case Kind::duplicate_key:
-      return fmt::format("Path {} has a duplicate of key {}", path, key);
-    case Kind::read_failed:
-      return fmt::format("Input error while reading {}", path);
-    case Kind::section_too_long:
-      return fmt::format("File {} has a section name longer than {} bytes", path, kMaxSectionPath);
-  }
-  return {};
+  return fmt::format(fmt::runtime(kConfigErrorTexts[static_cast<std::size_t>(kind)].text),
+                     fmt::arg("path", path), fmt::arg("key", key),
+                     fmt::arg("limit", kMaxSectionPath));
 }
 
 std::expected<ConfigMap, ConfigError> parse_config(std::string_view text, const std::string& path) {
-  using Kind = ConfigError::Kind;
+  using Kind = ConfigErrorKind;
   ConfigMap map;
   HeaderStack stack;
   for (const std::string_view raw : split_lines(text)) {
@@ -56,8 +64,8 @@ std::expected<ConfigMap, ConfigError> parse_config(std::string_view text, const 
 std::expected<ConfigMap, ConfigError> read_config_file(const std::string& path) {
   auto bytes = read_file(path);
   if (!bytes) {
-    const auto kind = bytes.error().kind == FileErrorKind::open ? ConfigError::Kind::open_failed
-                                                                : ConfigError::Kind::read_failed;
+    const auto kind = bytes.error().kind == FileErrorKind::open ? ConfigErrorKind::open_failed
+                                                                : ConfigErrorKind::read_failed;
     return std::unexpected(ConfigError{kind, path, {}});
   }
   return parse_config(*bytes, path);

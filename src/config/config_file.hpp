@@ -1,6 +1,7 @@
 // Reading one configuration file into a ConfigMap, with its failure kinds.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -9,15 +10,17 @@
 
 namespace quillon {
 
-struct ConfigError {
-  enum class Kind {
-    open_failed,
-    subheader_without_header,
-    duplicate_key,
-    read_failed,
-    section_too_long,  // the open headers' path exceeds kMaxSectionPath (config/header_line.hpp)
-  };
-  Kind kind;
+enum class ConfigErrorKind {
+  open_failed,
+  subheader_without_header,
+  duplicate_key,
+  read_failed,
+  section_too_long,  // the open headers' path exceeds kMaxSectionPath (config/header_line.hpp)
+};
+inline constexpr std::size_t kConfigErrorKindCount = 5;
+
+struct [[nodiscard]] ConfigError {
+  ConfigErrorKind kind;
   std::string path;  // exactly as typed on the command line
   std::string key;   // the full key, for duplicate_key
 
@@ -25,9 +28,10 @@ struct ConfigError {
 };
 
 // Reads and parses the file at `path`.
-std::expected<ConfigMap, ConfigError> read_config_file(const std::string& path);
+[[nodiscard]] std::expected<ConfigMap, ConfigError> read_config_file(const std::string& path);
 
 // Parses the text of a file; `path` only names the file in errors.
-std::expected<ConfigMap, ConfigError> parse_config(std::string_view text, const std::string& path);
+[[nodiscard]] std::expected<ConfigMap, ConfigError> parse_config(std::string_view text,
+                                                                 const std::string& path);
 
 }  // namespace quillon

@@ -17,21 +17,23 @@
 
 namespace quillon {
 
-struct DialogError {
-  enum class Kind {
-    colon_parameter_value,     // "Colon parameters are not allowed to have a value supplied"
-    open_failed,               // "Error while opening story file {}: {}"
-    read_failed,               // "Error while reading story file {}: {}"
-    subheader_without_header,  // "Subheader found without a matching header"
-    invalid_format,            // "Invalid dialog format" (odd indentation before "-")
-    invalid_indentation,       // "Invalid indentation level"
-    default_parameter_value,   // "Default parameters cannot have a value supplied"
-    duplicate_change,          // "Duplicate definition of change: {}"
-    setting_value,             // a malformed value: the SceneValueError's own message
-    section_too_long,          // "Section name longer than {} bytes" (kMaxSectionPath)
-    parameter_too_long,        // "Parameter name longer than {} bytes" (kMaxSectionPath)
-  };
-  Kind kind;
+enum class DialogErrorKind {
+  colon_parameter_value,     // "Colon parameters are not allowed to have a value supplied"
+  open_failed,               // "Error while opening story file {}: {}"
+  read_failed,               // "Error while reading story file {}: {}"
+  subheader_without_header,  // "Subheader found without a matching header"
+  invalid_format,            // "Invalid dialog format" (odd indentation before "-")
+  invalid_indentation,       // "Invalid indentation level"
+  default_parameter_value,   // "Default parameters cannot have a value supplied"
+  duplicate_change,          // "Duplicate definition of change: {}"
+  setting_value,             // a malformed value: the SceneValueError's own message
+  section_too_long,          // "Section name longer than {} bytes" (kMaxSectionPath)
+  parameter_too_long,        // "Parameter name longer than {} bytes" (kMaxSectionPath)
+};
+inline constexpr std::size_t kDialogErrorKindCount = 11;
+
+struct [[nodiscard]] DialogError {
+  DialogErrorKind kind;
   std::string path;    // open_failed, read_failed: the file
   std::string detail;  // open_failed, read_failed: the system's text; duplicate_change: the name
   std::optional<SceneValueError> value_error;  // setting_value
@@ -39,7 +41,7 @@ struct DialogError {
   std::string message() const;
   // A malformed setting value is fatal for the program with its own message rather than a
   // loading error; callers that prefix loading errors can tell it apart here.
-  bool is_setting_value_error() const { return kind == Kind::setting_value; }
+  bool is_setting_value_error() const { return kind == DialogErrorKind::setting_value; }
   friend bool operator==(const DialogError&, const DialogError&) = default;
 };
 
@@ -52,38 +54,33 @@ struct KeyedDialog {
 // directories and the file stem); `path` only names the file in the error for a line that is not
 // UTF-8. Dialogs come out in file order; sections without blocks are dropped. Unknown setting
 // names report "Setting not available: {}" and are skipped.
-std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog(std::string_view text,
-                                                                  const DialogKey& components,
-                                                                  SettingsRegistry& registry,
-                                                                  Diagnostics& diagnostics,
-                                                                  std::string_view path = {});
+[[nodiscard]] std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog(
+    std::string_view text, const DialogKey& components, SettingsRegistry& registry,
+    Diagnostics& diagnostics, std::string_view path = {});
 
 // Reads and parses one dialog file, whatever its extension.
-std::expected<std::vector<KeyedDialog>, DialogError> load_dialog_file(const std::string& path,
-                                                                      const DialogKey& components,
-                                                                      SettingsRegistry& registry,
-                                                                      Diagnostics& diagnostics);
+[[nodiscard]] std::expected<std::vector<KeyedDialog>, DialogError> load_dialog_file(
+    const std::string& path, const DialogKey& components, SettingsRegistry& registry,
+    Diagnostics& diagnostics);
 
 // Walks a story path: a directory is walked depth first with its entries sorted by name, each
 // entry's file stem appended to the components; a file with the extension pk is parsed; any
 // other file adds nothing. Every dialog found, in order of discovery.
-std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::string& path,
-                                                                  const DialogKey& components,
-                                                                  SettingsRegistry& registry,
-                                                                  Diagnostics& diagnostics);
+[[nodiscard]] std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(
+    const std::string& path, const DialogKey& components, SettingsRegistry& registry,
+    Diagnostics& diagnostics);
 
 // The walk from an empty component list, as an ordered list without keys (plain and ordered
 // stories) ...
-std::expected<std::vector<DialogScript>, DialogError> load_dialog_list(const std::string& path,
-                                                                       SettingsRegistry& registry,
-                                                                       Diagnostics& diagnostics);
+[[nodiscard]] std::expected<std::vector<DialogScript>, DialogError> load_dialog_list(
+    const std::string& path, SettingsRegistry& registry, Diagnostics& diagnostics);
 
 using DialogMap = std::map<DialogKey, DialogScript>;
 
 // ... or as a map by key, where a later dialog with an equal key replaces the earlier one
 // (Petri net and multilinear stories).
-std::expected<DialogMap, DialogError> load_dialog_map(const std::string& path,
-                                                      SettingsRegistry& registry,
-                                                      Diagnostics& diagnostics);
+[[nodiscard]] std::expected<DialogMap, DialogError> load_dialog_map(const std::string& path,
+                                                                    SettingsRegistry& registry,
+                                                                    Diagnostics& diagnostics);
 
 }  // namespace quillon

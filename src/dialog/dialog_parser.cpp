@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view kInvalidUtf8 = "the text is not valid UTF-8";
 
-DialogError error(DialogError::Kind kind, std::string detail = {}) {
+DialogError error(DialogErrorKind kind, std::string detail = {}) {
   return DialogError{kind, {}, std::move(detail), std::nullopt};
 }
 
@@ -75,14 +75,14 @@ class DialogParser {
   std::expected<void, DialogError> line(std::string_view raw) {
     const HeaderTest test = test_header_line(raw, headers_.size());
     if (std::holds_alternative<HeaderTooDeep>(test)) {
-      return std::unexpected(error(DialogError::Kind::subheader_without_header));
+      return std::unexpected(error(DialogErrorKind::subheader_without_header));
     }
     if (const auto* header = std::get_if<Header>(&test)) {
       finish_dialog();
       open_header(headers_, *header);
       // Every dialog below the header carries the path in its key.
       if (section_path_length(headers_) > kMaxSectionPath) {
-        return std::unexpected(error(DialogError::Kind::section_too_long));
+        return std::unexpected(error(DialogErrorKind::section_too_long));
       }
       return {};
     }
@@ -121,7 +121,7 @@ class DialogParser {
   }
 
   std::expected<void, DialogError> parameter_line(std::string_view after_dash, std::size_t spaces) {
-    using Kind = DialogError::Kind;
+    using Kind = DialogErrorKind;
     if (spaces % 2 != 0) return std::unexpected(error(Kind::invalid_format));
     const std::size_t level = spaces / 2;
     if (level > group_ends_.size()) return std::unexpected(error(Kind::invalid_indentation));
@@ -232,7 +232,7 @@ std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog(std::string_vi
     if (end != std::string_view::npos && raw.ends_with('\r')) raw.remove_suffix(1);
     // Line by line, so an error earlier in the file wins over bad text further down.
     if (!is_valid_utf8(raw)) {
-      return std::unexpected(DialogError{DialogError::Kind::read_failed, std::string(path),
+      return std::unexpected(DialogError{DialogErrorKind::read_failed, std::string(path),
                                          std::string(kInvalidUtf8), std::nullopt});
     }
     TRY_VOID(parser.line(raw));

@@ -201,8 +201,8 @@ std::expected<std::vector<KeyedDialog>, DialogError> load_dialog_file(const std:
                                                                       Diagnostics& diagnostics) {
   auto text = read_file(path);
   if (!text) {
-    const auto kind = text.error().kind == FileErrorKind::open ? DialogError::Kind::open_failed
-                                                               : DialogError::Kind::read_failed;
+    const auto kind = text.error().kind == FileErrorKind::open ? DialogErrorKind::open_failed
+                                                               : DialogErrorKind::read_failed;
     return std::unexpected(DialogError{kind, path, std::move(text.error().text), std::nullopt});
   }
   return parse_dialog(*text, components, registry, diagnostics, path);

@@ -10,11 +10,12 @@
 #include <array>
 #include <cassert>
 #include <cmath>
-#include <functional>
 #include <unordered_map>
 #include <utility>
 
 #include "fonts/embedded_fonts.hpp"
+#include "util/files.hpp"
+#include "util/string_map.hpp"
 #include "util/unicode.hpp"
 
 namespace quillon {
@@ -41,11 +42,6 @@ constexpr FreeTypeErrorText kFreeTypeErrors[] =
   }
   return "FreeType error " + std::to_string(error);
 }
-
-struct StringHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
 
 struct LineBreak {
   std::size_t position;
@@ -81,7 +77,7 @@ struct Face {
   hb_font_t* hb = nullptr;
   float units_per_em = 1;
   FT_F26Dot6 char_size = 0;
-  std::unordered_map<std::string, ShapedRun, StringHash, std::equal_to<>> runs;
+  StringMap<ShapedRun> runs;
 
   Face() = default;
   Face(const Face&) = delete;
@@ -102,11 +98,16 @@ bool ends_in_white_space(std::string_view text, std::size_t end, std::size_t* st
   return true;
 }
 
-std::size_t without_trailing_white_space(std::string_view text, std::size_t end) {
+// `end` moved back over white space, but not below `floor`.
+std::size_t without_trailing_white_space(std::string_view text, std::size_t end,
+                                         std::size_t floor = 0) {
   std::size_t start;
-  while (ends_in_white_space(text, end, &start)) end = start;
+  while (end > floor && ends_in_white_space(text, end, &start)) end = std::max(start, floor);
   return end;
 }
+
+// A width that holds a line exactly must not lose it to rounding.
+constexpr float kWidthTolerance = 1e-3f;
 
 }  // namespace
 
@@ -232,13 +233,26 @@ std::expected<FontEngine, std::string> FontEngine::create() {
 std::expected<FontEngine, std::string> FontEngine::with_builtin_fonts() {
   auto engine = create();
   if (!engine) return engine;
-  for (FontSlot slot : kFontSlots) {
-    const auto& font = embedded_fonts()[slot_index(slot)];
-    if (auto added = engine->add_font(slot, font.bytes); !added) {
-      return std::unexpected(std::string(font.file) + ": " + added.error());
-    }
+  if (auto added = engine->add_builtin_fonts(); !added) {
+    return std::unexpected(std::string(added.error().file) + ": " + added.error().text);
   }
   return engine;
+}
+
+std::expected<void, BuiltinFontError> FontEngine::add_builtin_fonts() {
+  for (FontSlot slot : kFontSlots) {
+    const auto& font = embedded_fonts()[slot_index(slot)];
+    if (auto added = add_font(slot, font.bytes); !added) {
+      return std::unexpected(BuiltinFontError{font.file, std::move(added).error()});
+    }
+  }
+  return {};
+}
+
+std::expected<void, std::string> FontEngine::add_font_file(FontSlot slot, const std::string& path) {
+  auto bytes = read_file(path);
+  if (!bytes) return std::unexpected(std::move(bytes).error().text);
+  return add_font(slot, std::vector<unsigned char>(bytes->begin(), bytes->end()));
 }
 
 std::expected<void, std::string> FontEngine::add_font(FontSlot slot,
@@ -273,16 +287,53 @@ std::size_t FontEngine::break_text(FontSlot slot, float size, std::string_view t
   ShapedRun& run = impl_->run(*face, text);
   impl_->prepare_breaks(run, text);
   const float scale = size / face->units_per_em;
-  // A width that holds a line exactly must not lose it to rounding.
-  const float tolerance = 1e-3f;
   std::size_t fitting = 0;
   for (const LineBreak& line_break : run.breaks) {
     const std::size_t end = without_trailing_white_space(text, line_break.position);
-    if (static_cast<float>(run.prefix_advance[end]) * scale > width + tolerance) break;
+    if (static_cast<float>(run.prefix_advance[end]) * scale > width + kWidthTolerance) break;
     fitting = line_break.position;
     if (line_break.mandatory) break;
   }
   return fitting;
+}
+
+std::vector<LineRange> FontEngine::break_lines(FontSlot slot, float size, std::string_view text,
+                                               float width) {
+  std::vector<LineRange> lines;
+  if (text.empty()) return lines;
+  Face* face = impl_->face(slot);
+  if (face == nullptr || !(size > 0)) {
+    lines.push_back({0, text.size(), 0});
+    return lines;
+  }
+  ShapedRun& run = impl_->run(*face, text);
+  impl_->prepare_breaks(run, text);
+  const float scale = size / face->units_per_em;
+  const auto advance = [&](std::size_t first, std::size_t end) {
+    return static_cast<float>(run.prefix_advance[end] - run.prefix_advance[first]) * scale;
+  };
+  // The same walk as break_text's, resumed at every line start instead of started anew: the
+  // breaks come in increasing order, and the one a line stopped at is the next line's first.
+  std::size_t next_break = 0;
+  std::size_t first = 0;
+  while (first < text.size()) {
+    std::size_t fitting = first;
+    for (; next_break < run.breaks.size(); ++next_break) {
+      const LineBreak& line_break = run.breaks[next_break];
+      const std::size_t end = without_trailing_white_space(text, line_break.position, first);
+      if (advance(first, end) > width + kWidthTolerance) break;
+      fitting = line_break.position;
+      if (line_break.mandatory) {
+        ++next_break;
+        break;
+      }
+    }
+    if (fitting == first) break;  // not even the first piece fits
+    lines.push_back(
+        {first, fitting, advance(first, without_trailing_white_space(text, fitting, first))});
+    first = fitting;
+  }
+  return lines;
 }
 
 FontMetrics FontEngine::metrics(FontSlot slot, float size) const {

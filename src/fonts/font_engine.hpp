@@ -39,11 +39,16 @@ struct GlyphBitmap {
   std::vector<std::uint8_t> coverage;
 };
 
+struct [[nodiscard]] BuiltinFontError {
+  std::string_view file;  // the built-in font's file name
+  std::string text;       // the font library's text
+};
+
 class FontEngine {
  public:
-  static std::expected<FontEngine, std::string> create();
+  [[nodiscard]] static std::expected<FontEngine, std::string> create();
   // With the eight built-in fonts in their slots; fails only if one of them is rejected.
-  static std::expected<FontEngine, std::string> with_builtin_fonts();
+  [[nodiscard]] static std::expected<FontEngine, std::string> with_builtin_fonts();
 
   FontEngine(FontEngine&&) noexcept;
   FontEngine& operator=(FontEngine&&) noexcept;
@@ -51,13 +56,23 @@ class FontEngine {
 
   // Registers a font from memory that outlives the engine (the built-in fonts). The error is
   // the font library's text ("unknown file format", ...).
-  std::expected<void, std::string> add_font(FontSlot slot, std::span<const unsigned char> bytes);
+  [[nodiscard]] std::expected<void, std::string> add_font(FontSlot slot,
+                                                          std::span<const unsigned char> bytes);
   // Registers a font from bytes the engine keeps (a font read from a file).
-  std::expected<void, std::string> add_font(FontSlot slot, std::vector<unsigned char> bytes);
+  [[nodiscard]] std::expected<void, std::string> add_font(FontSlot slot,
+                                                          std::vector<unsigned char> bytes);
+  // Registers the font file at `path`; the error is the system's or the font library's text.
+  [[nodiscard]] std::expected<void, std::string> add_font_file(FontSlot slot,
+                                                               const std::string& path);
+  // Puts the eight built-in fonts in their slots; the error names the font that was rejected.
+  [[nodiscard]] std::expected<void, BuiltinFontError> add_builtin_fonts();
   bool has_font(FontSlot slot) const;
 
   float measure(FontSlot slot, float size, std::string_view text);
   std::size_t break_text(FontSlot slot, float size, std::string_view text, float width);
+  // The lines break_text gives when it is asked again for the rest after each line, from one
+  // shaping of the whole paragraph; the lines end where nothing more fits.
+  std::vector<LineRange> break_lines(FontSlot slot, float size, std::string_view text, float width);
   FontMetrics metrics(FontSlot slot, float size) const;
   ShapedText shape(FontSlot slot, float size, std::string_view text);
 

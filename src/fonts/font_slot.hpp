@@ -46,6 +46,16 @@ constexpr std::size_t slot_index(FontSlot slot) {
 }
 
 enum class FontFamily : std::uint8_t { sans, mono };
+// One visual line of a broken paragraph: the bytes [first, end) of the paragraph (a line keeps
+// the white space and the line feed it breaks after) and its width in pixels without that
+// trailing white space.
+struct LineRange {
+  std::size_t first = 0;
+  std::size_t end = 0;
+  float width = 0;
+  friend bool operator==(const LineRange&, const LineRange&) = default;
+};
+
 // Bold and italic as flags: bold | italic is bold italic.
 enum class FontStyle : std::uint8_t { regular = 0, bold = 1, italic = 2, bold_italic = 3 };
 

@@ -52,7 +52,7 @@ DialogLayout parse_layout(std::string_view text, Diagnostics& diagnostics);
 
 // Opens and parses the file; only a file that cannot be opened is an error (its system text).
 // A read error ends the layout where it happened, as the end of the file would.
-std::expected<DialogLayout, FileError> read_layout(const std::string& path,
-                                                   Diagnostics& diagnostics);
+[[nodiscard]] std::expected<DialogLayout, FileError> read_layout(const std::string& path,
+                                                                 Diagnostics& diagnostics);
 
 }  // namespace quillon

@@ -204,8 +204,7 @@ class Player final : public PlayerBase {
   void update(float dt) override;
   void handle_event(const WindowEvent& event, LoopControl& loop,
                     const Modifiers& modifiers) override;
-  void draw(DrawContext& context) override { draw(context.canvas); }
-  void draw(Canvas& canvas);
+  void draw(Canvas& canvas) override;
 
   const E& engine() const { return engine_; }
 

@@ -13,7 +13,7 @@
 
 #include "scene/setting_key.hpp"
 #include "scene/setting_value.hpp"
-#include "scene/string_map.hpp"
+#include "util/string_map.hpp"
 
 namespace quillon {
 

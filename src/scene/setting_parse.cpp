@@ -2,38 +2,41 @@
 
 #include <fmt/core.h>
 
+#include <array>
 #include <type_traits>
 #include <utility>
 
+#include "util/enum_table.hpp"
 #include "util/numbers.hpp"
 #include "util/try.hpp"
 #include "util/unicode.hpp"
 
 namespace quillon {
 
+namespace {
+
+// Each with the value text in its slot.
+constexpr std::array<EnumText<SceneValueErrorKind>, kSceneValueErrorKindCount> kValueErrorTexts{{
+    {SceneValueErrorKind::timing, "Parsing timing parameter failed: {}"},
+    {SceneValueErrorKind::image_scale, "Parsing image scale parameter failed: {}"},
+    {SceneValueErrorKind::object_layout, "Parsing object layout parameter failed: {}"},
+    {SceneValueErrorKind::layout, "Parsing layout parameter failed: {}"},
+    {SceneValueErrorKind::custom_number, "Parsing custom float parameter failed: {}"},
+    {SceneValueErrorKind::object_anchor, "Parsing object anchor parameter failed: {}"},
+    {SceneValueErrorKind::color, "Color '{}' does not exist"},
+}};
+static_assert(in_enum_order(kValueErrorTexts, &EnumText<SceneValueErrorKind>::key),
+              "SceneValueError::message indexes the table by kind");
+
+}  // namespace
+
 std::string SceneValueError::message() const {
-  switch (kind) {
-    case Kind::timing:
-      return fmt::format("Parsing timing parameter failed: {}", text);
-    case Kind::image_scale:
-      return fmt::format("Parsing image scale parameter failed: {}", text);
-    case Kind::object_layout:
-      return fmt::format("Parsing object layout parameter failed: {}", text);
-    case Kind::layout:
-      return fmt::format("Parsing layout parameter failed: {}", text);
-    case Kind::custom_number:
-      return fmt::format("Parsing custom float parameter failed: {}", text);
-    case Kind::object_anchor:
-      return fmt::format("Parsing object anchor parameter failed: {}", text);
-    case Kind::color:
-      return fmt::format("Color '{}' does not exist", text);
-  }
-  return {};
+  return fmt::format(fmt::runtime(kValueErrorTexts[static_cast<std::size_t>(kind)].text), text);
 }
 
 namespace {
 
-using Kind = SceneValueError::Kind;
+using Kind = SceneValueErrorKind;
 
 std::expected<SettingData, SceneValueError> number(std::string_view text, Kind kind) {
   const auto value = parse_f32(text);

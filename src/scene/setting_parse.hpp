@@ -16,17 +16,19 @@
 
 namespace quillon {
 
-struct SceneValueError {
-  enum class Kind {
-    timing,         // "Parsing timing parameter failed: {}"
-    image_scale,    // "Parsing image scale parameter failed: {}"
-    object_layout,  // "Parsing object layout parameter failed: {}"
-    layout,         // "Parsing layout parameter failed: {}"
-    custom_number,  // "Parsing custom float parameter failed: {}"
-    object_anchor,  // "Parsing object anchor parameter failed: {}"
-    color,          // "Color '{}' does not exist"
-  };
-  Kind kind;
+enum class SceneValueErrorKind {
+  timing,         // "Parsing timing parameter failed: {}"
+  image_scale,    // "Parsing image scale parameter failed: {}"
+  object_layout,  // "Parsing object layout parameter failed: {}"
+  layout,         // "Parsing layout parameter failed: {}"
+  custom_number,  // "Parsing custom float parameter failed: {}"
+  object_anchor,  // "Parsing object anchor parameter failed: {}"
+  color,          // "Color '{}' does not exist"
+};
+inline constexpr std::size_t kSceneValueErrorKindCount = 7;
+
+struct [[nodiscard]] SceneValueError {
+  SceneValueErrorKind kind;
   std::string text;  // the value text as written
 
   std::string message() const;
@@ -41,24 +43,23 @@ std::optional<SettingKey> resolve_name(std::string_view name, SettingsRegistry& 
 // The change that sets `key` to the value written as `text`. An object image naming a group the
 // registry does not hold reports "Undefined image object {}" and means no image; an object
 // anchor creates its anchor name when new.
-std::expected<SettingChange, SceneValueError> parse_value(const SettingKey& key,
-                                                          std::string_view text,
-                                                          SettingsRegistry& registry,
-                                                          Diagnostics& diagnostics);
+[[nodiscard]] std::expected<SettingChange, SceneValueError> parse_value(const SettingKey& key,
+                                                                        std::string_view text,
+                                                                        SettingsRegistry& registry,
+                                                                        Diagnostics& diagnostics);
 
 // A setting name and its value as one scene change, for aspect entries: nullopt (no message)
 // when the name resolves to nothing; a fatal value error as the error.
-std::expected<std::optional<SettingChange>, SceneValueError> parse_pair(SettingsRegistry& registry,
-                                                                        std::string_view name,
-                                                                        std::string_view text,
-                                                                        Diagnostics& diagnostics);
+[[nodiscard]] std::expected<std::optional<SettingChange>, SceneValueError> parse_pair(
+    SettingsRegistry& registry, std::string_view name, std::string_view text,
+    Diagnostics& diagnostics);
 
 // Takes every entry left in the configuration, in map order, and applies it at the
 // configuration level. An unknown name reports "Setting not available: {}" and is skipped; the
 // key "-" is skipped silently. The first fatal value error stops (the map is empty either way).
-std::expected<void, SceneValueError> apply_configuration(SceneSettings& settings,
-                                                         SettingsRegistry& registry,
-                                                         ConfigMap& config,
-                                                         Diagnostics& diagnostics);
+[[nodiscard]] std::expected<void, SceneValueError> apply_configuration(SceneSettings& settings,
+                                                                       SettingsRegistry& registry,
+                                                                       ConfigMap& config,
+                                                                       Diagnostics& diagnostics);
 
 }  // namespace quillon

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "scene/setting_key.hpp"
-#include "scene/string_map.hpp"
+#include "util/string_map.hpp"
 
 namespace quillon {
 

@@ -11,7 +11,7 @@
 
 #include "config/config_map.hpp"
 #include "scene/setting_key.hpp"
-#include "scene/string_map.hpp"
+#include "util/string_map.hpp"
 
 namespace quillon {
 

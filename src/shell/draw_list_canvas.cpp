@@ -189,17 +189,4 @@ float DrawListCanvas::text(Point at, std::string_view text, const TextStyle& sty
   return shaped.advance;
 }
 
-float DrawListCanvas::measure_text(FontSlot font, float size, std::string_view text) {
-  return fonts_.measure(font, size, text);
-}
-
-std::size_t DrawListCanvas::break_text(FontSlot font, float size, std::string_view text,
-                                       float width) {
-  return fonts_.break_text(font, size, text, width);
-}
-
-FontMetrics DrawListCanvas::font_metrics(FontSlot font, float size) {
-  return fonts_.metrics(font, size);
-}
-
 }  // namespace quillon

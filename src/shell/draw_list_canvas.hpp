@@ -2,15 +2,15 @@
 // (signed-distance shapes, image quads, glyph quads from the atlas) for the GL renderer.
 #pragma once
 
-#include "canvas/canvas.hpp"
-#include "shell/draw_list.hpp"
+#include "canvas/measuring_canvas.hpp"
 #include "fonts/font_engine.hpp"
+#include "shell/draw_list.hpp"
 #include "shell/glyph_atlas.hpp"
 #include "shell/image_store.hpp"
 
 namespace quillon {
 
-class DrawListCanvas final : public Canvas {
+class DrawListCanvas final : public MeasuringCanvas {
  public:
   // Borrows all three for its lifetime.
   DrawListCanvas(FontEngine& fonts, GlyphAtlas& atlas, ImageStore& images);
@@ -27,13 +27,12 @@ class DrawListCanvas final : public Canvas {
   void stroke_rounded_rect(Rect rect, float radius, float line_width, Color color) override;
   void line(Point from, Point to, float line_width, Color color) override;
   void fill_image_rect(ImageId image, Rect rect, float opacity) override;
-  std::expected<LoadedImage, std::string> load_image(const std::string& path) override;
+  [[nodiscard]] std::expected<LoadedImage, std::string> load_image(
+      const std::string& path) override;
   float text(Point at, std::string_view text, const TextStyle& style) override;
-  float measure_text(FontSlot font, float size, std::string_view text) override;
-  std::size_t break_text(FontSlot font, float size, std::string_view text, float width) override;
-  FontMetrics font_metrics(FontSlot font, float size) override;
 
  private:
+  FontEngine& fonts() override { return fonts_; }
   void rounded_rect(Rect rect, float radius, float stroke_half_width, Color color);
 
   FontEngine& fonts_;

@@ -2,8 +2,6 @@
 // exists) receives the fixed update, the window events and the redraws.
 #pragma once
 
-#include <string_view>
-
 #include "canvas/canvas.hpp"
 #include "shell/window_event.hpp"
 
@@ -17,13 +15,6 @@ class LoopControl {
   virtual void end_loop() = 0;
 };
 
-// What a redraw draws with: the window's canvas and the image directory that scene image
-// paths are resolved against. Borrowed for the duration of the draw call.
-struct DrawContext {
-  Canvas& canvas;
-  std::string_view image_directory;
-};
-
 class FrameClient {
  public:
   virtual ~FrameClient() = default;
@@ -33,8 +24,9 @@ class FrameClient {
   // ModifiersChanged event before it is handed over).
   virtual void handle_event(const WindowEvent& event, LoopControl& loop,
                             const Modifiers& modifiers) = 0;
-  // Records one frame on the canvas; the loop presents it afterwards.
-  virtual void draw(DrawContext& context) = 0;
+  // Records one frame on the window's canvas (borrowed for the call); the loop presents it
+  // afterwards.
+  virtual void draw(Canvas& canvas) = 0;
 };
 
 }  // namespace quillon

@@ -14,8 +14,7 @@ void SteadyClock::sleep_for(std::chrono::nanoseconds duration) {
   std::this_thread::sleep_for(duration);
 }
 
-FrameLoop::FrameLoop(FrameClient& client, Clock& clock, std::string image_directory)
-    : client_(client), clock_(clock), image_directory_(std::move(image_directory)) {}
+FrameLoop::FrameLoop(FrameClient& client, Clock& clock) : client_(client), clock_(clock) {}
 
 int FrameLoop::run(const OpenWindow& open) {
   window_ = open();
@@ -65,8 +64,7 @@ void FrameLoop::dispatch(const WindowEvent& event) {
 void FrameLoop::redraw() {
   DrawListCanvas& canvas = window_->canvas();
   canvas.begin_frame(window_->surface_size());
-  DrawContext context{canvas, image_directory_};
-  client_.draw(context);
+  client_.draw(canvas);
   ++stats_.draws;
   // A still screen is drawn by the client every time but reaches the GPU only once.
   if (presented_valid_ && same_frame(canvas.draw_list(), presented_)) {
@@ -80,7 +78,6 @@ void FrameLoop::redraw() {
       presented_valid_ = true;
       break;
     case PresentResult::not_acquired:
-    case PresentResult::lost:
       ++stats_.frames_not_acquired;
       presented_valid_ = false;
       break;

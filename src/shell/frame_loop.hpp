@@ -39,7 +39,6 @@ class SteadyClock final : public Clock {
 enum class PresentResult : std::uint8_t {
   presented,
   not_acquired,  // timed out or outdated: nothing shown, the next redraw tries again
-  lost,          // the surface's contents are gone: the next frame is presented whatever it is
 };
 
 // The open window as the loop uses it: its events, its surface and its canvas.
@@ -71,7 +70,7 @@ class FrameLoop final : private LoopControl {
   using OpenWindow = std::function<std::unique_ptr<WindowSurface>()>;
 
   // Borrows the client and the clock for its lifetime.
-  FrameLoop(FrameClient& client, Clock& clock, std::string image_directory);
+  FrameLoop(FrameClient& client, Clock& clock);
 
   // Opens the window, hands the client a Resized event with its size, then runs until the
   // client (or a failed opening) ends the loop. Returns the exit-status cell: 1 when the window
@@ -88,7 +87,6 @@ class FrameLoop final : private LoopControl {
 
   FrameClient& client_;
   Clock& clock_;
-  std::string image_directory_;
   std::unique_ptr<WindowSurface> window_;
   std::chrono::nanoseconds last_tick_{};
   std::optional<std::chrono::nanoseconds> keyboard_block_until_;

@@ -18,7 +18,7 @@ namespace quillon {
 class GlRenderer {
  public:
   // Compiles the shader and creates the buffers; the error says which step failed.
-  static std::expected<GlRenderer, std::string> create();
+  [[nodiscard]] static std::expected<GlRenderer, std::string> create();
   GlRenderer(GlRenderer&&) noexcept;
   GlRenderer& operator=(GlRenderer&&) noexcept;
   ~GlRenderer();

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <utility>
 
+#include "canvas/image_header.hpp"
 #include "util/files.hpp"
 
 namespace quillon {
@@ -26,23 +26,6 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-enum class ImageFormat { png, jpeg, other };
-
-ImageFormat sniff(std::FILE* file) {
-  unsigned char head[8] = {};
-  const std::size_t n = std::fread(head, 1, sizeof head, file);
-  std::rewind(file);
-  static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (n == 8 && std::memcmp(head, kPng, 8) == 0) return ImageFormat::png;
-  if (n >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return ImageFormat::jpeg;
-  return ImageFormat::other;
-}
-
-std::string too_large(std::uint64_t width, std::uint64_t height, int max_dimension) {
-  return fmt::format("{}x{} pixels exceed the GPU's largest texture ({}x{})", width, height,
-                     max_dimension, max_dimension);
-}
 
 // libpng's simplified reader keeps its warnings to itself (the classic one prints them on
 // standard error), and its error text is the message.
@@ -59,7 +42,7 @@ std::expected<DecodedImage, std::string> decode_png(std::FILE* file, int max_dim
   if (png.width > static_cast<std::uint32_t>(max_dimension) ||
       png.height > static_cast<std::uint32_t>(max_dimension)) {
     png_image_free(&png);
-    return std::unexpected(too_large(png.width, png.height, max_dimension));
+    return std::unexpected(image_too_large({png.width, png.height}, max_dimension));
   }
   png.format = PNG_FORMAT_RGBA;
   DecodedImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
@@ -72,42 +55,12 @@ std::expected<DecodedImage, std::string> decode_png(std::FILE* file, int max_dim
   return image;
 }
 
-// Width and height from a JPEG's frame header, read before the decoder allocates anything;
-// nothing when the file has no frame header before its first scan (the decoder then reports).
-std::optional<std::pair<std::uint32_t, std::uint32_t>> jpeg_frame_size(std::FILE* file) {
-  const auto byte = [file] { return std::fgetc(file); };
-  const auto word = [&]() -> long {
-    const int high = byte(), low = byte();
-    return high == EOF || low == EOF ? -1 : high << 8 | low;
-  };
-  if (byte() != 0xFF || byte() != 0xD8) return std::nullopt;
-  for (;;) {
-    // The decoder passes over stray bytes before a marker, so this does too.
-    int marker = byte();
-    while (marker != 0xFF && marker != EOF) marker = byte();
-    while (marker == 0xFF) marker = byte();  // fill bytes
-    if (marker == EOF || marker == 0xD9 || marker == 0xDA) return std::nullopt;
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length follows
-    const long length = word();
-    if (length < 2) return std::nullopt;
-    // Start of frame: every 0xCn but the Huffman (C4), arithmetic-coding (CC) and reserved
-    // (C8) markers. Precision, then height and width.
-    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-      if (byte() == EOF) return std::nullopt;
-      const long height = word(), width = word();
-      if (height < 0 || width < 0) return std::nullopt;
-      return std::pair<std::uint32_t, std::uint32_t>(width, height);
-    }
-    if (std::fseek(file, length - 2, SEEK_CUR) != 0) return std::nullopt;
-  }
-}
-
 std::expected<DecodedImage, std::string> decode_jpeg(std::FILE* file, int max_dimension) {
   const auto size = jpeg_frame_size(file);
   std::rewind(file);
-  if (size && (size->first > static_cast<std::uint32_t>(max_dimension) ||
-               size->second > static_cast<std::uint32_t>(max_dimension))) {
-    return std::unexpected(too_large(size->first, size->second, max_dimension));
+  if (size && (size->width > static_cast<std::uint32_t>(max_dimension) ||
+               size->height > static_cast<std::uint32_t>(max_dimension))) {
+    return std::unexpected(image_too_large(*size, max_dimension));
   }
   SDL_RWops* stream = SDL_RWFromFP(file, SDL_FALSE);
   if (stream == nullptr) return std::unexpected(std::string(SDL_GetError()));
@@ -145,7 +98,7 @@ std::expected<DecodedImage, std::string> decode_image(const std::string& path, i
   FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) return std::unexpected(os_error_text(errno));
   std::expected<DecodedImage, std::string> image;
-  switch (sniff(file.get())) {
+  switch (sniff_image_format(file.get())) {
     case ImageFormat::png:
       image = decode_png(file.get(), max_dimension);
       break;

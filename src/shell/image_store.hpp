@@ -19,14 +19,15 @@ struct DecodedImage {
 
 // Decodes a PNG or JPEG file; any other content is refused, and so is an image wider or taller
 // than `max_dimension` pixels, before its pixels are decoded. The error is the decoder's text.
-std::expected<DecodedImage, std::string> decode_image(const std::string& path, int max_dimension);
+[[nodiscard]] std::expected<DecodedImage, std::string> decode_image(const std::string& path,
+                                                                    int max_dimension);
 
 class ImageStore {
  public:
   // Images wider or taller than `max_dimension` pixels (the GPU's texture limit) are refused.
   explicit ImageStore(int max_dimension) : max_dimension_(max_dimension) {}
 
-  std::expected<LoadedImage, std::string> load(const std::string& path);
+  [[nodiscard]] std::expected<LoadedImage, std::string> load(const std::string& path);
 
   struct Entry {
     int width = 0;

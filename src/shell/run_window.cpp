@@ -92,7 +92,7 @@ int run_window(const ShellOptions& options, FrameClient& client, Diagnostics& di
     return 1;
   }
   SteadyClock clock;
-  FrameLoop loop(client, clock, options.image_directory);
+  FrameLoop loop(client, clock);
   return loop.run(
       [&]() -> std::unique_ptr<WindowSurface> { return SdlWindow::open(options, diagnostics); });
 }

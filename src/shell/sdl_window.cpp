@@ -7,10 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "fonts/embedded_fonts.hpp"
 #include "shell/event_translation.hpp"
 #include "shell/surface_format.hpp"
-#include "util/files.hpp"
 
 namespace quillon {
 namespace {
@@ -138,26 +136,16 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const ShellOptions& options, Diagnost
   }
 
   // 7. The built-in fonts, from memory.
-  for (FontSlot slot : kFontSlots) {
-    const EmbeddedFont& font = embedded_fonts()[slot_index(slot)];
-    if (auto added = fonts->add_font(slot, font.bytes); !added) {
-      diagnostics.report("Cannot add font {}: {}", font.file, added.error());
-      return nullptr;
-    }
+  if (auto added = fonts->add_builtin_fonts(); !added) {
+    diagnostics.report("Cannot add font {}: {}", added.error().file, added.error().text);
+    return nullptr;
   }
 
   // 8. Configured fonts replace a built-in one only when they load.
   for (FontSlot slot : kFontSlots) {
     const auto& path = options.font_paths[slot_index(slot)];
     if (!path) continue;
-    auto bytes = read_file(*path);
-    if (!bytes) {
-      diagnostics.report("Loading font from {} failed: {}", *path, bytes.error().text);
-      continue;
-    }
-    if (auto added =
-            fonts->add_font(slot, std::vector<unsigned char>(bytes->begin(), bytes->end()));
-        !added) {
+    if (auto added = fonts->add_font_file(slot, *path); !added) {
       diagnostics.report("Loading font from {} failed: {}", *path, added.error());
     }
   }

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "shell/draw_list_canvas.hpp"
 #include "fonts/font_engine.hpp"
+#include "shell/draw_list_canvas.hpp"
 #include "shell/frame_loop.hpp"
 #include "shell/gl_renderer.hpp"
 #include "shell/glyph_atlas.hpp"

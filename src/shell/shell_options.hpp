@@ -1,5 +1,5 @@
 // What opening the window needs: its inner size in physical pixels, the configured font files
-// (slot order; none keeps the built-in font) and the directory scene images are resolved in.
+// (slot order; none keeps the built-in font).
 #pragma once
 
 #include <array>
@@ -15,7 +15,6 @@ struct ShellOptions {
   std::uint64_t width = 1920;  // pixels; W·S of the size setting
   std::uint64_t height = 1080;
   std::array<std::optional<std::string>, kFontSlotCount> font_paths;  // already joined
-  std::string image_directory;
 };
 
 }  // namespace quillon

@@ -8,8 +8,7 @@ void TitleScreen::handle_event(const WindowEvent& event, LoopControl& loop, cons
   if (std::holds_alternative<CloseRequested>(event)) loop.end_loop();
 }
 
-void TitleScreen::draw(DrawContext& context) {
-  Canvas& canvas = context.canvas;
+void TitleScreen::draw(Canvas& canvas) {
   canvas.clear(options_.background);
   if (options_.title.empty() || !(options_.view_width > 0) || !(options_.view_height > 0)) return;
   const PixelSize size = canvas.size();

@@ -25,7 +25,7 @@ class TitleScreen final : public FrameClient {
   void update(float dt) override { elapsed_ += dt; }
   void handle_event(const WindowEvent& event, LoopControl& loop,
                     const Modifiers& modifiers) override;
-  void draw(DrawContext& context) override;
+  void draw(Canvas& canvas) override;
 
   // Story seconds passed, the sum of all updates.
   double elapsed() const { return elapsed_; }

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "scene/string_map.hpp"
+#include "util/string_map.hpp"
 
 namespace quillon {
 namespace {

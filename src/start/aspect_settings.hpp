@@ -25,9 +25,8 @@ struct AspectSettings {
 // setting: {}" (fewer than three components), "Unknown aspect: {}", "Unknown aspect value:
 // {}:{}" or "Unknown aspect setting: {}" (a setting name the scene does not know). A malformed
 // value is fatal, as it is for every scene setting.
-std::expected<AspectSettings, SceneValueError> read_aspect_settings(ConfigMap& config,
-                                                                    const AspectList& aspects,
-                                                                    SettingsRegistry& registry,
-                                                                    Diagnostics& diagnostics);
+[[nodiscard]] std::expected<AspectSettings, SceneValueError> read_aspect_settings(
+    ConfigMap& config, const AspectList& aspects, SettingsRegistry& registry,
+    Diagnostics& diagnostics);
 
 }  // namespace quillon

@@ -1,45 +1,21 @@
 #include "start/launcher.hpp"
 
-#include "config/config_file.hpp"
+#include <fmt/core.h>
+
 #include "util/paths.hpp"
+#include "util/try.hpp"
 
 namespace quillon {
 
-std::string_view story_kind_name(StoryKind kind) {
-  switch (kind) {
-    case StoryKind::plain:
-      return "plain";
-    case StoryKind::petri_net:
-      return "Petri net";
-    case StoryKind::ordered:
-      return "ordered";
-    case StoryKind::multilinear_with_aspects:
-      return "multilinear with aspects";
-    case StoryKind::multilinear:
-      return "multilinear";
-  }
-  return {};
-}
-
 std::string base_directory(std::string_view main_path, const std::optional<std::string>& base) {
-  std::string_view rest = main_path;
-  // The last component, ignoring trailing slashes.
-  std::size_t end = rest.size();
-  while (end > 1 && rest[end - 1] == '/') --end;
-  const std::size_t slash = rest.substr(0, end).rfind('/');
-  const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::string_view last = rest.substr(start, end - start);
+  std::string_view directory = main_path;
+  const std::string_view last = file_name(main_path);
   if (!last.empty() && last != "." && last != "..") {
-    // Drop the component and the separators before it, keeping a root slash.
-    std::size_t cut = start;
-    while (cut > 1 && rest[cut - 1] == '/') --cut;
-    if (cut == 1 && rest[0] == '/') {
-      rest = rest.substr(0, 1);
-    } else {
-      rest = rest.substr(0, cut > 0 && rest[cut - 1] == '/' ? cut - 1 : cut);
-    }
+    // Drop the last component and the separators before it, keeping a root slash.
+    directory = main_path.substr(0, static_cast<std::size_t>(last.data() - main_path.data()));
+    while (directory.size() > 1 && directory.back() == '/') directory.remove_suffix(1);
   }
-  return join_path(rest, base.value_or(""));
+  return join_path(directory, base.value_or(""));
 }
 
 std::optional<StartVariant> choose_variant(const StoryPathKeys& keys, std::string_view base_dir) {
@@ -48,60 +24,48 @@ std::optional<StartVariant> choose_variant(const StoryPathKeys& keys, std::strin
   };
   const bool m = keys.multilinear.has_value(), a = keys.aspects.has_value(),
              n = keys.net.has_value(), s = keys.names.has_value(), o = keys.order.has_value();
-  StartVariant variant;
-  if (!m && !a && !n && !s && !o) {
-    variant.kind = StoryKind::plain;
-  } else if (!m && !a && n && s && !o) {
-    variant.kind = StoryKind::petri_net;
-    variant.net_path = joined(keys.net);
-    variant.names_path = joined(keys.names);
-  } else if (!m && !a && !n && !s && o) {
-    variant.kind = StoryKind::ordered;
-    variant.order_path = joined(keys.order);
-  } else if (m && a && !n && !s && !o) {
-    variant.kind = StoryKind::multilinear_with_aspects;
-    variant.multilinear_path = joined(keys.multilinear);
-    variant.aspects_path = joined(keys.aspects);
-  } else if (m && !a && !n && !s && !o) {
-    variant.kind = StoryKind::multilinear;
-    variant.multilinear_path = joined(keys.multilinear);
-  } else {
-    return std::nullopt;
+  if (!m && !a && !n && !s && !o) return PlainPaths{};
+  if (!m && !a && n && s && !o) {
+    return PetriPaths{.net = joined(keys.net), .names = joined(keys.names), .story = {}};
   }
-  return variant;
+  if (!m && !a && !n && !s && o) return OrderedPaths{.order = joined(keys.order), .story = {}};
+  if (m && !n && !s && !o) {
+    return MultilinearPaths{
+        .description = joined(keys.multilinear),
+        .aspects = a ? std::optional(joined(keys.aspects)) : std::nullopt,
+        .story = {},
+    };
+  }
+  return std::nullopt;
 }
 
-std::expected<LaunchInput, int> launch(std::span<const std::string> args, Diagnostics& diag) {
+StartupFailure::StartupFailure(const ConfigError& error) : message(error.message()) {}
+
+StartupFailure::StartupFailure(const StoryLoadError& error)
+    // A malformed scene value inside a dialog stops the program with its own message, like the
+    // same mistake in the configuration does.
+    : message(error.kind() == StoryLoadErrorKind::setting_value
+                  ? error.message()
+                  : fmt::format("Loading error: {}", error.message())) {}
+
+StartupFailure::StartupFailure(const SceneValueError& error) : message(error.message()) {}
+
+std::expected<LaunchInput, StartupFailure> launch(std::span<const std::string> args) {
   if (args.empty()) {
-    diag.line("Usage: quillon <config.qlx> [extra.qlx ...]");
-    return std::unexpected(1);
+    return std::unexpected(StartupFailure("Usage: quillon <config.qlx> [extra.qlx ...]"));
   }
-  auto config = read_config_file(args[0]);
-  if (!config) {
-    diag.line(config.error().message());
-    return std::unexpected(1);
-  }
-  for (const std::string& extra : args.subspan(1)) {
-    auto more = read_config_file(extra);
-    if (!more) {
-      diag.line(more.error().message());
-      return std::unexpected(1);
-    }
-    config->merge(std::move(*more));
-  }
-  const std::string base_dir = base_directory(args[0], config->take("Path:base"));
+  ConfigMap config = TRY(read_config_file(args[0]));
+  for (const std::string& extra : args.subspan(1)) config.merge(TRY(read_config_file(extra)));
+  const std::string base_dir = base_directory(args[0], config.take("Path:base"));
   StoryPathKeys keys;
-  keys.multilinear = config->take("Path:multilinear");
-  keys.aspects = config->take("Path:aspects");
-  keys.net = config->take("Path:net");
-  keys.names = config->take("Path:names");
-  keys.order = config->take("Path:order");
+  keys.multilinear = config.take("Path:multilinear");
+  keys.aspects = config.take("Path:aspects");
+  keys.net = config.take("Path:net");
+  keys.names = config.take("Path:names");
+  keys.order = config.take("Path:order");
   auto variant = choose_variant(keys, base_dir);
-  if (!variant) {
-    diag.line("Invalid set of paths defined.");
-    return std::unexpected(1);
-  }
-  return LaunchInput{std::move(*config), args[0], base_dir, std::move(*variant)};
+  if (!variant) return std::unexpected(StartupFailure("Invalid set of paths defined."));
+  return LaunchInput{std::move(config), args[0], base_dir, std::move(*variant)};
 }
 
 }  // namespace quillon

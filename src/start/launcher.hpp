@@ -7,26 +7,23 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
+#include "config/config_file.hpp"
 #include "config/config_map.hpp"
-#include "util/diagnostics.hpp"
+#include "scene/setting_parse.hpp"
+#include "story/multilinear/multilinear_loader.hpp"
+#include "story/ordered_story.hpp"
+#include "story/petri/petri_story.hpp"
+#include "story/story_engine.hpp"
 
 namespace quillon {
 
-enum class StoryKind { plain, petri_net, ordered, multilinear_with_aspects, multilinear };
-
-std::string_view story_kind_name(StoryKind kind);
-
-// One row of the decision table; the paths are joined to the base directory and only those the
-// kind uses are set.
-struct StartVariant {
-  StoryKind kind = StoryKind::plain;
-  std::string multilinear_path;
-  std::string aspects_path;
-  std::string net_path;
-  std::string names_path;
-  std::string order_path;
-};
+// The story kind chosen by the story-path keys present, as the paths its loader reads, joined to
+// the base directory. Plain and ordered stories share the ordered engine; a multilinear story
+// has aspects or not. The `story` member of each is left empty here: the start-up sets it from
+// the start-up settings.
+using StartVariant = std::variant<PlainPaths, OrderedPaths, PetriPaths, MultilinearPaths>;
 
 // The values of the five story-path keys, each present or not.
 struct StoryPathKeys {
@@ -34,10 +31,25 @@ struct StoryPathKeys {
 };
 
 // The start variant for the keys present, or nullopt for a combination the table does not list.
-std::optional<StartVariant> choose_variant(const StoryPathKeys& keys, std::string_view base_dir);
+[[nodiscard]] std::optional<StartVariant> choose_variant(const StoryPathKeys& keys,
+                                                         std::string_view base_dir);
 
 // The base directory from the main file path and the value of Path:base, if any.
 std::string base_directory(std::string_view main_path, const std::optional<std::string>& base);
+
+// Why the story cannot start: the line main prints and the exit status. Converts from the
+// errors of the steps that stop the program, so TRY carries them up.
+struct [[nodiscard]] StartupFailure {
+  explicit StartupFailure(std::string text) : message(std::move(text)) {}
+  StartupFailure(const ConfigError& error);      // NOLINT(google-explicit-constructor): for TRY
+  StartupFailure(const StoryLoadError& error);   // NOLINT(google-explicit-constructor): for TRY
+  StartupFailure(const SceneValueError& error);  // NOLINT(google-explicit-constructor): for TRY
+
+  // "Loading error: {}", a malformed scene-setting value's message, a configuration file's
+  // error, the usage line or "Invalid set of paths defined."
+  std::string message;
+  int exit_status = 1;
+};
 
 // What the start-up receives: the map without Path:base and the story-path keys.
 struct LaunchInput {
@@ -47,8 +59,8 @@ struct LaunchInput {
   StartVariant variant;
 };
 
-// Steps up to the choice of variant. On failure the message has been reported and the result is
-// the exit status (1).
-std::expected<LaunchInput, int> launch(std::span<const std::string> args, Diagnostics& diag);
+// Steps up to the choice of variant: the command line, the configuration files and the story
+// paths.
+[[nodiscard]] std::expected<LaunchInput, StartupFailure> launch(std::span<const std::string> args);
 
 }  // namespace quillon

@@ -30,7 +30,6 @@ quillon::ShellOptions shell_options(const quillon::StartupSettings& settings) {
   for (std::size_t slot = 0; slot < options.font_paths.size(); ++slot) {
     options.font_paths[slot] = settings.fonts[slot];
   }
-  options.image_directory = settings.image_dir;
   return options;
 }
 
@@ -40,8 +39,11 @@ int main(int argc, char** argv) {
   std::set_new_handler(out_of_memory);
   quillon::StderrDiagnostics diag;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  auto input = quillon::launch(args, diag);
-  if (!input) return input.error();
+  auto input = quillon::launch(args);
+  if (!input) {
+    diag.line(input.error().message);
+    return input.error().exit_status;
+  }
   auto started = quillon::start_story(std::move(*input), diag);
   if (!started) {
     diag.line(started.error().message);
@@ -51,9 +53,9 @@ int main(int argc, char** argv) {
   quillon::PlayerSetup setup = quillon::take_player_setup(*started);
   return std::visit(
       [&](auto& story) {
-        using Engine = std::decay_t<decltype(story.loaded.engine)>;
+        using Engine = std::decay_t<decltype(story.engine)>;
         quillon::Player<Engine> player(
-            std::move(story.loaded.engine), std::move(story.loaded.event_dialogs),
+            std::move(story.engine), std::move(story.event_dialogs),
             std::move(story.initial_record), std::move(setup),
             [&] { return quillon::open_audio_output(diag); }, diag);
         return quillon::run_window(options, player, diag);

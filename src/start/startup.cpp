@@ -1,8 +1,5 @@
 #include "start/startup.hpp"
 
-#include <fmt/core.h>
-
-#include <cassert>
 #include <utility>
 
 #include "story/multilinear/multilinear_loader.hpp"
@@ -12,51 +9,56 @@
 namespace quillon {
 namespace {
 
-StartupFailure loading_failure(const StoryLoadError& error) {
-  // A malformed scene value inside a dialog stops the program with its own message, like the
-  // same mistake in the configuration does.
-  if (error.kind() == StoryLoadErrorKind::setting_value) return {error.message()};
-  return {fmt::format("Loading error: {}", error.message())};
-}
-
 template <StoryEngine E>
 std::expected<AnyStartedEngine, StartupFailure> started(
-    std::expected<LoadedStory<E>, StoryLoadError> loaded) {
-  if (!loaded) return std::unexpected(loading_failure(loaded.error()));
+    std::expected<LoadedStory<E>, StoryLoadError> result) {
+  LoadedStory<E> loaded = TRY(std::move(result));
   BufferSink record;
-  // An in-memory sink cannot fail.
-  [[maybe_unused]] const auto written = loaded->engine.write_record(record);
-  assert(written);
-  return AnyStartedEngine{StartedEngine<E>{std::move(*loaded), std::move(record.bytes)}};
+  MUST(loaded.engine.write_record(record));
+  return AnyStartedEngine{StartedEngine<E>{
+      .engine = std::move(loaded.engine),
+      .event_dialogs = std::move(loaded.event_dialogs),
+      .aspect_list = std::move(loaded.aspect_list),
+      .initial_record = std::move(record.bytes),
+  }};
 }
 
-std::expected<AnyStartedEngine, StartupFailure> load_story(const StartVariant& variant,
+// The loader of each kind, over its own paths.
+struct KindLoader {
+  SettingsRegistry& registry;
+  Diagnostics& diagnostics;
+
+  auto operator()(const PlainPaths& paths) const {
+    return load_plain_story(paths, registry, diagnostics);
+  }
+  auto operator()(const OrderedPaths& paths) const {
+    return load_ordered_story(paths, registry, diagnostics);
+  }
+  auto operator()(const PetriPaths& paths) const {
+    return load_petri_story(paths, registry, diagnostics);
+  }
+  auto operator()(const MultilinearPaths& paths) const {
+    return load_multilinear_story(paths, registry, diagnostics);
+  }
+};
+
+// The loader of the chosen kind, over the story path of the start-up settings.
+std::expected<AnyStartedEngine, StartupFailure> load_story(StartVariant variant,
                                                            const std::string& story_path,
                                                            SettingsRegistry& registry,
                                                            Diagnostics& diagnostics) {
-  switch (variant.kind) {
-    case StoryKind::plain:
-      return started(load_plain_story(story_path, registry, diagnostics));
-    case StoryKind::ordered:
-      return started(load_ordered_story(variant.order_path, story_path, registry, diagnostics));
-    case StoryKind::petri_net:
-      return started(load_petri_story(
-          {.net = variant.net_path, .names = variant.names_path, .story = story_path}, registry,
-          diagnostics));
-    case StoryKind::multilinear_with_aspects:
-    case StoryKind::multilinear: {
-      MultilinearPaths paths{
-          .description = variant.multilinear_path, .aspects = std::nullopt, .story = story_path};
-      if (variant.kind == StoryKind::multilinear_with_aspects) paths.aspects = variant.aspects_path;
-      return started(load_multilinear_story(paths, registry, diagnostics));
-    }
-  }
-  return std::unexpected(StartupFailure{"Loading error: unknown story kind"});
+  const KindLoader load{registry, diagnostics};
+  return std::visit(
+      [&](auto& paths) {
+        paths.story = story_path;
+        return started(load(paths));
+      },
+      variant);
 }
 
 const AspectList& aspect_list(const AnyStartedEngine& story) {
-  return std::visit(
-      [](const auto& engine) -> const AspectList& { return engine.loaded.aspect_list; }, story);
+  return std::visit([](const auto& engine) -> const AspectList& { return engine.aspect_list; },
+                    story);
 }
 
 std::optional<DialogLayout> read_dialog_layout(ConfigMap& config, std::string_view base_dir,
@@ -80,23 +82,21 @@ std::expected<StartedStory, StartupFailure> start_story(LaunchInput input,
   StartupSettings settings = read_startup_settings(config, input.main_path, input.base_dir);
   SettingsRegistry registry = SettingsRegistry::from_config(config);
   AnyStartedEngine story =
-      TRY(load_story(input.variant, settings.story_path, registry, diagnostics));
+      TRY(load_story(std::move(input.variant), settings.story_path, registry, diagnostics));
 
-  auto aspects = read_aspect_settings(config, aspect_list(story), registry, diagnostics);
-  if (!aspects) return std::unexpected(StartupFailure{aspects.error().message()});
+  AspectSettings aspects =
+      TRY(read_aspect_settings(config, aspect_list(story), registry, diagnostics));
   StyleSettings style = read_style_settings(config, diagnostics);
   std::vector<UserSettingRow> user_rows = read_user_setting_rows(config, diagnostics);
   std::optional<DialogLayout> layout = read_dialog_layout(config, input.base_dir, diagnostics);
   CharacterDescriptions characters = read_character_descriptions(config);
 
   SceneSettings scene(registry);
-  if (auto applied = apply_configuration(scene, registry, config, diagnostics); !applied) {
-    return std::unexpected(StartupFailure{applied.error().message()});
-  }
+  TRY_VOID(apply_configuration(scene, registry, config, diagnostics));
   return StartedStory{
       .settings = std::move(settings),
       .story = std::move(story),
-      .aspect_settings = std::move(*aspects),
+      .aspect_settings = std::move(aspects),
       .style = style,
       .user_rows = std::move(user_rows),
       .dialog_layout = std::move(layout),

@@ -30,7 +30,9 @@ namespace quillon {
 // A loaded story with the record of its fresh state, which resets the story later.
 template <StoryEngine E>
 struct StartedEngine {
-  LoadedStory<E> loaded;       // the engine, its event_dialogs and its aspect_list
+  E engine;                    // in its fresh state
+  EventDialogs event_dialogs;  // the dialog of each event
+  AspectList aspect_list;      // empty except for multilinear stories
   std::string initial_record;  // the engine's SimulationRecord right after loading
 };
 
@@ -51,15 +53,9 @@ struct StartedStory {
   SceneSettings scene;  // the configuration level from every key the other readers left
 };
 
-// Why the story cannot start: the line to print and the exit status.
-struct StartupFailure {
-  std::string message;  // "Loading error: {}", or a malformed scene-setting value's message
-  int exit_status = 1;
-};
-
 // Runs the start-up up to the point where the player is created. Warnings go to `diagnostics`
 // as they happen, in the order of the steps; the configuration is consumed entirely.
-std::expected<StartedStory, StartupFailure> start_story(LaunchInput input,
-                                                        Diagnostics& diagnostics);
+[[nodiscard]] std::expected<StartedStory, StartupFailure> start_story(LaunchInput input,
+                                                                      Diagnostics& diagnostics);
 
 }  // namespace quillon

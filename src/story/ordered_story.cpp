@@ -27,10 +27,9 @@ std::expected<void, WriteError> OrderedStory::write_record(ByteSink& sink) const
 }
 
 ReadRecordResult<OrderedStory> OrderedStory::read_record(ByteSource& source) const {
-  auto position = source.read_u64();
-  if (!position) return std::unexpected(std::move(position).error());
   OrderedStory story(count_);
-  story.position_ = *position;
+  // A failed read takes no bytes from the source.
+  story.position_ = TRY(source.read_u64());
   return story;
 }
 
@@ -48,8 +47,8 @@ LoadedStory<OrderedStory> number_dialogs(std::vector<DialogScript> dialogs) {
 }  // namespace
 
 std::expected<LoadedStory<OrderedStory>, StoryLoadError> load_plain_story(
-    const std::string& story_path, SettingsRegistry& registry, Diagnostics& diagnostics) {
-  auto dialogs = load_dialog_list(story_path, registry, diagnostics);
+    const PlainPaths& paths, SettingsRegistry& registry, Diagnostics& diagnostics) {
+  auto dialogs = load_dialog_list(paths.story, registry, diagnostics);
   if (!dialogs) return std::unexpected(StoryLoadError::plain(dialogs.error()));
   return number_dialogs(std::move(*dialogs));
 }
@@ -70,22 +69,20 @@ OrderLines parse_order_file(std::string_view text) {
 }
 
 std::expected<LoadedStory<OrderedStory>, StoryLoadError> load_ordered_story(
-    const std::string& order_path, const std::string& story_path, SettingsRegistry& registry,
-    Diagnostics& diagnostics) {
-  auto text = read_file(order_path);
-  if (!text) return std::unexpected(StoryLoadError::io(std::move(text).error().text));
-  const OrderLines lines = parse_order_file(*text);
+    const OrderedPaths& paths, SettingsRegistry& registry, Diagnostics& diagnostics) {
+  const std::string text = TRY(read_file(paths.order));
+  const OrderLines lines = parse_order_file(text);
 
   // Line by line, so a dialog error on an earlier line wins over bad text on a later one.
   std::vector<DialogScript> dialogs;
   for (const std::string_view path : lines.paths) {
     std::vector<DialogScript> found =
-        TRY(load_dialog_list(join_path(story_path, path), registry, diagnostics));
+        TRY(load_dialog_list(join_path(paths.story, path), registry, diagnostics));
     for (DialogScript& dialog : found) dialogs.push_back(std::move(dialog));
   }
   if (lines.invalid_line != 0) {
     return std::unexpected(StoryLoadError::io(
-        fmt::format("{}: line {} is not valid UTF-8", order_path, lines.invalid_line)));
+        fmt::format("{}: line {} is not valid UTF-8", paths.order, lines.invalid_line)));
   }
   return number_dialogs(std::move(dialogs));
 }

@@ -29,9 +29,9 @@ class OrderedStory {
   void call_event(EventId event) { position_ = event + 1; }
   void revert_event(EventId event) { position_ = event; }
   // 8 bytes: `position`.
-  std::expected<void, WriteError> write_record(ByteSink& sink) const;
+  [[nodiscard]] std::expected<void, WriteError> write_record(ByteSink& sink) const;
   // The position is taken as it is: one at or past the end leaves nothing callable.
-  ReadRecordResult<OrderedStory> read_record(ByteSource& source) const;
+  [[nodiscard]] ReadRecordResult<OrderedStory> read_record(ByteSource& source) const;
   std::vector<AspectValue> aspect_values() const { return {}; }
 
  private:
@@ -41,16 +41,24 @@ class OrderedStory {
 
 static_assert(StoryEngine<OrderedStory>);
 
+struct PlainPaths {
+  std::string story;  // the dialog file or directory
+};
+
 // Every dialog under the story path, in walk order. A dialog error is reported as its own text.
-std::expected<LoadedStory<OrderedStory>, StoryLoadError> load_plain_story(
-    const std::string& story_path, SettingsRegistry& registry, Diagnostics& diagnostics);
+[[nodiscard]] std::expected<LoadedStory<OrderedStory>, StoryLoadError> load_plain_story(
+    const PlainPaths& paths, SettingsRegistry& registry, Diagnostics& diagnostics);
+
+struct OrderedPaths {
+  std::string order;  // the order file
+  std::string story;  // the dialog file or directory the listed paths are joined to
+};
 
 // The dialogs of every non-blank line of the order file (White_Space trimmed, joined to the
 // story path), in line order; a path listed twice plays twice. A listed path that is neither a
 // directory nor a pk file (existing or not) adds nothing.
-std::expected<LoadedStory<OrderedStory>, StoryLoadError> load_ordered_story(
-    const std::string& order_path, const std::string& story_path, SettingsRegistry& registry,
-    Diagnostics& diagnostics);
+[[nodiscard]] std::expected<LoadedStory<OrderedStory>, StoryLoadError> load_ordered_story(
+    const OrderedPaths& paths, SettingsRegistry& registry, Diagnostics& diagnostics);
 
 // The order file's text as the paths to walk, in order: every non-blank line, White_Space
 // trimmed, as it stands in the text (joined to the story path only when it is walked, so that a

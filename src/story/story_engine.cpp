@@ -2,7 +2,11 @@
 
 #include <fmt/core.h>
 
+#include <array>
+
 #include "dialog/dialog_loader.hpp"
+#include "util/enum_table.hpp"
+#include "util/files.hpp"
 
 namespace quillon {
 
@@ -11,25 +15,32 @@ StoryLoadError::StoryLoadError(const DialogError& error)
                                            : StoryLoadErrorKind::dialog),
       detail_(error.message()) {}
 
+StoryLoadError::StoryLoadError(const FileError& error)
+    : kind_(StoryLoadErrorKind::io), detail_(error.text) {}
+
 StoryLoadError StoryLoadError::plain(const DialogError& error) {
   StoryLoadError result(error);
   if (result.kind_ == StoryLoadErrorKind::dialog) result.kind_ = StoryLoadErrorKind::plain;
   return result;
 }
 
+namespace {
+
+// Each with the detail in its slot.
+constexpr std::array<EnumText<StoryLoadErrorKind>, kStoryLoadErrorKindCount> kLoadErrorTexts{{
+    {StoryLoadErrorKind::io, "IO error: {}"},
+    {StoryLoadErrorKind::dialog, "Dialog parsing error: {}"},
+    {StoryLoadErrorKind::plain, "{}"},
+    {StoryLoadErrorKind::multilinear, "Multilinear parsing error: {}"},
+    {StoryLoadErrorKind::setting_value, "{}"},
+}};
+static_assert(in_enum_order(kLoadErrorTexts, &EnumText<StoryLoadErrorKind>::key),
+              "StoryLoadError::message indexes the table by kind");
+
+}  // namespace
+
 std::string StoryLoadError::message() const {
-  switch (kind_) {
-    case StoryLoadErrorKind::io:
-      return fmt::format("IO error: {}", detail_);
-    case StoryLoadErrorKind::dialog:
-      return fmt::format("Dialog parsing error: {}", detail_);
-    case StoryLoadErrorKind::multilinear:
-      return fmt::format("Multilinear parsing error: {}", detail_);
-    case StoryLoadErrorKind::plain:
-    case StoryLoadErrorKind::setting_value:
-      break;
-  }
-  return detail_;
+  return fmt::format(fmt::runtime(kLoadErrorTexts[static_cast<std::size_t>(kind_)].text), detail_);
 }
 
 std::vector<EventId> candidate_events(const std::vector<EventId>& events,

@@ -16,8 +16,12 @@
 
 namespace quillon {
 
-struct DialogScript;  // dialog/dialog_script.hpp
-struct DialogError;   // dialog/dialog_loader.hpp
+struct DialogScript;      // dialog/dialog_script.hpp
+struct DialogError;       // dialog/dialog_loader.hpp
+struct FileError;         // util/files.hpp
+struct NetFileError;      // story/petri/net_file.hpp
+struct AspectFileError;   // story/multilinear/aspects_file.hpp
+struct MultilinearError;  // story/multilinear/description_file.hpp
 
 // Names one story event: a dialog position, a transition index or a multilinear event number.
 using EventId = std::uint64_t;
@@ -40,12 +44,12 @@ using AspectList = std::vector<AspectDescription>;
 // The text of a read that runs past the end of its data.
 inline constexpr std::string_view kShortReadText = "failed to fill whole buffer";
 
-struct ReadError {
+struct [[nodiscard]] ReadError {
   std::string text;
   std::string message() const { return text; }
 };
 
-struct WriteError {
+struct [[nodiscard]] WriteError {
   std::string text;
   std::string message() const { return text; }
 };
@@ -55,21 +59,21 @@ struct WriteError {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  virtual std::expected<void, WriteError> write(std::string_view bytes) = 0;
+  [[nodiscard]] virtual std::expected<void, WriteError> write(std::string_view bytes) = 0;
 };
 
 // A sink that collects the bytes in memory; it never fails.
 class BufferSink final : public ByteSink {
  public:
-  std::expected<void, WriteError> write(std::string_view data) override {
+  [[nodiscard]] std::expected<void, WriteError> write(std::string_view data) override {
     bytes.append(data);
     return {};
   }
   std::string bytes;
 };
 
-std::expected<void, WriteError> write_u32(ByteSink& sink, std::uint32_t value);
-std::expected<void, WriteError> write_u64(ByteSink& sink, std::uint64_t value);
+[[nodiscard]] std::expected<void, WriteError> write_u32(ByteSink& sink, std::uint32_t value);
+[[nodiscard]] std::expected<void, WriteError> write_u64(ByteSink& sink, std::uint64_t value);
 
 // Reads little-endian numbers from the front of borrowed bytes. A reader takes only what it
 // needs; whatever follows stays for the next reader (a save's player record follows the
@@ -78,9 +82,9 @@ class ByteSource {
  public:
   explicit ByteSource(std::string_view bytes) : rest_(bytes) {}
 
-  std::expected<std::string_view, ReadError> read_bytes(std::size_t count);
-  std::expected<std::uint32_t, ReadError> read_u32();
-  std::expected<std::uint64_t, ReadError> read_u64();
+  [[nodiscard]] std::expected<std::string_view, ReadError> read_bytes(std::size_t count);
+  [[nodiscard]] std::expected<std::uint32_t, ReadError> read_u32();
+  [[nodiscard]] std::expected<std::uint64_t, ReadError> read_u64();
 
   // The bytes not read yet.
   std::string_view rest() const { return rest_; }
@@ -91,12 +95,13 @@ class ByteSource {
 
 // A record whose content does not fit the story (a Petri net record for more transitions than
 // the net has). The player's message depends on whether it was resetting or loading.
-struct RecordRejected {};
+struct [[nodiscard]] RecordRejected {};
 
 using RecordError = std::variant<ReadError, RecordRejected>;
 
 // read_record yields a whole new engine (sharing the immutable story description) or why not;
-// the engine it was called on stays as it was.
+// the engine it was called on stays as it was. A successful read takes the record's bytes from
+// the front of the source; a failed one (either error) takes none, so the source is as it was.
 template <typename E>
 using ReadRecordResult = std::expected<E, RecordError>;
 
@@ -134,12 +139,20 @@ enum class StoryLoadErrorKind {
   // program like the others but is not printed as a loading error.
   setting_value,
 };
+inline constexpr std::size_t kStoryLoadErrorKindCount = 5;
 
-class StoryLoadError {
+class [[nodiscard]] StoryLoadError {
  public:
   // Dialog loading failed: "Dialog parsing error: {}" (a setting-value error keeps its own
   // kind and text).
   StoryLoadError(const DialogError& error);  // NOLINT(google-explicit-constructor): for TRY
+  // A story file cannot be opened or read: "IO error: {}".
+  StoryLoadError(const FileError& error);  // NOLINT(google-explicit-constructor): for TRY
+  // "IO error: {}"; defined with the Petri net loader.
+  StoryLoadError(const NetFileError& error);  // NOLINT(google-explicit-constructor): for TRY
+  // "Multilinear parsing error: {}"; defined with the multilinear loader.
+  StoryLoadError(const AspectFileError& error);   // NOLINT(google-explicit-constructor): for TRY
+  StoryLoadError(const MultilinearError& error);  // NOLINT(google-explicit-constructor): for TRY
 
   static StoryLoadError io(std::string text) { return {StoryLoadErrorKind::io, std::move(text)}; }
   static StoryLoadError plain(const DialogError& error);

@@ -13,13 +13,13 @@ namespace quillon {
 
 enum class FileErrorKind { open, read };
 
-struct FileError {
+struct [[nodiscard]] FileError {
   FileErrorKind kind;
   std::string text;  // the system's error text, e.g. "No such file or directory"
 };
 
 // Reads the whole file as bytes.
-std::expected<std::string, FileError> read_file(const std::string& path);
+[[nodiscard]] std::expected<std::string, FileError> read_file(const std::string& path);
 
 // Lines of a text: a line ends at LF, a CR directly before the LF is removed with it; the last
 // line needs no LF (a final LF does not start an empty line). A lone CR stays in the line.
@@ -32,7 +32,8 @@ struct DirEntry {
 };
 
 // Entries of a directory sorted by name (byte order), without "." and "..".
-std::expected<std::vector<DirEntry>, FileError> list_directory(const std::string& path);
+[[nodiscard]] std::expected<std::vector<DirEntry>, FileError> list_directory(
+    const std::string& path);
 
 // Guards a recursive directory walk against cycles made by symbolic links: a directory that is
 // already being walked further up is not entered again, so a looping tree still ends.
@@ -54,7 +55,7 @@ std::string os_error_text(int error_number);
 // the old one, so a failed write leaves the old file as it was (and removes the temporary
 // file). The new file keeps the old one's permission bits; an existing file the process may not
 // write is not replaced. Returns the system's error text on failure.
-std::expected<void, std::string> write_file_atomically(const std::string& path,
-                                                       std::string_view bytes);
+[[nodiscard]] std::expected<void, std::string> write_file_atomically(const std::string& path,
+                                                                     std::string_view bytes);
 
 }  // namespace quillon

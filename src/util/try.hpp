@@ -1,7 +1,10 @@
 // Error propagation for std::expected: TRY(expr) yields the value of expr or returns its error
 // from the enclosing function. The error converts implicitly into the function's error type.
+// MUST(expr) yields the value of a call that cannot fail where it is made (an in-memory sink, a
+// value checked just before); a failure there is our own bug.
 #pragma once
 
+#include <cassert>
 #include <expected>
 #include <utility>
 
@@ -20,3 +23,10 @@
     if (!try_result_) [[unlikely]]                            \
       return std::unexpected(std::move(try_result_).error()); \
   } while (false)
+
+#define MUST(expr)                                     \
+  ({                                                   \
+    auto&& must_result_ = (expr);                      \
+    assert(must_result_.has_value() && "cannot fail"); \
+    std::move(must_result_).value();                   \
+  })

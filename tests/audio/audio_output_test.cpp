@@ -84,7 +84,7 @@ class AudioOutputTest : public ::testing::Test {
 };
 
 TEST_F(AudioOutputTest, PlaysTheSaveSoundsTwoNotesOnTheDevice) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string capture = dir.path() + "/played.raw";
   ScopedEnv driver("SDL_AUDIODRIVER", "disk");
   ScopedEnv file("SDL_DISKAUDIOFILE", capture.c_str());
@@ -109,17 +109,17 @@ TEST_F(AudioOutputTest, PlaysTheSaveSoundsTwoNotesOnTheDevice) {
   EXPECT_EQ(diagnostics.lines, std::vector<std::string>{});
   EXPECT_EQ(err, "");
 
-  const std::vector<float> samples = testing::read_float_samples(capture);
-  const auto notes = testing::find_notes(samples);
+  const std::vector<float> samples = test_support::read_float_samples(capture);
+  const auto notes = test_support::find_notes(samples);
   ASSERT_EQ(notes.size(), 2u) << samples.size() << " samples captured";
   // Both notes start in the same mix, whatever the device's buffer size.
   EXPECT_EQ(notes[1].start - notes[0].start, 5292u);
   EXPECT_EQ(notes[0].size(), 4409u);  // the tone's first sample is 0
   EXPECT_EQ(notes[1].size(), 4409u);
   const std::span<const float> played(samples);
-  EXPECT_NEAR(testing::zero_crossing_frequency(played.subspan(notes[0].start, 441), 44100), 441,
+  EXPECT_NEAR(test_support::zero_crossing_frequency(played.subspan(notes[0].start, 441), 44100), 441,
               1.0);
-  EXPECT_NEAR(testing::zero_crossing_frequency(played.subspan(notes[1].start, 4409), 44100), 660,
+  EXPECT_NEAR(test_support::zero_crossing_frequency(played.subspan(notes[1].start, 4409), 44100), 660,
               1.0);
 }
 
@@ -138,7 +138,7 @@ TEST_F(AudioOutputTest, ReportsAnOutputThatCannotBeOpenedInOneLine) {
   };
   for (const FailingDevice& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TempDir dir;
+    test_support::TempDir dir;
     ScopedEnv driver("SDL_AUDIODRIVER", c.driver);
     ScopedEnv device("AUDIODEV", c.device);
     CollectedDiagnostics diagnostics;

@@ -108,13 +108,13 @@ TEST(InterfaceSounds, SaveSoundsSecondNoteFollows5292SamplesAfterTheFirst) {
   ASSERT_TRUE(mixer.add(interface_sound_sources(InterfaceSound::save)));
   std::vector<float> out(12000);
   mixer.mix(out);
-  const auto notes = testing::find_notes(out);
+  const auto notes = test_support::find_notes(out);
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[1].start - notes[0].start, 5292u);
   const std::span<const float> samples(out);
-  EXPECT_NEAR(testing::zero_crossing_frequency(samples.subspan(notes[0].start, 441), 44100), 441,
+  EXPECT_NEAR(test_support::zero_crossing_frequency(samples.subspan(notes[0].start, 441), 44100), 441,
               1.0);
-  EXPECT_NEAR(testing::zero_crossing_frequency(samples.subspan(notes[1].start, 441), 44100), 660,
+  EXPECT_NEAR(test_support::zero_crossing_frequency(samples.subspan(notes[1].start, 441), 44100), 660,
               1.0);
 }
 

@@ -63,7 +63,7 @@ TEST(ConfigFile, SectionPathsAreBounded) {
   for (const std::string& text : {"# " + std::string(1024, 'a') + "\n", nested}) {
     const auto result = parse_config(text, "t.qlx");
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().kind, ConfigError::Kind::section_too_long);
+    EXPECT_EQ(result.error().kind, ConfigErrorKind::section_too_long);
     EXPECT_EQ(result.error().message(), "File t.qlx has a section name longer than 1024 bytes");
   }
   // A level-1 header replaces the path, so long names one after the other are fine.
@@ -73,7 +73,7 @@ TEST(ConfigFile, SectionPathsAreBounded) {
 }
 
 TEST(ConfigFile, Errors) {
-  using Kind = ConfigError::Kind;
+  using Kind = ConfigErrorKind;
   struct Case {
     std::string_view text;
     Kind kind;
@@ -101,7 +101,7 @@ TEST(ConfigFile, Errors) {
 }
 
 TEST(ConfigFile, ReadsFromDisk) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const auto path = dir.write("t.qlx", "# Path\nbase stories\n");
   const auto map = read_config_file(path);
   ASSERT_TRUE(map.has_value());
@@ -151,6 +151,15 @@ TEST(ConfigMap, OrderSurvivesManyTakes) {
   EXPECT_EQ(entries[499].first, "999");
   EXPECT_EQ(entries.back().first, "last");
   EXPECT_NE(map.find("777"), nullptr);
+}
+
+TEST(ConfigFile, EveryErrorKindHasItsText) {
+  for (std::size_t k = 0; k < kConfigErrorKindCount; ++k) {
+    const ConfigError error{static_cast<ConfigErrorKind>(k), "tale.qlx", "A:k"};
+    const std::string message = error.message();
+    EXPECT_NE(message.find("tale.qlx"), std::string::npos) << message;
+    EXPECT_EQ(message.find_first_of("{}"), std::string::npos) << message;
+  }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 namespace quillon {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 // The first line of each dialog's first block: enough to tell the dialogs apart.
 std::vector<std::string> first_lines(const std::vector<DialogScript>& dialogs) {
@@ -110,7 +110,7 @@ TEST_F(DialogWalk, FirstErrorEndsTheWalk) {
   const std::string folder = dir.mkdir("folder.pk/inner");
   const auto as_file = load_dialog_file(dir.path() + "/folder.pk", {}, registry, diagnostics);
   ASSERT_FALSE(as_file);
-  EXPECT_EQ(as_file.error().kind, DialogError::Kind::read_failed);
+  EXPECT_EQ(as_file.error().kind, DialogErrorKind::read_failed);
 }
 
 // Files are parsed side by side; the result must be the one of parsing them in walk order with
@@ -179,7 +179,7 @@ namespace quillon {
 namespace {
 
 TEST(DialogWalkCycles, SymbolicLinkCyclesEndTheWalk) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.write("story/a.pk", "a: alpha\n");
   ASSERT_EQ(::symlink(".", (dir.path() + "/story/self").c_str()), 0);
   ASSERT_EQ(::symlink("..", (dir.path() + "/story/up").c_str()), 0);

@@ -7,7 +7,7 @@
 namespace quillon {
 namespace {
 
-using testing::run_quillon;
+using test_support::run_quillon;
 
 TEST(CommandLine, NoArgumentsPrintsUsage) {
   const auto result = run_quillon({});
@@ -16,7 +16,7 @@ TEST(CommandLine, NoArgumentsPrintsUsage) {
 }
 
 TEST(CommandLine, ConfigurationFailures) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.write("good.qlx", "# Title\ntitle T\n");
   dir.write("sub.qlx", "# A\n### C\n");
   dir.write("dup.qlx", "# Path\nstory a\nstory b\n");

@@ -8,10 +8,10 @@
 namespace quillon {
 namespace {
 
-using testing::run_quillon;
+using test_support::run_quillon;
 
 TEST(StartupMessages, WarningsInStartupOrder) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.write("tale.pk", "Ann: Hi\n- Timing:fast 1\n");
   // The last key is a malformed scene value: the start ends there, before any window.
   dir.write("tale.qlx", R"(# Path
@@ -54,7 +54,7 @@ background zz
 }
 
 TEST(StartupMessages, LoadingErrorEndsTheStart) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.write("tale.qlx", "# Style\nmenu-text fff\n# Path\norder order.txt\n");
   const auto result = run_quillon({"tale.qlx"}, dir.path());
   EXPECT_EQ(result.status, 1);

@@ -17,17 +17,19 @@
 
 #include "shell/xvfb.hpp"
 
-namespace quillon::testing {
+namespace quillon::test_support {
 
 class QuillonProcess {
  public:
+  // `env` holds extra NAME=VALUE settings for the program (for example its audio driver).
   QuillonProcess(const Xvfb& xvfb, const std::string& cwd, const std::vector<std::string>& args,
-                 const std::string& err_path)
+                 const std::string& err_path, const std::vector<std::string>& env = {})
       : xvfb_(xvfb), err_path_(err_path) {
     pid_ = ::fork();
     if (pid_ == 0) {
       if (::chdir(cwd.c_str()) != 0) ::_exit(126);
       ::setenv("DISPLAY", xvfb.display().c_str(), 1);
+      for (const auto& setting : env) ::putenv(const_cast<char*>(setting.c_str()));
       ::unsetenv("WAYLAND_DISPLAY");
       // Silent sound unless the test chose a driver: the messages stay the program's own.
       ::setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -66,9 +68,16 @@ class QuillonProcess {
 
   // Sends SIGTERM and waits for the exit status (-1 when killed by a signal or stuck).
   int terminate(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    if (!exited_) ::kill(pid_, SIGTERM);
+    request_close();
     return wait(timeout);
   }
+
+  // Sends SIGTERM without waiting: the program sees a close request and may stay to ask.
+  void request_close() {
+    if (!exited_) ::kill(pid_, SIGTERM);
+  }
+
+  bool running() { return !has_exited(); }
 
   int wait(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     const auto until = std::chrono::steady_clock::now() + timeout;
@@ -98,4 +107,4 @@ class QuillonProcess {
   bool exited_ = false;
 };
 
-}  // namespace quillon::testing
+}  // namespace quillon::test_support

@@ -15,7 +15,7 @@ namespace {
 
 class WindowE2e : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { xvfb_ = new testing::Xvfb(); }
+  static void SetUpTestSuite() { xvfb_ = new test_support::Xvfb(); }
   static void TearDownTestSuite() {
     delete xvfb_;
     xvfb_ = nullptr;
@@ -32,15 +32,15 @@ class WindowE2e : public ::testing::Test {
     return xvfb_->run("import -silent -window " + window + " -depth 8 rgb:-");
   }
 
-  static testing::Xvfb* xvfb_;
-  testing::TempDir dir_;
+  static test_support::Xvfb* xvfb_;
+  test_support::TempDir dir_;
 };
 
-testing::Xvfb* WindowE2e::xvfb_ = nullptr;
+test_support::Xvfb* WindowE2e::xvfb_ = nullptr;
 
 TEST_F(WindowE2e, OpensAtTheConfiguredSizeAndEndsOnACloseRequest) {
   dir_.write("tale.qlx", "# Size\nsize 4 3 160\n# Color\nbackground 403020\n");
-  testing::QuillonProcess quillon(*xvfb_, dir_.path(), {"tale.qlx"}, dir_.path() + "/err.txt");
+  test_support::QuillonProcess quillon(*xvfb_, dir_.path(), {"tale.qlx"}, dir_.path() + "/err.txt");
   const std::string window = quillon.window();
   ASSERT_FALSE(window.empty()) << quillon.err();
   const std::string geometry = xvfb_->run("xdotool getwindowgeometry " + window);
@@ -76,7 +76,7 @@ TEST_F(WindowE2e, ConfiguredFontsThatFailKeepTheBuiltInOnes) {
   dir_.write("not-a-font.ttf", std::string(200, '#') + " plain text " + std::string(200, '#'));
   dir_.write("tale.qlx",
              "# Size\nsize 320 180\n# Font\nmono missing.ttf\ndefault-bold not-a-font.ttf\n");
-  testing::QuillonProcess quillon(*xvfb_, dir_.path(), {"tale.qlx"}, dir_.path() + "/err.txt");
+  test_support::QuillonProcess quillon(*xvfb_, dir_.path(), {"tale.qlx"}, dir_.path() + "/err.txt");
   ASSERT_FALSE(quillon.window().empty()) << quillon.err();
   EXPECT_EQ(quillon.terminate(), 0);
   const std::string err = quillon.err();

@@ -100,6 +100,60 @@ TEST_F(FontEngineTest, BreakingFollowsUnicodeRules) {
   EXPECT_EQ(fonts().break_text(FontSlot::default_regular, 20, "   lengthy", 1), 3u);
 }
 
+// The lines a caller gets by asking break_text for the rest after every line, stopping where
+// nothing fits.
+std::vector<LineRange> lines_by_break_text(FontEngine& fonts, FontSlot slot, float size,
+                                           std::string_view text, float width) {
+  std::vector<LineRange> lines;
+  std::size_t first = 0;
+  while (first < text.size()) {
+    const std::string_view rest = text.substr(first);
+    const std::size_t n = fonts.break_text(slot, size, rest, width);
+    if (n == 0) break;
+    std::size_t end = n;
+    while (end > 0 && (rest[end - 1] == ' ' || rest[end - 1] == '\n')) --end;
+    lines.push_back({first, first + n, fonts.measure(slot, size, rest.substr(0, end))});
+    first += n;
+  }
+  return lines;
+}
+
+TEST_F(FontEngineTest, BreakLinesGivesTheLinesOfRepeatedBreakText) {
+  const struct {
+    FontSlot slot;
+    std::string text;
+  } texts[] = {
+      {FontSlot::default_regular, "The quick brown fox jumps over the lazy dog."},
+      {FontSlot::default_regular, "One line.\nAnother, a little longer.\n\nAfter a blank one."},
+      {FontSlot::default_bold, "Grüße aus Köln, well-known words and ten\u00A0kilos more"},
+      {FontSlot::mono, "   leading spaces, then  two  spaces between words  "},
+      // A word wider than most widths: the lines stop before it.
+      {FontSlot::default_italic, "Short words then Pneumonoultramicroscopicsilicovolcanoconiosis"},
+      {FontSlot::default_regular, "ends with a line feed\n"},
+  };
+  for (const auto& t : texts) {
+    for (float width : {0.f, 30.f, 61.f, 95.f, 140.f, 222.f, 400.f, 10000.f}) {
+      const auto expected = lines_by_break_text(fonts(), t.slot, 20, t.text, width);
+      const auto lines = fonts().break_lines(t.slot, 20, t.text, width);
+      ASSERT_EQ(lines.size(), expected.size()) << t.text << " at " << width;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].first, expected[i].first) << t.text << " at " << width;
+        EXPECT_EQ(lines[i].end, expected[i].end) << t.text << " at " << width;
+        EXPECT_NEAR(lines[i].width, expected[i].width, 0.01f) << t.text << " at " << width;
+      }
+    }
+  }
+  // The cases that decide the shape of the result, spelled out.
+  const std::string feeds = "one\ntwo";
+  EXPECT_EQ(fonts().break_lines(FontSlot::default_regular, 20, feeds, 1000),
+            (std::vector<LineRange>{{0, 4, width_of("one")}, {4, 7, width_of("two")}}));
+  const std::string wide = "a Pneumonoultramicroscopic b";
+  const auto stopped = fonts().break_lines(FontSlot::default_regular, 20, wide, width_of("a b"));
+  ASSERT_EQ(stopped.size(), 1u);
+  EXPECT_EQ(stopped[0].end, 2u);  // the rest is not laid out
+  EXPECT_TRUE(fonts().break_lines(FontSlot::default_regular, 20, "", 100).empty());
+}
+
 TEST_F(FontEngineTest, RejectsWhatIsNotAFont) {
   auto engine = FontEngine::create();
   ASSERT_TRUE(engine);

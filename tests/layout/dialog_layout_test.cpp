@@ -126,7 +126,7 @@ TEST(DialogLayoutFile, ReadingStopsAtInvalidText) {
 }
 
 TEST(DialogLayoutFile, OpenFailureIsTheOnlyError) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   CollectedDiagnostics diag;
   const auto missing = read_layout(dir.path() + "/none.layout", diag);
   ASSERT_FALSE(missing);

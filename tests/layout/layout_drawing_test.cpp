@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/recording_canvas.hpp"
+#include "canvas/recording_canvas.hpp"
 
 namespace quillon {
 namespace {

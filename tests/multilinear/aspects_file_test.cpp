@@ -11,7 +11,7 @@
 namespace quillon {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 TEST(AspectsFile, DefaultsComeFirstAndConditionsExtendThem) {
   TempDir dir;

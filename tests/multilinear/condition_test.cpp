@@ -7,7 +7,7 @@
 namespace quillon {
 namespace {
 
-using testing::render;
+using test_support::render;
 
 struct ConditionCase {
   const char* line;

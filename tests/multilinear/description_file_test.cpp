@@ -15,8 +15,8 @@
 namespace quillon {
 namespace {
 
-using testing::render;
-using testing::TempDir;
+using test_support::render;
+using test_support::TempDir;
 
 // Every event as "name/parts: groups", one per line.
 std::string events_of(const MultilinearDescription& d) {
@@ -307,7 +307,7 @@ namespace quillon {
 namespace {
 
 TEST(DescriptionFile, SymbolicLinkCyclesEndTheWalk) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.write("story/a.mld", "# A\ndoor: closed > open\n");
   ASSERT_EQ(::symlink(".", (dir.path() + "/story/self").c_str()), 0);
   ASSERT_EQ(::symlink("..", (dir.path() + "/story/up").c_str()), 0);

@@ -7,7 +7,7 @@
 namespace quillon {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 std::string first_speaker(const DialogScript& dialog) {
   return dialog.blocks.at(0).name;

@@ -7,7 +7,7 @@
 
 #include "story/multilinear/condition.hpp"
 
-namespace quillon::testing {
+namespace quillon::test_support {
 
 // "aspect: from>to", or "aspect: value" for a pure condition.
 inline std::string render(const Change& change, const AspectTable& aspects) {
@@ -44,4 +44,4 @@ inline std::string render(const std::vector<ChangeGroup>& groups, const AspectTa
   return text;
 }
 
-}  // namespace quillon::testing
+}  // namespace quillon::test_support

@@ -85,7 +85,7 @@ TEST(NetFile, WellFormedFilesLoad) {
 }
 
 TEST(NetFile, ReadsFromDisk) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.write("story.net", net_bytes({1, 2, 0}));
   auto net = read_net_file(path);
   ASSERT_TRUE(net.has_value());

@@ -46,8 +46,8 @@ class PetriStoryFixture : public ::testing::Test {
     return lines;
   }
 
-  testing::TempDir dir;
-  PetriStoryFiles files;
+  test_support::TempDir dir;
+  PetriPaths files;
   SettingsRegistry registry;
   CollectedDiagnostics diagnostics;
 };
@@ -114,7 +114,7 @@ TEST_F(PetriStoryFixture, LoadErrorsInFileOrder) {
        "Dialog parsing error: Subheader found without a matching header"},
   };
   for (const Case& c : cases) {
-    files = PetriStoryFiles{.net = c.net, .names = c.names, .story = c.story};
+    files = PetriPaths{.net = c.net, .names = c.names, .story = c.story};
     auto loaded = load();
     ASSERT_FALSE(loaded.has_value()) << c.what;
     EXPECT_EQ(loaded.error().kind(), c.what == std::string("bad dialog")
@@ -165,7 +165,10 @@ TEST_F(PetriStoryFixture, RecordCountsAgainstTheNet) {
   const PetriNetStory& story = loaded->engine;
   const auto read = [&](const std::string& bytes) {
     ByteSource source(bytes);
-    return story.read_record(source);
+    auto result = story.read_record(source);
+    // A failed read takes no bytes; a successful one takes the count and the counts.
+    EXPECT_EQ(source.rest().size(), result ? 0 : bytes.size()) << bytes.size() << " bytes";
+    return result;
   };
 
   // Fewer counts: the rest are 0. None: the fresh state.

@@ -42,7 +42,7 @@ constexpr const char* kDialogs =
     "Ann: Home at last.\n";
 
 struct Saves : ::testing::Test {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   void SetUp() override {
     dir.write("tale.qlx",
               "# Path\nmultilinear tale.mld\naspects tale.aspects\n# Color\nbackground 000\n");

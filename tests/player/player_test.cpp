@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "player/reader.hpp"
-#include "shell/recording_canvas.hpp"
+#include "canvas/recording_canvas.hpp"
 
 namespace quillon {
 namespace {
@@ -30,7 +30,7 @@ constexpr const char* kTwoDialogs =
     "Ann: Bye.\n";
 
 struct PlainStory : ::testing::Test {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   Reader<OrderedStory> reader{dir};
   void SetUp() override {
     dir.write("tale.qlx", "# Color\nbackground 000\n");
@@ -217,7 +217,7 @@ constexpr const char* kForkDialogs =
     "Ann: Home at last.\n";
 
 struct ForkStory : ::testing::Test {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   Reader<MultilinearStory> reader{dir};
   void SetUp() override {
     dir.write("tale.qlx",
@@ -338,7 +338,7 @@ TEST_F(ForkStory, HoverSelectsAndClearsAndAClickActsOnTheHoveredEntry) {
 }
 
 TEST(Player, EventsWithoutDialogsEndTheStory) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.write("tale.qlx", "# Path\nmultilinear tale.mld\naspects tale.aspects\n");
   dir.write("tale.aspects", "door: shut\n");
   dir.write("tale.mld", "# Open\ndoor: shut > open\n");
@@ -351,7 +351,7 @@ TEST(Player, EventsWithoutDialogsEndTheStory) {
 }
 
 TEST(Player, PauseMenuOpensWithEscapeAndLeavesWithoutCharactersOrSettings) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.write("tale.qlx", "");
   dir.write("tale.pk", kTwoDialogs);
   Reader<OrderedStory> reader{dir};

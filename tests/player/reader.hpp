@@ -37,18 +37,18 @@ class Loop final : public LoopControl {
 template <StoryEngine E>
 class Reader {
  public:
-  explicit Reader(const testing::TempDir& dir) : dir_(dir) {}
+  explicit Reader(const test_support::TempDir& dir) : dir_(dir) {}
 
   void start() {
     const std::vector<std::string> args{dir_.path() + "/tale.qlx"};
-    auto input = launch(args, diagnostics);
+    auto input = launch(args);
     ASSERT_TRUE(input);
     auto started = start_story(std::move(*input), diagnostics);
     ASSERT_TRUE(started) << started.error().message;
     PlayerSetup setup = take_player_setup(*started);
     auto& story = std::get<StartedEngine<E>>(started->story);
     player = std::make_unique<Player<E>>(
-        std::move(story.loaded.engine), std::move(story.loaded.event_dialogs),
+        std::move(story.engine), std::move(story.event_dialogs),
         std::move(story.initial_record), std::move(setup),
         [this] { return std::make_unique<RecordedSounds>(sounds); }, diagnostics);
     event(Resized{1280, 720});
@@ -102,7 +102,7 @@ class Reader {
   std::unique_ptr<Player<E>> player;
 
  private:
-  const testing::TempDir& dir_;
+  const test_support::TempDir& dir_;
 };
 
 }  // namespace quillon

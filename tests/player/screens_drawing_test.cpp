@@ -7,7 +7,7 @@
 
 #include "player/screens/menu_boxes.hpp"
 #include "player/screens/screen_drawing.hpp"
-#include "shell/recording_canvas.hpp"
+#include "canvas/recording_canvas.hpp"
 
 namespace quillon {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "player/screens/overlay_lists.hpp"
-#include "shell/recording_canvas.hpp"
+#include "canvas/recording_canvas.hpp"
 #include "text/formatted_text.hpp"
 
 namespace quillon {

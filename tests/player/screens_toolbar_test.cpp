@@ -4,7 +4,7 @@
 
 #include "fonts/font_engine.hpp"
 #include "player/screens/toolbar.hpp"
-#include "shell/recording_canvas.hpp"
+#include "canvas/recording_canvas.hpp"
 
 namespace quillon {
 namespace {

@@ -129,7 +129,7 @@ const RecordCase kRecords[] = {
 template <typename E>
 void check_saves(const char* kind, const E& engine, const E& fresh, EventWidth width,
                  const std::string& simulation) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   for (const RecordCase& c : kRecords) {
     SCOPED_TRACE(::testing::Message() << kind << " tag " << c.record.index());
     const std::string path = dir.path() + "/quick.sav";
@@ -158,7 +158,7 @@ TEST(SaveFile, EveryRecordOfEveryKindByteForByte) {
 }
 
 TEST(SaveFile, RecordsThatCannotBeWritten) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.path() + "/quick.sav";
   CollectedDiagnostics diagnostics;
   EXPECT_FALSE(
@@ -173,7 +173,7 @@ TEST(SaveFile, RecordsThatCannotBeWritten) {
 }
 
 TEST(SaveFile, SaveCreatesMissingDirectories) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.path() + "/story/saves/deep/3.sav";
   CollectedDiagnostics diagnostics;
   const mode_t mask = ::umask(022);
@@ -199,7 +199,7 @@ TEST(SaveFile, SaveCreatesMissingDirectories) {
 
 TEST(SaveFile, AFailedSaveLeavesThePreviousFileIntact) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string old_bytes = le64(1) + byte(0) + "trailing";
 
   {  // the slot file is read-only, its directory writable
@@ -237,7 +237,7 @@ TEST(SaveFile, AFailedSaveLeavesThePreviousFileIntact) {
 }
 
 TEST(SaveFile, OverwritingKeepsThePermissionBits) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.write("2.sav", "old");
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
   CollectedDiagnostics diagnostics;
@@ -286,7 +286,7 @@ TEST(LoadFile, HandMadeFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::TempDir dir;
+    test_support::TempDir dir;
     const std::string path = dir.write("quick.sav", c.bytes);
     const OrderedStory current = ordered_story();
     CollectedDiagnostics diagnostics;
@@ -301,7 +301,7 @@ TEST(LoadFile, HandMadeFiles) {
 }
 
 TEST(LoadFile, RecordsTheEngineRefuses) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   CollectedDiagnostics diagnostics;
   // One call count more than the net has transitions.
   const std::string too_many =
@@ -327,7 +327,7 @@ TEST(LoadFile, RecordsTheEngineRefuses) {
 }
 
 TEST(LoadFile, FilesThatCannotBeOpened) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.mkdir("saves/quick.sav");
   CollectedDiagnostics diagnostics;
   EXPECT_FALSE(load_game(dir.path() + "/saves/1.sav", ordered_story(), EventWidth::eight_bytes,
@@ -341,7 +341,7 @@ TEST(LoadFile, FilesThatCannotBeOpened) {
 TEST(LoadFile, ReadsNoMoreThanTheCap) {
   // A Petri record claiming more counts than the cap holds, padded past the cap: reading stops
   // at the cap and the record comes up short.
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::uint32_t claimed = kMaxSaveFileBytes / 8 + 16;
   std::string bytes = le32(claimed) + std::string(kMaxSaveFileBytes + 4096, '\0');
   const std::string path = dir.write("big.sav", bytes);

@@ -35,7 +35,7 @@ TEST(SaveSlots, FileNamesAndPaths) {
 }
 
 TEST(SaveSlots, ListReadsTimesToTheNanosecond) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string quick = dir.write("quick.sav", "q");
   const std::string third = dir.write("3.sav", "3");
   dir.write("11.sav", "not a slot");
@@ -69,7 +69,7 @@ TEST(SaveSlots, ListReadsTimesToTheNanosecond) {
 }
 
 TEST(SaveSlots, AnySlotExists) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.mkdir("empty");
   dir.write("others/11.sav", "");
   dir.write("others/quick.save", "");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/config_text.hpp"
+
 namespace quillon {
 namespace {
 
@@ -51,13 +53,17 @@ TEST(StyleSettings, DefaultsWithoutKeys) {
 }
 
 TEST(StyleSettings, KeysMessagesAndOrder) {
-  ConfigMap config;
-  config.insert("Style:toolbar-hover", "#123456");
-  config.insert("Timing:letter", "0.1");
-  config.insert("Style:menu-background", "zz");  // colour parsed before the name
-  config.insert("Style:title-text", "ffd700");
-  config.insert("Style:menu-text", "fff");
-  config.insert("Style:overlay", "0008");
+  ConfigMap config = test_support::config_text(R"(
+# Style
+toolbar-hover #123456
+# Timing
+letter 0.1
+# Style
+menu-background zz
+title-text ffd700
+menu-text fff
+overlay 0008
+)");  // menu-background: the colour is parsed before the name
   CollectedDiagnostics diag;
   const StyleSettings style = read_style_settings(config, diag);
   EXPECT_EQ(diag.lines, (std::vector<std::string>{

@@ -159,7 +159,7 @@ TEST(UserSettingsFile, HiddenControlsStayHiddenWhateverTheRowsOptions) {
 }
 
 TEST(UserSettingsFile, MissingFileKeepsDefaults) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   auto settings = settings_from({{"User:letter-speed", "1 2"}});
   load_user_settings(settings, dir.path() + "/none.usr");
   load_user_settings(settings, dir.path());  // a directory reads as nothing
@@ -168,7 +168,7 @@ TEST(UserSettingsFile, MissingFileKeepsDefaults) {
 }
 
 TEST(UserSettingsFile, SaveRightAfterStart) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const auto settings = settings_from({{"User:letter-speed", "2 4 8"},
                                        {"User:auto-speed", "0.5..3"},
                                        {"User:show-controls", "0 1"}});
@@ -193,7 +193,7 @@ TEST(UserSettingsFile, SavedDecimalsHaveNoExponent) {
 }
 
 TEST(UserSettingsFile, RoundTripAfterRepeatedSteps) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.path() + "/tale.usr";
   const std::initializer_list<std::pair<const char*, const char*>> keys = {
       {"User:letter-speed", "0..10"}, {"User:line-speed", "0.1..5"}};
@@ -218,7 +218,7 @@ TEST(UserSettingsFile, RoundTripAfterRepeatedSteps) {
 }
 
 TEST(UserSettingsFile, SaveReplacesTheOldFileWhole) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.write("tale.usr", "show-controls 1\nletter-speed 3\nline-speed 2\n");
   auto settings = settings_from({{"User:letter-speed", "1..5"}});
   load_user_settings(settings, path);
@@ -232,7 +232,7 @@ TEST(UserSettingsFile, SaveReplacesTheOldFileWhole) {
 }
 
 TEST(UserSettingsFile, SaveFailureReportsAndWritesNothing) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.path() + "/missing/tale.usr";
   const auto settings = settings_from({{"User:letter-speed", "1 2"}});
   CollectedDiagnostics diag;

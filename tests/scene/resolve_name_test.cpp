@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "scene/setting_parse.hpp"
+#include "support/config_text.hpp"
 
 namespace quillon {
 namespace {
@@ -136,12 +137,15 @@ TEST(ResolveName, DeeplyNestedCharacterFormsResolve) {
 }
 
 TEST(SettingsRegistry, LayerKeysDeclareObjects) {
-  ConfigMap config;
-  config.insert("Title:title", "T");
-  config.insert("Layer:Sky", "");
-  config.insert("Layer:Hero", "hero");
-  config.insert("Layer:Odd:name", "x");
-  config.insert("Layer", "orphan");  // no object name: stays for the settings reader
+  // "Layer" has no object name: it stays for the settings reader.
+  ConfigMap config = test_support::config_text(R"(Layer orphan
+# Title
+title T
+# Layer
+Sky
+Hero hero
+Odd:name x
+)");
   const SettingsRegistry registry = SettingsRegistry::from_config(config);
   EXPECT_EQ(registry.objects(),
             (std::vector<SceneObject>{{"Sky", ""}, {"Hero", "hero"}, {"Odd:name", "x"}}));

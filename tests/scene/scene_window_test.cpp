@@ -37,7 +37,7 @@ bool bright(Color c) {
 }
 
 TEST(SceneWindow, AReadingFrameLooksRight) {
-  testing::Xvfb xvfb;
+  test_support::Xvfb xvfb;
   ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
   ::setenv("DISPLAY", xvfb.display().c_str(), 1);
   ::unsetenv("WAYLAND_DISPLAY");
@@ -45,7 +45,7 @@ TEST(SceneWindow, AReadingFrameLooksRight) {
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
   IMG_Init(IMG_INIT_PNG);
 
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const Color sky = Color::from_rgba(30, 60, 200, 255);
   const Color coat = Color::from_rgba(200, 40, 40, 255);
   write_png(dir.path() + "/sky.png", 64, 36, sky);

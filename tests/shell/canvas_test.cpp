@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "canvas/recording_canvas.hpp"
 #include "shell/draw_list_canvas.hpp"
-#include "shell/recording_canvas.hpp"
 #include "shell/surface_format.hpp"
 #include "support/temp_dir.hpp"
 
@@ -48,7 +48,7 @@ class DrawListCanvasTest : public ::testing::Test {
 };
 
 TEST_F(DrawListCanvasTest, ATypicalScreenIsAHandfulOfDraws) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
   IMG_SavePNG(surface, (dir.path() + "/bg.png").c_str());
   SDL_FreeSurface(surface);
@@ -200,8 +200,8 @@ std::string png_announcing(std::uint32_t width, std::uint32_t height) {
 
 // A real JPEG of 8 x 8 pixels whose frame header is changed to announce `width` x `height`,
 // with `stray` bytes before that header (which decoders pass over).
-std::string jpeg_announcing(const testing::TempDir& dir, std::uint16_t width, std::uint16_t height,
-                            std::string_view stray = "") {
+std::string jpeg_announcing(const test_support::TempDir& dir, std::uint16_t width,
+                            std::uint16_t height, std::string_view stray = "") {
   const std::string path = dir.path() + "/small.jpg";
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
   IMG_SaveJPG(surface, path.c_str(), 90);
@@ -217,7 +217,7 @@ std::string jpeg_announcing(const testing::TempDir& dir, std::uint16_t width, st
 }
 
 TEST_F(DrawListCanvasTest, ImagesBeyondTheTextureLimitAreRefusedBeforeDecoding) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string vast_jpeg = jpeg_announcing(dir, 65000, 60000);
   ASSERT_FALSE(vast_jpeg.empty());
   const struct {
@@ -244,27 +244,8 @@ TEST_F(DrawListCanvasTest, ImagesBeyondTheTextureLimitAreRefusedBeforeDecoding) 
   EXPECT_TRUE(images_.entries().empty());
 }
 
-TEST(RecordingCanvasTest, RecordsCallsWithRealMetrics) {
-  auto canvas = RecordingCanvas::create({1280, 720});
-  ASSERT_TRUE(canvas) << canvas.error();
-  const TextStyle style{
-      .font = FontSlot::mono, .size = 20, .color = Color::from_rgba(1, 2, 3, 255)};
-  const float advance = canvas->text({10, 20}, "abc", style);
-  EXPECT_FLOAT_EQ(advance, canvas->measure_text(FontSlot::mono, 20, "abc"));
-  EXPECT_NEAR(advance, 3 * 0.602f * 20, 0.05f);
-  canvas->fill_rounded_rect({1, 2, 3, 4}, 5, Color::from_rgba(9, 9, 9, 255));
-  ASSERT_EQ(canvas->calls().size(), 2u);
-  EXPECT_EQ(std::get<recorded::Text>(canvas->calls()[0]),
-            (recorded::Text{{10, 20}, "abc", style, advance}));
-  EXPECT_EQ(std::get<recorded::FillRoundedRect>(canvas->calls()[1]),
-            (recorded::FillRoundedRect{{1, 2, 3, 4}, 5, Color::from_rgba(9, 9, 9, 255)}));
-  EXPECT_EQ(canvas->take_calls().size(), 2u);
-  EXPECT_TRUE(canvas->calls().empty());
-  EXPECT_EQ(canvas->break_text(FontSlot::default_regular, 20, "two words", 1000), 9u);
-}
-
 TEST(RecordingCanvasTest, LoadsImagesAsTheWindowWould) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   auto canvas = RecordingCanvas::create({1280, 720});
   ASSERT_TRUE(canvas);
   canvas->add_image("bg.png", 1920, 1080);

@@ -85,12 +85,11 @@ class FakeClient final : public FrameClient {
     modifiers.push_back(m);
     if (std::holds_alternative<CloseRequested>(event)) loop.end_loop();
   }
-  void draw(DrawContext& context) override {
+  void draw(Canvas& canvas) override {
     ++draws;
-    image_directory = context.image_directory;
-    context.canvas.clear(Color::from_rgba(10, 10, 10, 255));
-    context.canvas.fill_rounded_rect({10, 10, 100, 50}, 8, box);
-    context.canvas.text({20, 40}, "Still", {.font = FontSlot::default_regular, .size = 20});
+    canvas.clear(Color::from_rgba(10, 10, 10, 255));
+    canvas.fill_rounded_rect({10, 10, 100, 50}, 8, box);
+    canvas.text({20, 40}, "Still", {.font = FontSlot::default_regular, .size = 20});
     if (changing) box.abgr += 1;  // one more red
   }
 
@@ -101,7 +100,6 @@ class FakeClient final : public FrameClient {
   int draws = 0;
   bool changing = false;
   Color box = Color::from_rgba(200, 40, 40, 255);
-  std::string image_directory;
 };
 
 class FrameLoopTest : public ::testing::Test {
@@ -118,7 +116,7 @@ class FrameLoopTest : public ::testing::Test {
   int run_until(int round) {
     raw_window_->script[round].emplace_back(CloseRequested{});
     // The loop owns the window; it is kept so that the test can look at the window afterwards.
-    loop_.emplace(client_, clock_, "/images");
+    loop_.emplace(client_, clock_);
     const int status = loop_->run([this] { return std::move(window_); });
     stats_ = loop_->stats();
     return status;
@@ -151,7 +149,6 @@ TEST_F(FrameLoopTest, TicksAreFixedAndPacedBySleeping) {
   EXPECT_EQ(clock_.time - start, 10 * kFramePeriod);
   // A redraw follows every tick; the last tick's redraw is never reached.
   EXPECT_EQ(client_.draws, 9);
-  EXPECT_EQ(client_.image_directory, "/images");
 }
 
 TEST_F(FrameLoopTest, TheSleepIsWhatIsLeftOfThePeriod) {
@@ -245,7 +242,7 @@ TEST_F(FrameLoopTest, TheEndComesWithNoFurtherTickOrDraw) {
 }
 
 TEST_F(FrameLoopTest, AFailedOpeningEndsWithStatusOne) {
-  FrameLoop loop(client_, clock_, "");
+  FrameLoop loop(client_, clock_);
   EXPECT_EQ(loop.run([] { return std::unique_ptr<WindowSurface>(); }), 1);
   EXPECT_EQ(client_.ticks, 0);
   EXPECT_EQ(client_.draws, 0);
@@ -271,7 +268,7 @@ TEST_F(FrameLoopTest, AChangingScreenIsPresentedEveryFrame) {
 
 TEST_F(FrameLoopTest, AFrameNotAcquiredIsTriedAgainOnTheNextRedraw) {
   raw_window_->results = {PresentResult::presented, PresentResult::not_acquired,
-                          PresentResult::lost};
+                          PresentResult::not_acquired};
   // The second draw is identical to the first but the window's content may have changed.
   raw_window_->script[2] = {Exposed{}};
   run_until(8);

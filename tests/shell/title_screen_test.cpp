@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/recording_canvas.hpp"
+#include "canvas/recording_canvas.hpp"
 
 namespace quillon {
 namespace {
@@ -25,8 +25,7 @@ TEST(TitleScreenTest, DrawsTheTitleCentredAtTheViewSize) {
                       .title_size = 1.5f,
                       .view_width = 16,
                       .view_height = 9});
-  DrawContext context{*canvas, ""};
-  screen.draw(context);
+  screen.draw(*canvas);
   ASSERT_EQ(canvas->calls().size(), 2u);
   EXPECT_EQ(std::get<recorded::Clear>(canvas->calls()[0]).color, background);
   const auto& title = std::get<recorded::Text>(canvas->calls()[1]);
@@ -41,8 +40,7 @@ TEST(TitleScreenTest, AnEmptyTitleDrawsOnlyTheBackground) {
   auto canvas = RecordingCanvas::create({640, 360});
   ASSERT_TRUE(canvas);
   TitleScreen screen({.title = ""});
-  DrawContext context{*canvas, ""};
-  screen.draw(context);
+  screen.draw(*canvas);
   EXPECT_EQ(canvas->calls().size(), 1u);
 }
 

@@ -27,7 +27,7 @@ namespace {
 class WindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    xvfb_ = new testing::Xvfb();
+    xvfb_ = new test_support::Xvfb();
     ::setenv("DISPLAY", xvfb_->display().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
   }
@@ -57,11 +57,11 @@ class WindowTest : public ::testing::Test {
     return window;
   }
 
-  static testing::Xvfb* xvfb_;
+  static test_support::Xvfb* xvfb_;
   CollectedDiagnostics diagnostics_;
 };
 
-testing::Xvfb* WindowTest::xvfb_ = nullptr;
+test_support::Xvfb* WindowTest::xvfb_ = nullptr;
 
 ShellOptions sized(std::uint64_t width, std::uint64_t height) {
   ShellOptions options;
@@ -113,7 +113,7 @@ TEST_F(WindowTest, OpensTitledWindowOfTheConfiguredSize) {
 }
 
 TEST_F(WindowTest, RendersShapesImagesAndText) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string png = dir.path() + "/green.png";
   const std::string jpeg = dir.path() + "/blue.jpg";
   write_image(png, 16, Color::from_rgba(0, 200, 0, 255), false);
@@ -186,7 +186,7 @@ TEST_F(WindowTest, RendersShapesImagesAndText) {
 }
 
 TEST_F(WindowTest, ConfiguredFontsReplaceOrKeepTheBuiltInOnes) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string not_a_font = dir.write(
       "bold.ttf", std::string(40, '-') + " this is a text, not a font " + std::string(40, '-'));
   const std::string missing = dir.path() + "/missing.ttf";
@@ -287,8 +287,8 @@ class ClosingTitle final : public FrameClient {
     if (std::holds_alternative<CloseRequested>(event)) closes += 1;
     inner_.handle_event(event, loop, m);
   }
-  void draw(DrawContext& context) override {
-    inner_.draw(context);
+  void draw(Canvas& canvas) override {
+    inner_.draw(canvas);
     draws += 1;
   }
   int ticks = 0, draws = 0, closes = 0;

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace quillon::testing {
+namespace quillon::test_support {
 
 class Xvfb {
  public:
@@ -68,4 +68,4 @@ class Xvfb {
   std::string display_;
 };
 
-}  // namespace quillon::testing
+}  // namespace quillon::test_support

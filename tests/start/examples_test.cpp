@@ -11,8 +11,8 @@ namespace {
 StartedStory start_example(const std::string& relative) {
   CollectedDiagnostics diagnostics;
   const std::vector<std::string> args{std::string(QUILLON_SOURCE_DIR) + "/examples/" + relative};
-  auto input = launch(args, diagnostics);
-  EXPECT_TRUE(input.has_value()) << relative;
+  auto input = launch(args);
+  EXPECT_TRUE(input.has_value()) << relative << (input ? "" : input.error().message);
   auto started = start_story(std::move(*input), diagnostics);
   EXPECT_TRUE(started.has_value()) << (started ? "" : started.error().message);
   EXPECT_EQ(diagnostics.lines, std::vector<std::string>{}) << relative;
@@ -23,12 +23,12 @@ StartedStory start_example(const std::string& relative) {
 template <StoryEngine E>
 std::vector<std::string> walk_forward(StartedEngine<E>& started) {
   std::vector<std::string> lines;
-  auto& engine = started.loaded.engine;
+  auto& engine = started.engine;
   for (int step = 0; step < 100; ++step) {
-    const auto offered = candidate_events(engine.callable_events(), started.loaded.event_dialogs);
+    const auto offered = candidate_events(engine.callable_events(), started.event_dialogs);
     if (offered.empty()) break;
     engine.call_event(offered.front());
-    lines.push_back(started.loaded.event_dialogs.at(offered.front()).blocks.at(0).lines.at(0).text);
+    lines.push_back(started.event_dialogs.at(offered.front()).blocks.at(0).lines.at(0).text);
   }
   return lines;
 }
@@ -50,7 +50,7 @@ TEST(Examples, EveryKindPlaysFromStartToEnd) {
     std::vector<std::string> words;
     std::visit(
         [&](auto& started) {
-          EXPECT_EQ(started.loaded.event_dialogs.size(), c.dialogs) << c.config;
+          EXPECT_EQ(started.event_dialogs.size(), c.dialogs) << c.config;
           for (const auto& line : walk_forward(started))
             words.push_back(line.substr(0, line.find(' ')));
         },

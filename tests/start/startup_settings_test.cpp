@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/config_text.hpp"
+
 namespace quillon {
 namespace {
 
@@ -37,17 +39,23 @@ TEST(StartupSettings, ExtensionReplacement) {
 }
 
 TEST(StartupSettings, GivenKeysAreJoinedAndTaken) {
-  ConfigMap config;
-  config.insert("Path:story", "dialogs");
-  config.insert("Path:save", "/var/saves");
-  config.insert("Path:image", "");
-  config.insert("Path:user-settings", "me.usr");
-  config.insert("Font:default", "serif.ttf");
-  config.insert("Font:mono-bold-italic", "/fonts/mbi.ttf");
-  config.insert("Title:title", "");
-  config.insert("Title:size", "2.5");
-  config.insert("Size:size", "4 3 200");
-  config.insert("Font:fancy", "x.ttf");
+  ConfigMap config = test_support::config_text(R"(
+# Path
+story dialogs
+save /var/saves
+image
+user-settings me.usr
+# Font
+default serif.ttf
+mono-bold-italic /fonts/mbi.ttf
+# Title
+title
+size 2.5
+# Size
+size 4 3 200
+# Font
+fancy x.ttf
+)");
   const StartupSettings settings = read_startup_settings(config, "tale.qlx", "base");
   EXPECT_EQ(settings.story_path, "base/dialogs");
   EXPECT_EQ(settings.save_dir, "/var/saves");

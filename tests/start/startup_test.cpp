@@ -16,7 +16,7 @@ using Lines = std::vector<std::string>;
 
 // A story directory with tale.qlx as its main file; the configuration is built in the test.
 struct StoryFixture {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   std::string main_path = dir.path() + "/tale.qlx";
 
   LaunchInput input(std::vector<std::pair<std::string, std::string>> keys,
@@ -30,27 +30,15 @@ struct StoryFixture {
   }
 };
 
-// g++ warns about designated initialisers that leave members out, so variants are built here.
-StartVariant variant(StoryKind kind, std::string first = {}, std::string second = {}) {
-  StartVariant v;
-  v.kind = kind;
-  switch (kind) {
-    case StoryKind::plain:
-      break;
-    case StoryKind::ordered:
-      v.order_path = std::move(first);
-      break;
-    case StoryKind::petri_net:
-      v.net_path = std::move(first);
-      v.names_path = std::move(second);
-      break;
-    case StoryKind::multilinear_with_aspects:
-    case StoryKind::multilinear:
-      v.multilinear_path = std::move(first);
-      v.aspects_path = std::move(second);
-      break;
-  }
-  return v;
+StartVariant ordered(std::string order) {
+  return OrderedPaths{.order = std::move(order), .story = {}};
+}
+StartVariant petri(std::string net, std::string names) {
+  return PetriPaths{.net = std::move(net), .names = std::move(names), .story = {}};
+}
+StartVariant multilinear(std::string description, std::optional<std::string> aspects = {}) {
+  return MultilinearPaths{
+      .description = std::move(description), .aspects = std::move(aspects), .story = {}};
 }
 
 constexpr const char* kDialog = "# Start\nAnn: Hello.\n\n# Later\nBen: Bye.\n";
@@ -68,8 +56,8 @@ TEST(StartStory, PlainStoryWithoutStartupKeys) {
   EXPECT_EQ(started->settings.image_dir, story.dir.path() + "/");
   const auto* ordered = std::get_if<StartedEngine<OrderedStory>>(&started->story);
   ASSERT_NE(ordered, nullptr);
-  EXPECT_EQ(ordered->loaded.engine.count(), 2u);
-  EXPECT_EQ(ordered->loaded.event_dialogs.size(), 2u);
+  EXPECT_EQ(ordered->engine.count(), 2u);
+  EXPECT_EQ(ordered->event_dialogs.size(), 2u);
   EXPECT_EQ(ordered->initial_record, std::string(8, '\0'));
   EXPECT_TRUE(started->aspect_settings.changes.empty());
   EXPECT_EQ(started->style, StyleSettings{});
@@ -99,13 +87,13 @@ TEST(StartStory, LoaderFailures) {
            "tale.pk: No such file or directory"},
       {{{"Path:story", "bad.pk"}}, {}, "Loading error: Subheader found without a matching header"},
       {{{"Path:story", "bad.pk"}},
-       variant(StoryKind::ordered, base + "none.txt"),
+       ordered(base + "none.txt"),
        "Loading error: IO error: No such file or directory"},
       {{{"Path:story", "bad.pk"}},
-       variant(StoryKind::petri_net, base + "short.net", base + "x"),
+       petri(base + "short.net", base + "x"),
        "Loading error: IO error: File does not represent a petri net"},
       {{},
-       variant(StoryKind::multilinear, base + "none.mld"),
+       multilinear(base + "none.mld"),
        "Loading error: Multilinear parsing error: Error parsing \"" + base +
            "none.mld\": Path does not exist"},
       // A malformed value inside a dialog stops with its own message, unprefixed.
@@ -128,8 +116,7 @@ struct MultilinearFixture : StoryFixture {
     dir.write("tale.pk", "# Start\nAnn: Hello.\n");
   }
   StartVariant variant() const {
-    return quillon::variant(StoryKind::multilinear_with_aspects, dir.path() + "/tale.mld",
-                            dir.path() + "/tale.aspects");
+    return multilinear(dir.path() + "/tale.mld", dir.path() + "/tale.aspects");
   }
 };
 
@@ -170,7 +157,7 @@ TEST(StartStory, AspectKeysAgainstAMultilinearStory) {
   const auto* engine = std::get_if<StartedEngine<MultilinearStory>>(&started->story);
   ASSERT_NE(engine, nullptr);
   EXPECT_EQ(engine->initial_record, std::string("\x01\0\0\0", 4) + std::string(8, '\0'));
-  EXPECT_EQ(engine->loaded.event_dialogs.size(), 1u);
+  EXPECT_EQ(engine->event_dialogs.size(), 1u);
   // The aspect keys never reach the scene: it keeps its defaults.
   EXPECT_EQ(started->scene.timing(Timing::letter, "Ann"), 0.05f);
 }
@@ -178,15 +165,14 @@ TEST(StartStory, AspectKeysAgainstAMultilinearStory) {
 TEST(StartStory, AspectsFromConditionsAlone) {
   MultilinearFixture story;
   CollectedDiagnostics diag;
-  auto started =
-      start_story(story.input({{"Aspect:mood:angry:Timing:letter", "0.1"}},
-                              variant(StoryKind::multilinear, story.dir.path() + "/tale.mld")),
-                  diag);
+  auto started = start_story(story.input({{"Aspect:mood:angry:Timing:letter", "0.1"}},
+                                         multilinear(story.dir.path() + "/tale.mld")),
+                             diag);
   ASSERT_TRUE(started) << started.error().message;
   EXPECT_TRUE(diag.lines.empty()) << diag.lines.front();
   const auto& engine = std::get<StartedEngine<MultilinearStory>>(started->story);
-  ASSERT_EQ(engine.loaded.aspect_list.size(), 1u);
-  const auto& values = engine.loaded.aspect_list[0].values;
+  ASSERT_EQ(engine.aspect_list.size(), 1u);
+  const auto& values = engine.aspect_list[0].values;
   const auto angry = std::find(values.begin(), values.end(), "angry") - values.begin();
   ASSERT_LT(static_cast<std::size_t>(angry), values.size());
   const auto& changes = started->aspect_settings.changes;
@@ -204,8 +190,7 @@ TEST(StartStory, AspectKeysAgainstAnOrderedStory) {
   auto keys = kAspectKeys;
   keys.emplace_back("Path:story", ".");
   CollectedDiagnostics diag;
-  auto started = start_story(
-      story.input(keys, variant(StoryKind::ordered, story.dir.path() + "/order")), diag);
+  auto started = start_story(story.input(keys, ordered(story.dir.path() + "/order")), diag);
   ASSERT_TRUE(started) << started.error().message;
   EXPECT_EQ(diag.lines, (Lines{
                             "Unknown aspect: mood",
@@ -227,16 +212,15 @@ TEST(StartStory, PetriNetStoryAndItsRecord) {
   story.dir.write("tale.net", std::string_view(reinterpret_cast<const char*>(words), sizeof words));
   story.dir.write("tale.names", "Later\n");
   CollectedDiagnostics diag;
-  auto started =
-      start_story(story.input({}, variant(StoryKind::petri_net, story.dir.path() + "/tale.net",
-                                          story.dir.path() + "/tale.names")),
-                  diag);
+  auto started = start_story(
+      story.input({}, petri(story.dir.path() + "/tale.net", story.dir.path() + "/tale.names")),
+      diag);
   ASSERT_TRUE(started) << started.error().message;
   const auto* engine = std::get_if<StartedEngine<PetriNetStory>>(&started->story);
   ASSERT_NE(engine, nullptr);
   EXPECT_EQ(engine->initial_record, std::string("\x01\0\0\0", 4) + std::string(8, '\0'));
-  ASSERT_EQ(engine->loaded.event_dialogs.size(), 1u);
-  EXPECT_EQ(engine->loaded.event_dialogs.at(0).blocks.at(0).name, "Ben");
+  ASSERT_EQ(engine->event_dialogs.size(), 1u);
+  EXPECT_EQ(engine->event_dialogs.at(0).blocks.at(0).name, "Ben");
 }
 
 TEST(StartStory, CharacterDescriptions) {

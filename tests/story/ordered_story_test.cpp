@@ -55,6 +55,7 @@ TEST(OrderedStory, RecordsRoundTripAndPositionsAreUnchecked) {
   ASSERT_FALSE(short_record.has_value());
   EXPECT_EQ(std::get<ReadError>(short_record.error()).message(), "failed to fill whole buffer");
   EXPECT_EQ(story.position(), 2u);
+  EXPECT_EQ(short_source.rest().size(), 7u) << "a failed read takes no bytes";
 }
 
 // The first line of every dialog, in event order.
@@ -80,26 +81,26 @@ class OrderedLoaders : public ::testing::Test {
     story = dir.path() + "/story";
   }
 
-  testing::TempDir dir;
+  test_support::TempDir dir;
   std::string story;
   SettingsRegistry registry;
   CollectedDiagnostics diagnostics;
 };
 
 TEST_F(OrderedLoaders, PlainPlaysEveryDialogInWalkOrder) {
-  auto loaded = load_plain_story(story, registry, diagnostics);
+  auto loaded = load_plain_story({.story = story}, registry, diagnostics);
   ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
   EXPECT_EQ(first_lines(*loaded), (std::vector<std::string>{"c", "b1", "b2"}));
 
   // A story path that is neither a directory nor a pk file is an empty story.
-  auto none = load_plain_story(dir.path() + "/missing", registry, diagnostics);
+  auto none = load_plain_story({.story = dir.path() + "/missing"}, registry, diagnostics);
   ASSERT_TRUE(none.has_value());
   EXPECT_EQ(none->engine.count(), 0u);
 }
 
 TEST_F(OrderedLoaders, PlainReportsTheDialogErrorAlone) {
   dir.write("story/z.pk", "## Deep\n");
-  auto loaded = load_plain_story(story, registry, diagnostics);
+  auto loaded = load_plain_story({.story = story}, registry, diagnostics);
   ASSERT_FALSE(loaded.has_value());
   EXPECT_EQ(loaded.error().message(), "Subheader found without a matching header");
 }
@@ -112,7 +113,7 @@ TEST_F(OrderedLoaders, OrderFilePlaysItsLinesInOrder) {
                            " \t \n" + story + "/a/c.pk\n" +  // absolute
                            "b.pk";                           // listed again, no final line feed
   const std::string order = dir.write("story.order", text);
-  auto loaded = load_ordered_story(order, story, registry, diagnostics);
+  auto loaded = load_ordered_story({.order = order, .story = story}, registry, diagnostics);
   ASSERT_TRUE(loaded.has_value()) << loaded.error().message();
   EXPECT_EQ(first_lines(*loaded), (std::vector<std::string>{"b1", "b2", "c", "c", "b1", "b2"}));
   EXPECT_TRUE(diagnostics.lines.empty());
@@ -138,7 +139,7 @@ TEST_F(OrderedLoaders, OrderFileErrors) {
   for (const Case& c : cases) {
     const std::string path =
         c.order_text.empty() ? dir.path() + "/none.order" : dir.write("story.order", c.order_text);
-    auto loaded = load_ordered_story(path, story, registry, diagnostics);
+    auto loaded = load_ordered_story({.order = path, .story = story}, registry, diagnostics);
     ASSERT_FALSE(loaded.has_value()) << c.what;
     std::string expected = c.error;
     if (auto at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, path);
@@ -164,7 +165,7 @@ TEST(OrderFile, LinesAreTrimmedViewsOfTheText) {
 TEST_F(OrderedLoaders, EmptyOrderFileIsAnEmptyStory) {
   for (const char* text : {"", "\n  \n\t\n"}) {
     const std::string order = dir.write("story.order", text);
-    auto loaded = load_ordered_story(order, story, registry, diagnostics);
+    auto loaded = load_ordered_story({.order = order, .story = story}, registry, diagnostics);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->engine.count(), 0u);
     EXPECT_EQ(loaded->engine.callable_events(), Events{});

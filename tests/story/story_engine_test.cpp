@@ -30,10 +30,10 @@ TEST(RecordBytes, LittleEndianRoundTrip) {
 }
 
 TEST(StoryLoadError, DisplayTextPerKind) {
-  const DialogError open{DialogError::Kind::open_failed, "story/a.pk", "No such file or directory",
+  const DialogError open{DialogErrorKind::open_failed, "story/a.pk", "No such file or directory",
                          std::nullopt};
-  const DialogError value{DialogError::Kind::setting_value, "", "",
-                          SceneValueError{SceneValueError::Kind::color, "#fff"}};
+  const DialogError value{DialogErrorKind::setting_value, "", "",
+                          SceneValueError{SceneValueErrorKind::color, "#fff"}};
   struct Case {
     StoryLoadError error;
     StoryLoadErrorKind kind;

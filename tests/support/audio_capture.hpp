@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace quillon::testing {
+namespace quillon::test_support {
 
 inline std::vector<float> read_float_samples(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -69,4 +69,4 @@ inline double zero_crossing_frequency(std::span<const float> samples, double sam
   return static_cast<double>(crossings - 1) / 2.0 / ((last - first) / sample_rate);
 }
 
-}  // namespace quillon::testing
+}  // namespace quillon::test_support

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace quillon::testing {
+namespace quillon::test_support {
 
 struct RunResult {
   int status = -1;
@@ -46,4 +46,4 @@ inline RunResult run_quillon(
   return result;
 }
 
-}  // namespace quillon::testing
+}  // namespace quillon::test_support

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillon::testing {
+namespace quillon::test_support {
 
 class TempDir {
  public:
@@ -43,4 +43,4 @@ class TempDir {
   std::string path_;
 };
 
-}  // namespace quillon::testing
+}  // namespace quillon::test_support

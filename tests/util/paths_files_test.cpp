@@ -70,7 +70,7 @@ TEST(Files, SplitLines) {
 }
 
 TEST(Files, ReadListAndWriteAtomically) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   dir.write("b.txt", "bee");
   dir.write("a.txt", "ay");
   dir.mkdir("c");
@@ -104,7 +104,7 @@ namespace quillon {
 namespace {
 
 TEST(Files, ANamedPipeWithoutWriterReadsAsEmpty) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const std::string fifo = dir.path() + "/story.pk";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const auto bytes = read_file(fifo);

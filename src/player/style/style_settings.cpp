@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "scene/color.hpp"
+#include "util/enum_table.hpp"
 
 namespace quillon {
 namespace {
@@ -24,13 +25,8 @@ constexpr std::array<StyleEntry, kStyleColorCount> kStyleTable{{
     {StyleColor::title_text, "title-text", Color::from_rgba(255, 255, 255, 255)},
 }};
 
-constexpr bool table_in_enum_order() {
-  for (std::size_t i = 0; i < kStyleTable.size(); ++i) {
-    if (static_cast<std::size_t>(kStyleTable[i].color) != i) return false;
-  }
-  return true;
-}
-static_assert(table_in_enum_order(), "style_color_name indexes the table by StyleColor");
+static_assert(in_enum_order(kStyleTable, &StyleEntry::color),
+              "style_color_name indexes the table by StyleColor");
 
 constexpr std::string_view kPrefix = "Style:";
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "scene/string_map.hpp"
 #include "story/story_engine.hpp"
+#include "util/string_map.hpp"
 
 namespace quillon {
 

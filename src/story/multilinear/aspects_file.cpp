@@ -5,6 +5,7 @@
 #include <array>
 
 #include "story/multilinear/names.hpp"
+#include "util/enum_table.hpp"
 #include "util/files.hpp"
 #include "util/unicode.hpp"
 
@@ -12,18 +13,23 @@ namespace quillon {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kAspectFileErrorTexts = {
-    "Failed to open multilinear aspect file",
-    "Failed to read multilinear aspect file",
-    "Error adding default aspect: An aspect of this name already exists",
-    "Error adding default aspect: Invalid character '{}' for condition names",
-    "Invalid aspect default: {}",
-};
+constexpr std::array<EnumText<AspectFileErrorKind>, kAspectFileErrorKindCount>
+    kAspectFileErrorTexts{{
+        {AspectFileErrorKind::open_failed, "Failed to open multilinear aspect file"},
+        {AspectFileErrorKind::read_failed, "Failed to read multilinear aspect file"},
+        {AspectFileErrorKind::repeated_aspect,
+         "Error adding default aspect: An aspect of this name already exists"},
+        {AspectFileErrorKind::invalid_character,
+         "Error adding default aspect: Invalid character '{}' for condition names"},
+        {AspectFileErrorKind::invalid_default, "Invalid aspect default: {}"},
+    }};
+static_assert(in_enum_order(kAspectFileErrorTexts, &EnumText<AspectFileErrorKind>::key),
+              "AspectFileError::message indexes the table by kind");
 
 }  // namespace
 
 std::string AspectFileError::message() const {
-  const std::string_view text = kAspectFileErrorTexts[static_cast<std::size_t>(kind)];
+  const std::string_view text = kAspectFileErrorTexts[static_cast<std::size_t>(kind)].text;
   return fmt::format("Error parsing aspect file \"{}\": {}", path,
                      fmt::format(fmt::runtime(text), detail));
 }

@@ -17,8 +17,9 @@ enum class AspectFileErrorKind {
   invalid_character,
   invalid_default,
 };
+inline constexpr std::size_t kAspectFileErrorKindCount = 5;
 
-struct AspectFileError {
+struct [[nodiscard]] AspectFileError {
   std::string path;
   AspectFileErrorKind kind;
   std::string detail;  // the forbidden character, or the trimmed line without ':'
@@ -26,10 +27,11 @@ struct AspectFileError {
 };
 
 // Adds the aspects of the file's text, in line order; `path` only names the file in errors.
-std::expected<void, AspectFileError> parse_aspects(std::string_view text, const std::string& path,
-                                                   AspectTable& aspects);
+[[nodiscard]] std::expected<void, AspectFileError> parse_aspects(std::string_view text,
+                                                                 const std::string& path,
+                                                                 AspectTable& aspects);
 
-std::expected<void, AspectFileError> read_aspects_file(const std::string& path,
-                                                       AspectTable& aspects);
+[[nodiscard]] std::expected<void, AspectFileError> read_aspects_file(const std::string& path,
+                                                                     AspectTable& aspects);
 
 }  // namespace quillon

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "story/multilinear/names.hpp"
+#include "util/enum_table.hpp"
 #include "util/try.hpp"
 #include "util/unicode.hpp"
 
@@ -12,19 +13,22 @@ namespace quillon {
 
 namespace {
 
-constexpr std::array<std::string_view, 11> kConditionErrorTexts = {
-    "No matching opening bracket",
-    "No matching closing bracket",
-    "Multiple operators without a condition between them",
-    "Empty condition",
-    "Leading operator without a preceding condition",
-    "Trailing operator without a following condition",
-    "Condition before an opening bracket",
-    "Condition after a closing bracket",
-    "Error parsing condition: Invalid condition format",
-    "Error parsing condition: Invalid character '{}' for condition names",
-    "Brackets nested too deeply",
-};
+constexpr std::array<EnumText<ConditionErrorKind>, kConditionErrorKindCount> kConditionErrorTexts{{
+    {ConditionErrorKind::no_opening_bracket, "No matching opening bracket"},
+    {ConditionErrorKind::no_closing_bracket, "No matching closing bracket"},
+    {ConditionErrorKind::multiple_operators, "Multiple operators without a condition between them"},
+    {ConditionErrorKind::empty_condition, "Empty condition"},
+    {ConditionErrorKind::leading_operator, "Leading operator without a preceding condition"},
+    {ConditionErrorKind::trailing_operator, "Trailing operator without a following condition"},
+    {ConditionErrorKind::condition_before_bracket, "Condition before an opening bracket"},
+    {ConditionErrorKind::condition_after_bracket, "Condition after a closing bracket"},
+    {ConditionErrorKind::invalid_format, "Error parsing condition: Invalid condition format"},
+    {ConditionErrorKind::invalid_character,
+     "Error parsing condition: Invalid character '{}' for condition names"},
+    {ConditionErrorKind::nested_too_deeply, "Brackets nested too deeply"},
+}};
+static_assert(in_enum_order(kConditionErrorTexts, &EnumText<ConditionErrorKind>::key),
+              "ConditionError::message indexes the table by kind");
 
 std::unexpected<ConditionError> fail(ConditionErrorKind kind, std::string character = {}) {
   return std::unexpected(ConditionError{kind, std::move(character)});
@@ -183,7 +187,7 @@ std::optional<Groups> expand_all(const AllOf& all) {
 }  // namespace
 
 std::string ConditionError::message() const {
-  const std::string_view text = kConditionErrorTexts[static_cast<std::size_t>(kind)];
+  const std::string_view text = kConditionErrorTexts[static_cast<std::size_t>(kind)].text;
   if (kind == ConditionErrorKind::invalid_character)
     return fmt::format(fmt::runtime(text), character);
   return std::string(text);

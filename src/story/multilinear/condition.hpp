@@ -42,6 +42,7 @@ enum class ConditionErrorKind {
   invalid_character,
   nested_too_deeply,
 };
+inline constexpr std::size_t kConditionErrorKindCount = 11;
 
 // Brackets open at once on one line. Deeper nesting is refused, so the tree of a line, and
 // every walk over it, stays shallow whatever a file holds.
@@ -51,7 +52,7 @@ inline constexpr std::size_t kMaxBracketDepth = 64;
 // bounds the pairwise ambiguity test of the groups.
 inline constexpr std::size_t kMaxExpandedChanges = std::size_t{1} << 15;
 
-struct ConditionError {
+struct [[nodiscard]] ConditionError {
   ConditionErrorKind kind;
   std::string character;  // the forbidden character, for invalid_character
   std::string message() const;
@@ -59,8 +60,8 @@ struct ConditionError {
 
 // Parses one line. Aspects and values named by atoms are created on first use (aspects with
 // the empty value as value 0); they stay created when a later part of the line fails.
-std::expected<ConditionExpr, ConditionError> parse_condition(std::string_view line,
-                                                             AspectTable& aspects);
+[[nodiscard]] std::expected<ConditionExpr, ConditionError> parse_condition(std::string_view line,
+                                                                           AspectTable& aspects);
 
 // Disjunctive normal form: the alternatives of an AnyOf one after the other, an AllOf as every
 // combination (earlier parts vary slowest). Nothing when the groups would hold more than

@@ -10,6 +10,7 @@
 #include "config/header_line.hpp"
 #include "story/multilinear/condition.hpp"
 #include "story/multilinear/names.hpp"
+#include "util/enum_table.hpp"
 #include "util/files.hpp"
 #include "util/paths.hpp"
 #include "util/try.hpp"
@@ -19,22 +20,27 @@ namespace quillon {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kLineErrorTexts = {
-    "Input error while parsing line",
-    "Parsing expression failed: {}",
-    "Encountered conflicting conditions: {}",
-    "Invalid character '{}' in event name",
-    "No event has been specified",
-    "Subheader without matching header",
-    "Too many combinations of conditions in one event",
-    "Section name longer than {} bytes",
-};
+constexpr std::array<EnumText<LineErrorKind>, kLineErrorKindCount> kLineErrorTexts{{
+    {LineErrorKind::input, "Input error while parsing line"},
+    {LineErrorKind::expression, "Parsing expression failed: {}"},
+    {LineErrorKind::conflicting, "Encountered conflicting conditions: {}"},
+    {LineErrorKind::event_name_character, "Invalid character '{}' in event name"},
+    {LineErrorKind::no_event, "No event has been specified"},
+    {LineErrorKind::subheader, "Subheader without matching header"},
+    {LineErrorKind::too_many_combinations, "Too many combinations of conditions in one event"},
+    {LineErrorKind::section_too_long, "Section name longer than {} bytes"},
+}};
+static_assert(in_enum_order(kLineErrorTexts, &EnumText<LineErrorKind>::key),
+              "LineError::message indexes the table by kind");
 
-constexpr std::array<std::string_view, 3> kPathErrorTexts = {
-    "Path does not exist",
-    "Failed to open multilinear definition file",
-    "Failed to read directory",
-};
+constexpr std::array<EnumText<MultilinearErrorKind>, kMultilinearErrorKindCount> kPathErrorTexts{{
+    {MultilinearErrorKind::path_missing, "Path does not exist"},
+    {MultilinearErrorKind::open_failed, "Failed to open multilinear definition file"},
+    {MultilinearErrorKind::directory_unreadable, "Failed to read directory"},
+    {MultilinearErrorKind::line, "Parsing error: Line {}: {}"},
+}};
+static_assert(in_enum_order(kPathErrorTexts, &EnumText<MultilinearErrorKind>::key),
+              "MultilinearError::message indexes the table by kind");
 
 // Reading state of one file: the headers open, the event being gathered and its paragraph.
 class DescriptionReader {
@@ -178,16 +184,15 @@ std::expected<void, MultilinearError> walk(const std::string& path,
 }  // namespace
 
 std::string LineError::message() const {
-  return fmt::format(fmt::runtime(kLineErrorTexts[static_cast<std::size_t>(kind)]), detail);
+  return fmt::format(fmt::runtime(kLineErrorTexts[static_cast<std::size_t>(kind)].text), detail);
 }
 
 std::string MultilinearError::message() const {
-  if (kind == MultilinearErrorKind::line) {
-    return fmt::format("Error parsing \"{}\": Parsing error: Line {}: {}", path, line,
-                       line_error.message());
-  }
+  const std::string_view text = kPathErrorTexts[static_cast<std::size_t>(kind)].text;
   return fmt::format("Error parsing \"{}\": {}", path,
-                     kPathErrorTexts[static_cast<std::size_t>(kind)]);
+                     kind == MultilinearErrorKind::line
+                         ? fmt::format(fmt::runtime(text), line, line_error.message())
+                         : std::string(text));
 }
 
 std::expected<void, MultilinearError> parse_description(std::string_view text,

@@ -22,16 +22,18 @@ enum class LineErrorKind {
   too_many_combinations,  // the event's groups would exceed kMaxExpandedChanges
   section_too_long,       // the open headers' path exceeds kMaxSectionPath; detail: the limit
 };
+inline constexpr std::size_t kLineErrorKindCount = 8;
 
-struct LineError {
+struct [[nodiscard]] LineError {
   LineErrorKind kind;
   std::string detail;
   std::string message() const;
 };
 
 enum class MultilinearErrorKind { path_missing, open_failed, directory_unreadable, line };
+inline constexpr std::size_t kMultilinearErrorKindCount = 4;
 
-struct MultilinearError {
+struct [[nodiscard]] MultilinearError {
   std::string path;  // the file or directory where the error arose
   MultilinearErrorKind kind;
   // For line errors: the 0-based line of the offending line; for conflicting conditions the
@@ -44,14 +46,13 @@ struct MultilinearError {
 // Adds the events of one description file's text, in order. Event names start with `prefix`
 // (directories and file stem; empty for a file named directly, which then needs a header before
 // its first condition line). `path` only names the file in errors.
-std::expected<void, MultilinearError> parse_description(std::string_view text,
-                                                        const std::string& path,
-                                                        const std::vector<std::string>& prefix,
-                                                        MultilinearDescription& description);
+[[nodiscard]] std::expected<void, MultilinearError> parse_description(
+    std::string_view text, const std::string& path, const std::vector<std::string>& prefix,
+    MultilinearDescription& description);
 
 // Reads a description file or walks a directory tree of them, entries sorted by name so that
 // event numbers do not depend on the file system. Files without the extension "mld" are ignored.
-std::expected<void, MultilinearError> read_description(const std::string& path,
-                                                       MultilinearDescription& description);
+[[nodiscard]] std::expected<void, MultilinearError> read_description(
+    const std::string& path, MultilinearDescription& description);
 
 }  // namespace quillon

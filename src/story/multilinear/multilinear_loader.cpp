@@ -9,17 +9,17 @@
 
 namespace quillon {
 
+StoryLoadError::StoryLoadError(const AspectFileError& error)
+    : StoryLoadError(multilinear(error.message())) {}
+
+StoryLoadError::StoryLoadError(const MultilinearError& error)
+    : StoryLoadError(multilinear(error.message())) {}
+
 std::expected<LoadedStory<MultilinearStory>, StoryLoadError> load_multilinear_story(
     const MultilinearPaths& paths, SettingsRegistry& registry, Diagnostics& diagnostics) {
   auto description = std::make_shared<MultilinearDescription>();
-  if (paths.aspects) {
-    if (auto read = read_aspects_file(*paths.aspects, description->aspects()); !read) {
-      return std::unexpected(StoryLoadError::multilinear(read.error().message()));
-    }
-  }
-  if (auto read = read_description(paths.description, *description); !read) {
-    return std::unexpected(StoryLoadError::multilinear(read.error().message()));
-  }
+  if (paths.aspects) TRY_VOID(read_aspects_file(*paths.aspects, description->aspects()));
+  TRY_VOID(read_description(paths.description, *description));
   AspectList aspect_list = description->aspects().list();
 
   DialogMap dialogs = TRY(load_dialog_map(paths.story, registry, diagnostics));

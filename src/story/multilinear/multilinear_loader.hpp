@@ -21,7 +21,7 @@ struct MultilinearPaths {
 
 // Errors: "Multilinear parsing error: {}" with the aspects file's or the description's error,
 // or the dialog loader's error. Dialog warnings go to `diagnostics`.
-std::expected<LoadedStory<MultilinearStory>, StoryLoadError> load_multilinear_story(
+[[nodiscard]] std::expected<LoadedStory<MultilinearStory>, StoryLoadError> load_multilinear_story(
     const MultilinearPaths& paths, SettingsRegistry& registry, Diagnostics& diagnostics);
 
 }  // namespace quillon

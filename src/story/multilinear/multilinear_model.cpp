@@ -5,14 +5,18 @@
 #include <cassert>
 #include <string_view>
 
+#include "util/enum_table.hpp"
+
 namespace quillon {
 
 namespace {
 
-constexpr std::array<std::string_view, 2> kGroupErrorTexts = {
-    "Only one change per aspect is allowed for each event",
-    "Conflicting changes might cause ambiguous behavior",
-};
+constexpr std::array<EnumText<GroupRefusalKind>, kGroupRefusalKindCount> kGroupErrorTexts{{
+    {GroupRefusalKind::repeated_aspect, "Only one change per aspect is allowed for each event"},
+    {GroupRefusalKind::ambiguous, "Conflicting changes might cause ambiguous behavior"},
+}};
+static_assert(in_enum_order(kGroupErrorTexts, &EnumText<GroupRefusalKind>::key),
+              "GroupRefusal::message indexes the table by kind");
 
 // The change on `aspect` of changes sorted by aspect, or none. Most groups hold a change or
 // two, found fastest by a scan.
@@ -38,7 +42,7 @@ bool exclusive(const ChangeGroup& earlier, std::span<const Change> added) {
 }  // namespace
 
 std::string GroupRefusal::message() const {
-  return std::string(kGroupErrorTexts[static_cast<std::size_t>(kind)]);
+  return std::string(kGroupErrorTexts[static_cast<std::size_t>(kind)].text);
 }
 
 bool matches_forward(const ChangeGroup& group, std::span<const AspectValue> values) {
@@ -62,13 +66,13 @@ std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId even
   std::vector<Change> by_aspect = group;
   std::ranges::sort(by_aspect, {}, &Change::aspect);
   if (std::ranges::adjacent_find(by_aspect, {}, &Change::aspect) != by_aspect.end()) {
-    return std::unexpected(GroupRefusal{GroupError::repeated_aspect});
+    return std::unexpected(GroupRefusal{GroupRefusalKind::repeated_aspect});
   }
   MultilinearEvent& target = events_[event];
   for (const ChangeGroup& earlier : target.groups) {
     if (!exclusive<&Change::from>(earlier, by_aspect) ||
         !exclusive<&Change::to>(earlier, by_aspect)) {
-      return std::unexpected(GroupRefusal{GroupError::ambiguous});
+      return std::unexpected(GroupRefusal{GroupRefusalKind::ambiguous});
     }
   }
   std::vector<AspectIndex> added;

@@ -22,10 +22,11 @@ struct Change {
 // One way an event can happen: non-empty, at most one change per aspect.
 using ChangeGroup = std::vector<Change>;
 
-enum class GroupError { repeated_aspect, ambiguous };
+enum class GroupRefusalKind { repeated_aspect, ambiguous };
+inline constexpr std::size_t kGroupRefusalKindCount = 2;
 
-struct GroupRefusal {
-  GroupError kind;
+struct [[nodiscard]] GroupRefusal {
+  GroupRefusalKind kind;
   std::string message() const;
 };
 
@@ -49,7 +50,7 @@ class MultilinearDescription {
   // Any two groups of one event must differ in a start value and in an end value on aspects
   // both change, so that at most one group matches in either direction. A refused group leaves
   // the event as it was.
-  std::expected<void, GroupRefusal> add_group(EventId event, ChangeGroup group);
+  [[nodiscard]] std::expected<void, GroupRefusal> add_group(EventId event, ChangeGroup group);
 
   std::size_t event_count() const { return events_.size(); }
   const MultilinearEvent& event(EventId event) const { return events_[event]; }

@@ -22,11 +22,11 @@ class MultilinearStory {
   void call_event(EventId event) { state_.call(*description_, event); }
   void revert_event(EventId event) { state_.revert(*description_, event); }
 
-  std::expected<void, WriteError> write_record(ByteSink& sink) const;
+  [[nodiscard]] std::expected<void, WriteError> write_record(ByteSink& sink) const;
   // A record with fewer values than the story has aspects is rejected: the events would test
   // aspects it says nothing about. Values beyond the aspect count are read and dropped. On any
   // failure nothing of the source is consumed.
-  ReadRecordResult<MultilinearStory> read_record(ByteSource& source) const;
+  [[nodiscard]] ReadRecordResult<MultilinearStory> read_record(ByteSource& source) const;
 
   std::vector<AspectValue> aspect_values() const { return state_.values(); }
 

@@ -16,18 +16,19 @@ namespace quillon {
 inline constexpr std::string_view kNotAPetriNet = "File does not represent a petri net";
 
 // The system's error text, the short-read text, or kNotAPetriNet.
-struct NetFileError {
+struct [[nodiscard]] NetFileError {
   std::string text;
   std::string message() const { return text; }
 };
 
 // Words: P, P initial token counts, T, then per transition m, m output places, k, k input
 // places. Words after the last transition are ignored.
-std::expected<PetriNet, NetFileError> parse_net_words(std::span<const std::uint32_t> words);
+[[nodiscard]] std::expected<PetriNet, NetFileError> parse_net_words(
+    std::span<const std::uint32_t> words);
 
 // The file's bytes; a size that is not a multiple of 4 fails like a short read.
-std::expected<PetriNet, NetFileError> parse_net_file(std::string_view bytes);
+[[nodiscard]] std::expected<PetriNet, NetFileError> parse_net_file(std::string_view bytes);
 
-std::expected<PetriNet, NetFileError> read_net_file(const std::string& path);
+[[nodiscard]] std::expected<PetriNet, NetFileError> read_net_file(const std::string& path);
 
 }  // namespace quillon

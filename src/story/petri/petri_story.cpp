@@ -51,34 +51,33 @@ std::expected<void, WriteError> PetriNetStory::write_record(ByteSink& sink) cons
 }
 
 ReadRecordResult<PetriNetStory> PetriNetStory::read_record(ByteSource& source) const {
-  auto count = source.read_u32();
-  if (!count) return std::unexpected(std::move(count).error());
+  ByteSource reading = source;
+  const std::uint32_t count = TRY(reading.read_u32());
   // Read every count the record claims before judging it, so a short record is a read error
   // whatever its count says, and never allocate more than the data holds.
-  if (*count > source.rest().size() / 8) {
+  if (count > reading.rest().size() / 8) {
     return std::unexpected(ReadError{std::string(kShortReadText)});
   }
-  std::vector<std::uint64_t> calls(*count);
-  for (std::uint64_t& c : calls) c = *source.read_u64();
+  std::vector<std::uint64_t> calls(count);
+  for (std::uint64_t& c : calls) c = MUST(reading.read_u64());  // the size was checked
   auto state = NetState::from_calls(*net_, calls);
   if (!state) return std::unexpected(RecordRejected{});
+  source = reading;
   return PetriNetStory(net_, std::move(*state));
 }
 
-std::expected<LoadedStory<PetriNetStory>, StoryLoadError> load_petri_story(
-    const PetriStoryFiles& files, SettingsRegistry& registry, Diagnostics& diagnostics) {
-  auto net = read_net_file(files.net);
-  if (!net) return std::unexpected(StoryLoadError::io(std::move(net).error().text));
-  auto shared_net = std::make_shared<const PetriNet>(std::move(*net));
+StoryLoadError::StoryLoadError(const NetFileError& error) : StoryLoadError(io(error.text)) {}
 
-  auto names = read_file(files.names);
-  if (!names) return std::unexpected(StoryLoadError::io(std::move(names).error().text));
+std::expected<LoadedStory<PetriNetStory>, StoryLoadError> load_petri_story(
+    const PetriPaths& files, SettingsRegistry& registry, Diagnostics& diagnostics) {
+  auto shared_net = std::make_shared<const PetriNet>(TRY(read_net_file(files.net)));
+  const std::string names = TRY(read_file(files.names));
 
   DialogMap dialogs = TRY(load_dialog_map(files.story, registry, diagnostics));
 
   LoadedStory<PetriNetStory> loaded{
       .engine = PetriNetStory(shared_net), .event_dialogs = {}, .aspect_list = {}};
-  const auto keys = parse_names_file(*names, shared_net->transition_count());
+  const auto keys = parse_names_file(names, shared_net->transition_count());
   for (std::size_t t = 0; t < keys.size(); ++t) {
     if (!keys[t]) continue;
     // Taking the dialog out of the map leaves a second line with the same key without it.

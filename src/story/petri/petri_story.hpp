@@ -30,10 +30,10 @@ class PetriNetStory {
   void call_event(EventId event);
   void revert_event(EventId event);
   // The transition count (32 bits), then every transition's call count (64 bits).
-  std::expected<void, WriteError> write_record(ByteSink& sink) const;
+  [[nodiscard]] std::expected<void, WriteError> write_record(ByteSink& sink) const;
   // A record with more call counts than the net has transitions is rejected; missing counts
   // are 0.
-  ReadRecordResult<PetriNetStory> read_record(ByteSource& source) const;
+  [[nodiscard]] ReadRecordResult<PetriNetStory> read_record(ByteSource& source) const;
   std::vector<AspectValue> aspect_values() const { return {}; }
 
  private:
@@ -46,7 +46,7 @@ class PetriNetStory {
 
 static_assert(StoryEngine<PetriNetStory>);
 
-struct PetriStoryFiles {
+struct PetriPaths {
   std::string net;    // the net file
   std::string names;  // the names file
   std::string story;  // the dialog file or directory
@@ -54,7 +54,7 @@ struct PetriStoryFiles {
 
 // The net, its dialogs (transition i gets the dialog named on line i of the names file; a
 // dialog goes to the first line naming it) in the fresh state.
-std::expected<LoadedStory<PetriNetStory>, StoryLoadError> load_petri_story(
-    const PetriStoryFiles& files, SettingsRegistry& registry, Diagnostics& diagnostics);
+[[nodiscard]] std::expected<LoadedStory<PetriNetStory>, StoryLoadError> load_petri_story(
+    const PetriPaths& files, SettingsRegistry& registry, Diagnostics& diagnostics);
 
 }  // namespace quillon

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "canvas/canvas.hpp"
+#include "canvas/measuring_canvas.hpp"
 #include "fonts/font_engine.hpp"
 
 namespace quillon {
@@ -67,16 +67,16 @@ using DrawCall = std::variant<recorded::Clear, recorded::SetOrigin, recorded::Fi
                               recorded::FillRoundedRect, recorded::StrokeRoundedRect,
                               recorded::Line, recorded::FillImageRect, recorded::Text>;
 
-class RecordingCanvas final : public Canvas {
+class RecordingCanvas final : public MeasuringCanvas {
  public:
   // With the eight built-in fonts; fails only if one of them is rejected.
-  static std::expected<RecordingCanvas, std::string> create(PixelSize size);
+  [[nodiscard]] static std::expected<RecordingCanvas, std::string> create(PixelSize size);
   RecordingCanvas(FontEngine fonts, PixelSize size);
 
   // Images known without a file: load_image of `path` then gives this size.
   void add_image(const std::string& path, int width, int height);
   void set_size(PixelSize size) { size_ = size; }
-  FontEngine& fonts() { return fonts_; }
+  FontEngine& fonts() override { return fonts_; }
 
   // The calls since construction or the last take_calls.
   const std::vector<DrawCall>& calls() const { return calls_; }
@@ -92,12 +92,11 @@ class RecordingCanvas final : public Canvas {
   void stroke_rounded_rect(Rect rect, float radius, float line_width, Color color) override;
   void line(Point from, Point to, float line_width, Color color) override;
   void fill_image_rect(ImageId image, Rect rect, float opacity) override;
-  // Preset images first, then the file decoded as the window's canvas would (errors alike).
-  std::expected<LoadedImage, std::string> load_image(const std::string& path) override;
+  // Preset images first, then the file's header read for its size, refused as the window's
+  // canvas would refuse it before decoding; the pixels are never decoded.
+  [[nodiscard]] std::expected<LoadedImage, std::string> load_image(
+      const std::string& path) override;
   float text(Point at, std::string_view text, const TextStyle& style) override;
-  float measure_text(FontSlot font, float size, std::string_view text) override;
-  std::size_t break_text(FontSlot font, float size, std::string_view text, float width) override;
-  FontMetrics font_metrics(FontSlot font, float size) override;
 
  private:
   FontEngine fonts_;

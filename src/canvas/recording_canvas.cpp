@@ -1,6 +1,6 @@
-#include "shell/recording_canvas.hpp"
+#include "canvas/recording_canvas.hpp"
 
-#include "shell/image_store.hpp"
+#include "canvas/image_header.hpp"
 
 namespace quillon {
 namespace {
@@ -58,10 +58,10 @@ std::expected<LoadedImage, std::string> RecordingCanvas::load_image(const std::s
   if (auto preset = preset_images_.find(path); preset != preset_images_.end()) {
     std::tie(width, height) = preset->second;
   } else {
-    auto decoded = decode_image(path, kLargestImageSide);
-    if (!decoded) return std::unexpected(std::move(decoded).error());
-    width = decoded->width;
-    height = decoded->height;
+    auto size = read_image_size(path, kLargestImageSide);
+    if (!size) return std::unexpected(std::move(size).error());
+    width = static_cast<int>(size->width);
+    height = static_cast<int>(size->height);
   }
   return LoadedImage{static_cast<ImageId>(next_image_++), width, height};
 }
@@ -70,19 +70,6 @@ float RecordingCanvas::text(Point at, std::string_view text, const TextStyle& st
   const float advance = fonts_.measure(style.font, style.size, text);
   calls_.emplace_back(std::in_place_type<recorded::Text>, at, std::string(text), style, advance);
   return advance;
-}
-
-float RecordingCanvas::measure_text(FontSlot font, float size, std::string_view text) {
-  return fonts_.measure(font, size, text);
-}
-
-std::size_t RecordingCanvas::break_text(FontSlot font, float size, std::string_view text,
-                                        float width) {
-  return fonts_.break_text(font, size, text, width);
-}
-
-FontMetrics RecordingCanvas::font_metrics(FontSlot font, float size) {
-  return fonts_.metrics(font, size);
 }
 
 }  // namespace quillon

@@ -1,0 +1,153 @@
+#include "check/check_story.hpp"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <chrono>
+#include <type_traits>
+#include <variant>
+
+#include "check/startup_adapter.hpp"
+#include "check/state_search.hpp"
+#include "check/story_facts.hpp"
+
+namespace quillon::check {
+namespace {
+
+bool is_candidate(const EventDialogs& dialogs, EventId event) {
+  const auto found = dialogs.find(event);
+  return found != dialogs.end() && !found->second.blocks.empty();
+}
+
+std::vector<std::string> dialog_path(const SearchResult& search, StateIndex state,
+                                     const std::vector<EventInfo>& events) {
+  std::vector<std::string> path;
+  for (const EventId event : search.path_to(state)) {
+    path.push_back(event < events.size() && !events[event].name.empty()
+                       ? events[event].name
+                       : fmt::format("event {}", event));
+  }
+  return path;
+}
+
+// The findings the state search gives: dialogs never reached, events skipped for want of a
+// dialog, the endings, and whether the bound cut the search short.
+void search_findings(const SearchResult& search, const EventDialogs& dialogs,
+                     const std::vector<EventInfo>& events, const CheckOptions& options,
+                     std::vector<Finding>& findings, std::vector<Finding>& endings) {
+  if (!search.complete) {
+    findings.push_back(make_problem(
+        FindingKind::search_cut_short,
+        fmt::format("the search stopped at {} states (--max-states); the findings below cover only "
+                    "those",
+                    search.state_count()),
+        {}, 0));
+  }
+  for (const auto& [event, script] : dialogs) {
+    if (script.blocks.empty() || search.ever_callable(event)) continue;
+    const EventInfo* info = event < events.size() ? &events[event] : nullptr;
+    findings.push_back(
+        make_problem(FindingKind::unreachable_dialog,
+                     fmt::format("dialog '{}' ({}) is never reached: {}", info ? info->name : "?",
+                                 info ? info->label : fmt::format("event {}", event),
+                                 search.complete ? "its event is never callable from the start"
+                                                 : "its event was not callable in any state seen"),
+                     info ? info->dialog_file : std::string(), info ? info->dialog_line : 0));
+  }
+  for (EventId event = 0; event < events.size(); ++event) {
+    const EventInfo& info = events[event];
+    if (is_candidate(dialogs, event)) continue;
+    if (search.ever_callable(event)) {
+      std::string why = dialogs.contains(event) ? "its dialog has no blocks" : "it has no dialog";
+      if (!info.why_no_dialog.empty()) why += fmt::format(" ({})", info.why_no_dialog);
+      findings.push_back(make_problem(
+          FindingKind::event_without_dialog,
+          fmt::format("{} becomes callable but {}, so the player skips it", info.label, why),
+          info.file, info.line, dialog_path(search, search.first_callable[event], events)));
+    } else if (info.entry_unused) {
+      findings.push_back(
+          make_problem(FindingKind::unused_names_entry,
+                       fmt::format("{} has no dialog: {}", info.label, info.why_no_dialog),
+                       info.file, info.line));
+    }
+  }
+
+  std::size_t listed = 0;
+  for (const StateIndex state : search.endings) {
+    if (listed++ == options.max_listed_endings) break;
+    Finding ending = make_note(FindingKind::ending, {});
+    ending.path = dialog_path(search, state, events);
+    if (ending.path.empty()) {
+      ending.message = "the story ends at once: no event with a dialog is callable at the start";
+    } else {
+      const EventInfo& last = events[search.via[state]];
+      ending.file = last.dialog_file;
+      ending.line = last.dialog_line;
+      ending.message =
+          fmt::format("the story can end after {} dialog{}, with '{}'", ending.path.size(),
+                      ending.path.size() == 1 ? "" : "s", ending.path.back());
+    }
+    endings.push_back(std::move(ending));
+  }
+  if (search.endings.size() > options.max_listed_endings) {
+    endings.push_back(make_note(FindingKind::ending,
+                                fmt::format("{} more endings are not listed",
+                                            search.endings.size() - options.max_listed_endings),
+                                {}, 0));
+  }
+  if (search.endings.empty() && search.complete) {
+    endings.push_back(make_note(FindingKind::no_ending,
+                                "no reachable state ends the story: it can always go on", {}, 0));
+  }
+}
+
+template <StoryEngine E>
+void check_engine(const EngineView<E>& view, const LaunchRecord& launch, const StartedStory& story,
+                  const CheckOptions& options, Report& report) {
+  StoryFacts facts = story_facts(view.engine, view.event_dialogs, launch, story);
+
+  const auto started = std::chrono::steady_clock::now();
+  const SearchResult search =
+      search_states(view.engine, view.event_dialogs,
+                    {.max_states = options.max_states, .progress = options.progress});
+  report.search = {
+      .states = search.state_count(),
+      .complete = search.complete,
+      .seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+  };
+
+  std::vector<Finding> endings;
+  search_findings(search, view.event_dialogs, facts.events, options, report.findings, endings);
+  for (Finding& finding : facts.file_findings) report.findings.push_back(std::move(finding));
+  if constexpr (std::is_same_v<E, MultilinearStory>) {
+    for (Finding& finding : aspect_findings(view.engine, facts.events, story)) {
+      report.findings.push_back(std::move(finding));
+    }
+  }
+  for (Finding& finding : resource_findings(view.event_dialogs, facts.events, launch, story)) {
+    report.findings.push_back(std::move(finding));
+  }
+  for (Finding& finding : endings) report.findings.push_back(std::move(finding));
+}
+
+}  // namespace
+
+Report check_story(const LaunchRecord& launch, const StartedStory& story,
+                   const std::vector<std::string>& load_warnings, const CheckOptions& options) {
+  Report report;
+  report.story_kind = std::string(story_kind_name(launch.variant));
+  for (const std::string& warning : load_warnings) {
+    report.findings.push_back(make_problem(FindingKind::load_warning, warning, {}, 0));
+  }
+  std::visit(
+      [&](const auto& started) {
+        check_engine(engine_view(started), launch, story, options, report);
+      },
+      story.story);
+  // Notes (the aspect values only set) belong with the endings, after the problems.
+  std::stable_partition(report.findings.begin(), report.findings.end(),
+                        [](const Finding& f) { return f.severity == Severity::error; });
+  return report;
+}
+
+}  // namespace quillon::check

@@ -1,0 +1,34 @@
+// Where dialogs (and multilinear events) stand in the story's files. The loaded story carries
+// only keys and names, so the checker walks the files again the way the loaders do and notes,
+// for every section key, the file and the line of its header.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dialog/dialog_script.hpp"
+
+namespace quillon::check {
+
+struct DialogPlace {
+  std::string file;
+  std::size_t line = 1;  // the header's line; 1 for the text before the first header
+};
+
+// Every place of every key under the story path, in walk order (a key written twice has two).
+using DialogPlaces = std::map<DialogKey, std::vector<DialogPlace>>;
+
+// Walks `story_path` like the dialog loader (directories sorted by name, files with the
+// extension `extension`) with `components` as the key names before each file's own. The
+// multilinear description follows the same header rule, so its event names are found with the
+// extension mld.
+void collect_dialog_places(const std::string& story_path, const DialogKey& components,
+                           DialogPlaces& places, std::string_view extension = "pk");
+
+// "a#b#c": the key as a names-file line would write it.
+std::string key_text(const DialogKey& key);
+
+}  // namespace quillon::check

@@ -1,0 +1,178 @@
+#include "check/findings.hpp"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+
+namespace quillon::check {
+namespace {
+
+std::string_view severity_name(Severity severity) {
+  return severity == Severity::error ? "error" : "note";
+}
+
+std::string location(const Finding& finding) {
+  if (finding.file.empty()) return {};
+  if (finding.line == 0) return finding.file + ": ";
+  return fmt::format("{}:{}: ", finding.file, finding.line);
+}
+
+std::string joined_path(const std::vector<std::string>& path) {
+  std::string out;
+  for (const std::string& step : path) {
+    if (!out.empty()) out += " > ";
+    out += step;
+  }
+  return out;
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (byte < 0x20) {
+          out += fmt::format("\\u{:04x}", byte);
+        } else {
+          out += c;  // UTF-8 passes through; the loaders accept only valid UTF-8 text
+        }
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string_view finding_kind_name(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::load_warning:
+      return "load-warning";
+    case FindingKind::unreachable_dialog:
+      return "unreachable-dialog";
+    case FindingKind::event_without_dialog:
+      return "event-without-dialog";
+    case FindingKind::unused_dialog:
+      return "unused-dialog";
+    case FindingKind::unused_names_entry:
+      return "unused-names-entry";
+    case FindingKind::duplicate_dialog:
+      return "duplicate-dialog";
+    case FindingKind::ending:
+      return "ending";
+    case FindingKind::no_ending:
+      return "no-ending";
+    case FindingKind::aspect_never_set:
+      return "aspect-value-never-set";
+    case FindingKind::aspect_never_tested:
+      return "aspect-value-never-tested";
+    case FindingKind::missing_image:
+      return "missing-image";
+    case FindingKind::undefined_parameter:
+      return "undefined-parameter";
+    case FindingKind::search_cut_short:
+      return "search-cut-short";
+  }
+  return "unknown";
+}
+
+Finding make_problem(FindingKind kind, std::string message, std::string file, std::size_t line,
+                     std::vector<std::string> path) {
+  Finding finding;
+  finding.severity = Severity::error;
+  finding.kind = kind;
+  finding.file = std::move(file);
+  finding.line = line;
+  finding.message = std::move(message);
+  finding.path = std::move(path);
+  return finding;
+}
+
+Finding make_note(FindingKind kind, std::string message, std::string file, std::size_t line,
+                  std::vector<std::string> path) {
+  Finding finding = make_problem(kind, std::move(message), std::move(file), line, std::move(path));
+  finding.severity = Severity::note;
+  return finding;
+}
+
+std::size_t Report::error_count() const {
+  return static_cast<std::size_t>(
+      std::count_if(findings.begin(), findings.end(),
+                    [](const Finding& finding) { return finding.severity == Severity::error; }));
+}
+
+std::string format_text(const Report& report) {
+  std::string out;
+  for (const Finding& finding : report.findings) {
+    out += location(finding);
+    out += severity_name(finding.severity);
+    out += ": ";
+    out += finding.message;
+    if (finding.kind == FindingKind::ending || finding.kind == FindingKind::event_without_dialog) {
+      if (!finding.path.empty()) {
+        out += fmt::format(" (shortest way: {})", joined_path(finding.path));
+      } else if (finding.kind == FindingKind::event_without_dialog) {
+        out += " (at the start)";
+      }
+    }
+    out += '\n';
+  }
+  const std::size_t errors = report.error_count();
+  out += fmt::format("{} story: {} state{} explored{}; {} problem{} found\n", report.story_kind,
+                     report.search.states, report.search.states == 1 ? "" : "s",
+                     report.search.complete ? "" : " (search cut short)", errors,
+                     errors == 1 ? "" : "s");
+  return out;
+}
+
+std::string format_json(const Report& report) {
+  std::string out = "{\"story_kind\":";
+  append_json_string(out, report.story_kind);
+  out += fmt::format(",\"states\":{},\"complete\":{},\"problems\":{},\"findings\":[",
+                     report.search.states, report.search.complete ? "true" : "false",
+                     report.error_count());
+  bool first = true;
+  for (const Finding& finding : report.findings) {
+    if (!first) out += ',';
+    first = false;
+    out += "\n{\"severity\":";
+    append_json_string(out, severity_name(finding.severity));
+    out += ",\"kind\":";
+    append_json_string(out, finding_kind_name(finding.kind));
+    if (!finding.file.empty()) {
+      out += ",\"file\":";
+      append_json_string(out, finding.file);
+    }
+    if (finding.line != 0) out += fmt::format(",\"line\":{}", finding.line);
+    out += ",\"message\":";
+    append_json_string(out, finding.message);
+    if (finding.kind == FindingKind::ending || finding.kind == FindingKind::event_without_dialog) {
+      out += ",\"path\":[";
+      for (std::size_t i = 0; i < finding.path.size(); ++i) {
+        if (i != 0) out += ',';
+        append_json_string(out, finding.path[i]);
+      }
+      out += ']';
+    }
+    out += '}';
+  }
+  out += "\n]}\n";
+  return out;
+}
+
+}  // namespace quillon::check

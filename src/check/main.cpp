@@ -1,0 +1,165 @@
+// quillon-check: loads a story as quillon does, without a window, explores every state a reader
+// can reach and reports what looks unintended, one finding per line or as one JSON document.
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <expected>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/check_story.hpp"
+#include "check/startup_adapter.hpp"
+#include "check/state_search.hpp"
+#include "util/diagnostics.hpp"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: quillon-check [--max-states N] [--format text|json] <config.qlx> [extra.qlx ...]";
+
+[[noreturn]] void out_of_memory() {
+  static constexpr char kMessage[] = "Out of memory\n";
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  ::_exit(1);
+}
+
+// Passes every line on to standard error, as quillon prints it, and keeps it for the report.
+class KeptDiagnostics final : public quillon::Diagnostics {
+ public:
+  void line(std::string text) override {
+    stderr_.line(text);
+    lines.push_back(std::move(text));
+  }
+  std::vector<std::string> lines;
+
+ private:
+  quillon::StderrDiagnostics stderr_;
+};
+
+enum class Format { text, json };
+
+struct Options {
+  std::size_t max_states = 1'000'000;
+  Format format = Format::text;
+  std::vector<std::string> files;
+};
+
+// The options, or the message that explains why they cannot be used.
+std::expected<Options, std::string> parse_options(int argc, char** argv) {
+  Options options;
+  bool files_only = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (files_only || !arg.starts_with("--")) {
+      options.files.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      files_only = true;
+      continue;
+    }
+    std::string_view name = arg;
+    std::optional<std::string_view> value;
+    if (const std::size_t equals = arg.find('='); equals != std::string_view::npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+    }
+    if (name != "--max-states" && name != "--format") {
+      return std::unexpected(fmt::format("Unknown option: {}", arg));
+    }
+    if (!value) {
+      if (i + 1 == argc) return std::unexpected(fmt::format("Option {} needs a value", name));
+      value = argv[++i];
+    }
+    if (name == "--format") {
+      if (*value == "text") {
+        options.format = Format::text;
+      } else if (*value == "json") {
+        options.format = Format::json;
+      } else {
+        return std::unexpected(fmt::format("Unknown format: {}", *value));
+      }
+    } else {
+      std::size_t count = 0;
+      const auto [end, error] =
+          std::from_chars(value->data(), value->data() + value->size(), count);
+      if (error != std::errc() || end != value->data() + value->size() || count == 0 ||
+          count > quillon::check::kNoState) {
+        return std::unexpected(fmt::format("Invalid state bound: {}", *value));
+      }
+      options.max_states = count;
+    }
+  }
+  if (options.files.empty()) return std::unexpected(std::string(kUsage));
+  return options;
+}
+
+// A progress line on a terminal, once the search has run for a second, rewritten in place.
+class ProgressLine {
+ public:
+  ProgressLine() : shown_(::isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
+  ~ProgressLine() {
+    if (printed_) std::fputs("\r\033[K", stderr);
+  }
+
+  void update(std::size_t states) {
+    if (!shown_) return;
+    const auto now = Clock::now();
+    if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200)) {
+      return;
+    }
+    last_ = now;
+    printed_ = true;
+    std::fprintf(stderr, "\rquillon-check: %zu states explored", states);
+    std::fflush(stderr);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  bool shown_;
+  bool printed_ = false;
+  Clock::time_point start_;
+  Clock::time_point last_{};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::set_new_handler(out_of_memory);
+  quillon::StderrDiagnostics diag;
+  auto options = parse_options(argc, argv);
+  if (!options) {
+    diag.line(options.error());
+    if (options.error() != kUsage) diag.line(std::string(kUsage));
+    return 1;
+  }
+
+  auto input = quillon::check::launch_story(options->files, diag);
+  if (!input) return input.error();
+  const quillon::check::LaunchRecord launch = quillon::check::record_launch(*input);
+  KeptDiagnostics loading;
+  auto started = quillon::start_story(std::move(*input), loading);
+  if (!started) {
+    diag.line(started.error().message);
+    return started.error().exit_status;
+  }
+
+  quillon::check::Report report;
+  {
+    ProgressLine progress;
+    report = quillon::check::check_story(
+        launch, *started, loading.lines,
+        {.max_states = options->max_states,
+         .progress = [&](std::size_t states) { progress.update(states); }});
+  }
+  const std::string out = options->format == Format::json ? quillon::check::format_json(report)
+                                                          : quillon::check::format_text(report);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+  return report.error_count() == 0 ? 0 : 1;
+}

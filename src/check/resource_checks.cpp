@@ -1,0 +1,171 @@
+// Images and dialog-layout parameters: what the scene would report while playing ("Error
+// loading image", "Undefined number parameter") found before anyone plays.
+#include <fmt/core.h>
+
+#include <array>
+#include <cerrno>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <variant>
+
+#include "check/story_facts.hpp"
+#include "util/files.hpp"
+#include "util/paths.hpp"
+
+namespace quillon::check {
+namespace {
+
+// What is wrong with an image file, or nothing. The header is enough: the player decodes PNG
+// and JPEG only, and a file that starts like one and is still broken is rare.
+std::optional<std::string> image_problem(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fmt::format("cannot be opened: {}", os_error_text(errno));
+  std::array<char, 8> header{};
+  in.read(header.data(), header.size());
+  const std::string_view bytes(header.data(), static_cast<std::size_t>(in.gcount()));
+  if (bytes == std::string_view("\x89PNG\r\n\x1a\n", 8)) return std::nullopt;
+  if (bytes.substr(0, 3) == "\xff\xd8\xff") return std::nullopt;
+  if (bytes.empty() && in.bad()) return "cannot be read";
+  return "is neither a PNG nor a JPEG file";
+}
+
+// An image path as some setting names it.
+struct ImageUse {
+  std::string text;  // the path as written
+  std::string file;  // where it is written
+  std::size_t line = 0;
+  std::string where;  // what names it
+};
+
+// Configuration keys Image:<group>:<variant>, also bound to a character.
+bool is_image_key(std::string_view key) {
+  if (key.starts_with("Character:")) {
+    key.remove_prefix(10);
+    const std::size_t colon = key.find(':');
+    if (colon == std::string_view::npos) return false;
+    key.remove_prefix(colon + 1);
+  }
+  return key.starts_with("Image:");
+}
+
+const std::string* image_text(const SettingChange& change) {
+  if (!std::holds_alternative<ImageKey>(change.key.target) || !change.value) return nullptr;
+  return std::get_if<std::string>(&*change.value);
+}
+
+template <typename Key>
+const std::string* parameter_name(const SettingChange& change) {
+  if (!change.value) return nullptr;
+  const Key* key = std::get_if<Key>(&change.key.target);
+  return key == nullptr ? nullptr : &key->name;
+}
+
+}  // namespace
+
+std::vector<Finding> resource_findings(const EventDialogs& dialogs,
+                                       const std::vector<EventInfo>& events,
+                                       const LaunchRecord& launch, const StartedStory& story) {
+  std::vector<Finding> findings;
+
+  // ---- images
+  std::vector<ImageUse> uses;
+  std::optional<std::string> layout_path;
+  for (const auto& [key, value] : launch.config) {
+    if (key == "Path:dialog-layout") layout_path = join_path(launch.base_dir, value);
+    if (is_image_key(key) && !value.empty()) {
+      uses.push_back({value, {}, 0, fmt::format("the configuration key {}", key)});
+    }
+  }
+  for (const auto& values : story.aspect_settings.changes) {
+    for (const auto& changes : values) {
+      for (const SettingChange& change : changes) {
+        if (const std::string* text = image_text(change); text && !text->empty()) {
+          uses.push_back({*text, {}, 0, "an Aspect: setting"});
+        }
+      }
+    }
+  }
+  for (const auto& [event, script] : dialogs) {
+    const EventInfo* info = event < events.size() ? &events[event] : nullptr;
+    for (const auto& [key, changes] : script.changes) {
+      for (const SettingChange& change : changes) {
+        if (const std::string* text = image_text(change); text && !text->empty()) {
+          uses.push_back({*text, info ? info->dialog_file : std::string(),
+                          info ? info->dialog_line : 0,
+                          fmt::format("dialog '{}'", info ? info->name : "?")});
+        }
+      }
+    }
+  }
+  std::set<std::string> checked;
+  for (const ImageUse& use : uses) {
+    if (!checked.insert(use.text).second) continue;
+    const std::string path = join_path(story.settings.image_dir, use.text);
+    if (const auto problem = image_problem(path)) {
+      findings.push_back(make_problem(
+          FindingKind::missing_image,
+          fmt::format("image '{}' named by {} {} ({})", use.text, use.where, *problem, path),
+          use.file, use.line));
+    }
+  }
+
+  // ---- dialog layout parameters
+  if (!story.dialog_layout) return findings;
+  std::set<std::string> speakers{""};
+  for (const auto& [event, script] : dialogs) {
+    for (const DialogBlock& block : script.blocks) speakers.insert(block.name);
+  }
+  std::set<std::string> colors_given;
+  std::set<std::string> numbers_given;
+  const auto note_changes = [&](const std::vector<SettingChange>& changes) {
+    for (const SettingChange& change : changes) {
+      if (const std::string* name = parameter_name<CustomColorKey>(change)) {
+        colors_given.insert(*name);
+      }
+      if (const std::string* name = parameter_name<CustomNumberKey>(change)) {
+        numbers_given.insert(*name);
+      }
+    }
+  };
+  for (const auto& values : story.aspect_settings.changes) {
+    for (const auto& changes : values) note_changes(changes);
+  }
+  for (const auto& [event, script] : dialogs) {
+    for (const auto& [key, changes] : script.changes) note_changes(changes);
+  }
+  const auto defined = [&](const std::string& name, bool color) {
+    if ((color ? colors_given : numbers_given).contains(name)) return true;
+    for (const std::string& speaker : speakers) {
+      if (color ? story.scene.custom_color(name, speaker).has_value()
+                : story.scene.custom_number(name, speaker).has_value()) {
+        return true;
+      }
+    }
+    return false;
+  };
+  std::set<std::pair<std::string, bool>> reported;
+  const auto check = [&](const std::string& name, bool color, std::string_view property) {
+    if (name.empty() || defined(name, color) || !reported.emplace(name, color).second) return;
+    findings.push_back(make_problem(
+        FindingKind::undefined_parameter,
+        fmt::format(
+            "layout parameter '{}' ({}) is never given a value (Parameter:{}:{}); it draws as {}",
+            name, property, color ? "Color" : "Number", name, color ? "opaque black" : "0"),
+        layout_path.value_or(std::string()), 0));
+  };
+  for (const LayoutElement& element : story.dialog_layout->elements) {
+    if (element.width) check(*element.width, false, "size");
+    if (element.height) check(*element.height, false, "size");
+    check(element.x, false, "position");
+    check(element.y, false, "position");
+    check(element.corner, false, "corner");
+    check(element.line_width, false, "line-width");
+    check(element.text_size, false, "text-size");
+    check(element.fill, true, "fill");
+    check(element.stroke, true, "stroke");
+  }
+  return findings;
+}
+
+}  // namespace quillon::check

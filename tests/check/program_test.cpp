@@ -1,0 +1,151 @@
+// quillon-check run as an author runs it: exit status, the report on standard output, the
+// loading messages on standard error exactly as quillon prints them.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "check_support.hpp"
+
+namespace quillon::check {
+namespace {
+
+using testing::Json;
+using testing::JsonReader;
+using testing::net_bytes;
+using testing::run_check;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A Petri story with one dialog no transition can reach and one transition without a dialog.
+void write_flawed_story(const quillon::test_support::TempDir& dir) {
+  dir.write("tale.qlx", "# Path\nnet tale.net\nnames tale.names\n");
+  // 0 start (p0 -> p1), 1 end (p1 -> -), 2 never (p2 -> -), 3 silent (p1 -> p1).
+  dir.write("tale.net", net_bytes({1, 0, 0}, {{{1}, {0}}, {{}, {1}}, {{}, {2}}, {{1}, {1}}}));
+  dir.write("tale.names", "start\nend\nnever\nsi\"lent\\\n");
+  dir.write("tale.pk", "# start\nA: \"a\" \\ b\n\n# end\nA: b\n\n# never\nA: c\n");
+}
+
+TEST(CheckProgram, CleanStoryExitsZero) {
+  quillon::test_support::TempDir dir;
+  dir.write("tale.qlx", "# Path\nnet tale.net\nnames tale.names\n");
+  dir.write("tale.net", net_bytes({1, 0}, {{{1}, {0}}, {{}, {1}}}));
+  dir.write("tale.names", "start\nend\n");
+  dir.write("tale.pk", "# start\nA: a\n\n# end\nA: b\n");
+  const auto run = run_check({"tale.qlx"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "tale.pk:4: note: the story can end after 2 dialogs, with 'end' (shortest way: start > "
+            "end)\n"
+            "Petri net story: 3 states explored; 0 problems found\n");
+}
+
+TEST(CheckProgram, FindingsExitOneAndJsonHoldsTheSame) {
+  quillon::test_support::TempDir dir;
+  write_flawed_story(dir);
+  const auto text = run_check({"tale.qlx"}, dir.path());
+  EXPECT_EQ(text.status, 1);
+  const auto json = run_check({"--format", "json", "tale.qlx"}, dir.path());
+  EXPECT_EQ(json.status, 1);
+
+  std::vector<std::string> lines = lines_of(text.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Petri net story: 3 states explored; 2 problems found");
+  lines.pop_back();
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "tale.pk:7: error: dialog 'never' (transition 2) is never reached: its "
+                       "event is never callable from the start",
+                       "tale.names:4: error: transition 3 becomes callable but it has no dialog "
+                       "(no dialog is called 'si\"lent\\'), so the player skips it (shortest way: "
+                       "start)",
+                       "tale.pk:4: note: the story can end after 2 dialogs, with 'end' (shortest "
+                       "way: start > end)",
+                   }));
+
+  const auto document = JsonReader(json.out).document();
+  ASSERT_TRUE(document) << json.out;
+  ASSERT_EQ(document->type, Json::Type::object);
+  ASSERT_TRUE(document->member("problems"));
+  EXPECT_EQ(document->member("problems")->number, 2);
+  EXPECT_TRUE(document->member("complete")->boolean);
+  const Json* findings = document->member("findings");
+  ASSERT_TRUE(findings);
+  ASSERT_EQ(findings->items.size(), lines.size());
+  const char* kinds[] = {"unreachable-dialog", "event-without-dialog", "ending"};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Json& finding = findings->items[i];
+    EXPECT_EQ(finding.member("kind")->string, kinds[i]);
+    const std::string place =
+        finding.member("file")->string + ":" + std::to_string(int(finding.member("line")->number));
+    EXPECT_TRUE(lines[i].starts_with(place + ": " + finding.member("severity")->string + ": " +
+                                     finding.member("message")->string))
+        << lines[i];
+  }
+  EXPECT_EQ(findings->items[1].member("path")->items.size(), 1u);
+}
+
+TEST(CheckProgram, StateBoundIsReported) {
+  quillon::test_support::TempDir dir;
+  dir.write("tale.qlx", "# Path\nnet tale.net\nnames tale.names\n");
+  dir.write("tale.net", net_bytes({0}, {{{0}, {}}}));
+  dir.write("tale.names", "again\n");
+  dir.write("tale.pk", "# again\nA: once more\n");
+  for (const auto& args : {std::vector<std::string>{"--max-states", "5", "tale.qlx"},
+                           std::vector<std::string>{"tale.qlx", "--max-states=5"}}) {
+    const auto run = run_check(args, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("error: the search stopped at 5 states"), std::string::npos);
+    EXPECT_NE(run.out.find("5 states explored (search cut short)"), std::string::npos);
+  }
+}
+
+// The start-up is quillon's own: the same lines and the same status when a story cannot start.
+TEST(CheckProgram, LoadFailuresMatchThePlayer) {
+  quillon::test_support::TempDir dir;
+  dir.write("bad.qlx", "# Path\nnet missing.net\nnames tale.names\n");
+  dir.write("paths.qlx", "# Path\nnet tale.net\n");
+  dir.write("tale.qlx", "");
+  const std::vector<std::vector<std::string>> cases = {
+      {"absent.qlx"}, {"bad.qlx"}, {"paths.qlx"}, {"tale.qlx", "absent.qlx"}};
+  for (const auto& args : cases) {
+    const auto check = run_check(args, dir.path());
+    const auto player = quillon::test_support::run_quillon(args, dir.path());
+    EXPECT_EQ(check.status, 1) << args[0];
+    EXPECT_EQ(player.status, 1) << args[0];
+    EXPECT_EQ(check.err, player.err) << args[0];
+    EXPECT_FALSE(check.err.empty());
+    EXPECT_EQ(check.out, "");
+  }
+}
+
+TEST(CheckProgram, UsageAndBadOptions) {
+  quillon::test_support::TempDir dir;
+  const std::string usage =
+      "Usage: quillon-check [--max-states N] [--format text|json] <config.qlx> [extra.qlx ...]\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{}, usage},
+      {{"--format", "xml", "tale.qlx"}, "Unknown format: xml\n" + usage},
+      {{"--max-states", "0", "tale.qlx"}, "Invalid state bound: 0\n" + usage},
+      {{"--max-states", "many", "tale.qlx"}, "Invalid state bound: many\n" + usage},
+      {{"--fast", "tale.qlx"}, "Unknown option: --fast\n" + usage},
+      {{"tale.qlx", "--format"}, "Option --format needs a value\n" + usage},
+  };
+  for (const auto& c : cases) {
+    const auto run = run_check(c.args, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+}  // namespace
+}  // namespace quillon::check
