@@ -42,6 +42,8 @@ std::string display_drivers() {
   return drivers;
 }
 
+}  // namespace
+
 class SdlSession {
  public:
   SdlSession() {
@@ -82,19 +84,32 @@ class SdlSession {
   std::string error_;
 };
 
-}  // namespace
-
 int run_window(const ShellOptions& options, FrameClient& client, Diagnostics& diagnostics) {
-  SdlSession sdl;
-  if (!sdl.ok()) {
+  PreparedWindow window(options, diagnostics);
+  return window.run(client);
+}
+
+PreparedWindow::PreparedWindow(const ShellOptions& options, Diagnostics& diagnostics)
+    : sdl_(std::make_unique<SdlSession>()) {
+  if (!sdl_->ok()) {
     diagnostics.report("Cannot open a window: no display server (X11 or Wayland) is reachable ({})",
-                       sdl.error());
-    return 1;
+                       sdl_->error());
+    return;
   }
+  window_ = SdlWindow::open(options, diagnostics);
+}
+
+// The window goes before the display connection it lives on.
+PreparedWindow::~PreparedWindow() {
+  window_.reset();
+  sdl_.reset();
+}
+
+int PreparedWindow::run(FrameClient& client) {
+  if (!sdl_->ok() || !window_) return 1;
   SteadyClock clock;
   FrameLoop loop(client, clock);
-  return loop.run(
-      [&]() -> std::unique_ptr<WindowSurface> { return SdlWindow::open(options, diagnostics); });
+  return loop.run([&]() -> std::unique_ptr<WindowSurface> { return std::move(window_); });
 }
 
 }  // namespace quillon
