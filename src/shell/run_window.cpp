@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -44,9 +45,24 @@ std::string display_drivers() {
 
 }  // namespace
 
+void prepare_window_environment() {
+  // The program reads keys, never composed text (text input stays off), so the X input method
+  // need not parse the locale's table of compose sequences, thousands of lines, at every start.
+  if (!is_set("XCOMPOSEFILE")) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
+  if (is_set("DBUS_SESSION_BUS_ADDRESS")) return;
+  // The bus library's own default when the variable is unset: the runtime directory's socket.
+  if (is_absolute("XDG_RUNTIME_DIR")) {
+    const std::string socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/bus";
+    if (::access(socket.c_str(), F_OK) == 0) return;
+  }
+  // An address of no known transport: connecting fails at once, without starting anything.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 class SdlSession {
  public:
   SdlSession() {
+    prepare_window_environment();
     SDL_LogSetOutputFunction(ignore_sdl_log, nullptr);
     if (!is_set("SDL_VIDEODRIVER")) {
       const std::string drivers = display_drivers();

@@ -14,6 +14,16 @@ namespace quillon {
 // canvas or built-in fonts could not be set up (reported through `diagnostics`).
 int run_window(const ShellOptions& options, FrameClient& client, Diagnostics& diagnostics);
 
+// Settles what the window system's libraries read from the environment; call it before other
+// threads run, as the environment must not change while another thread reads it (the window
+// steps below call it too, for programs with one thread). The X input method is given no
+// compose sequences to load (the program reads keys, not composed text). Without a session
+// message bus, the
+// bus library would fork a helper to start one for this process alone (SDL asks for the bus
+// when it looks for input methods), which costs the start-up a fork of the whole process; it is
+// told instead that there is none. A session that has a bus is left as it is.
+void prepare_window_environment();
+
 class SdlSession;
 class SdlWindow;
 

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   // wait until the story has loaded and the player exists, which is where they would come in a
   // start-up one step after the other. A story that fails to load ends the program before the
   // (hidden) window is ever shown.
+  quillon::prepare_window_environment();
   std::optional<std::expected<quillon::StartedStory, quillon::StartupFailure>> loaded;
   std::thread loader(
       [&] { loaded.emplace(quillon::start_story(std::move(*input), std::move(settings), diag)); });
