@@ -2,7 +2,7 @@
 BUILD_TYPE ?= Release
 DEMO ?= examples/demo/demo.qlx
 
-.PHONY: deps build demo test clean
+.PHONY: deps build demo test bench clean
 
 deps:
 	bash scripts/install-deps
@@ -20,5 +20,11 @@ test: deps
 	cmake --build build-test
 	cd build-test && ctest --output-on-failure -j4
 
+# Every benchmark of a Release build, each figure beside its target (scripts/run-bench).
+bench: deps
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLON_TESTS=OFF -DQUILLON_WERROR=OFF
+	cmake --build build-release
+	python3 scripts/run-bench build-release
+
 clean:
-	rm -rf build build-test
+	rm -rf build build-test build-release

@@ -305,7 +305,7 @@ TEST_F(WindowTest, RunWindowEndsOnACloseRequest) {
   EXPECT_TRUE(diagnostics_.lines.empty());
   EXPECT_EQ(client.ticks, 5);
   EXPECT_EQ(client.closes, 1);
-  EXPECT_EQ(client.draws, 4);
+  EXPECT_EQ(client.draws, 5);  // the first as the window opens, then one after each tick
   SetUp();
 }
 
