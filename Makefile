@@ -1,8 +1,11 @@
 # The two entry points of the README. Both install what they need first.
 BUILD_TYPE ?= Release
 DEMO ?= examples/demo/demo.qlx
+# Seconds each fuzz target runs under `make fuzz`.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := $(sort $(basename $(notdir $(filter-out fuzz/driver.cpp fuzz/libfuzzer_entry.cpp,$(wildcard fuzz/*.cpp)))))
 
-.PHONY: deps build demo test bench clean
+.PHONY: deps build demo test bench fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -14,11 +17,34 @@ build: deps
 demo: build
 	./build/quillon $(DEMO)
 
+# The suite runs twice: as built for release (warnings are errors), and under AddressSanitizer
+# and UndefinedBehaviorSanitizer, where any finding fails its test. g++ 12 reports false
+# maybe-uninitialized warnings under the sanitizers, so that tree does not make warnings fatal.
 test: deps
-	rm -rf build-test
+	rm -rf build-test build-test-sanitize
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=ON
 	cmake --build build-test
 	cd build-test && ctest --output-on-failure -j4
+	cmake -S . -B build-test-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_SANITIZE=ON -DQUILLON_WERROR=OFF -DQUILLON_BENCH=OFF
+	cmake --build build-test-sanitize
+	cd build-test-sanitize && ctest --output-on-failure -j4
+
+# Each fuzz target runs under libFuzzer for FUZZ_SECONDS, starting from its corpus in
+# fuzz/corpus/<name>/ (new inputs collect in build-fuzz/corpus/<name>/, crashes in
+# build-fuzz/crashes/). Copy an input that found a fault into fuzz/corpus/<name>/ once fixed.
+fuzz: deps
+	bash scripts/install-deps --fuzz
+	CC=clang-19 CXX=clang++-19 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_LIBFUZZER=ON -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF -DQUILLON_WERROR=OFF
+	cmake --build build-fuzz --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build-fuzz/corpus/$$t build-fuzz/crashes; \
+	  dict=; if [ -f fuzz/dict/$$t.dict ]; then dict=-dict=fuzz/dict/$$t.dict; fi; \
+	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
+	  build-fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=build-fuzz/crashes/$$t- $$dict build-fuzz/corpus/$$t fuzz/corpus/$$t \
+	    2> build-fuzz/$$t.log || { tail -n 60 build-fuzz/$$t.log; exit 1; }; \
+	  grep -E '^stat::number_of_executed_units' build-fuzz/$$t.log | sed "s/^/fuzz: $$t /"; \
+	done
 
 # Every benchmark of a Release build, each figure beside its target (scripts/run-bench).
 bench: deps
@@ -27,4 +53,4 @@ bench: deps
 	python3 scripts/run-bench build-release
 
 clean:
-	rm -rf build build-test build-release
+	rm -rf build build-test build-test-sanitize build-fuzz build-release

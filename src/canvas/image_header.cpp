@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "util/files.hpp"
 
@@ -21,11 +22,6 @@ constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1
 std::uint32_t big_endian(const unsigned char* bytes) {
   return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
          std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
-}
-
-bool too_large(AnnouncedSize size, int max_dimension) {
-  return size.width > static_cast<std::uint32_t>(max_dimension) ||
-         size.height > static_cast<std::uint32_t>(max_dimension);
 }
 
 }  // namespace
@@ -78,9 +74,17 @@ std::optional<AnnouncedSize> jpeg_frame_size(std::FILE* file) {
   }
 }
 
-std::string image_too_large(AnnouncedSize size, int max_dimension) {
-  return fmt::format("{}x{} pixels exceed the GPU's largest texture ({}x{})", size.width,
-                     size.height, max_dimension, max_dimension);
+std::optional<std::string> image_size_refusal(AnnouncedSize size, int max_dimension) {
+  if (size.width > static_cast<std::uint32_t>(max_dimension) ||
+      size.height > static_cast<std::uint32_t>(max_dimension)) {
+    return fmt::format("{}x{} pixels exceed the GPU's largest texture ({}x{})", size.width,
+                       size.height, max_dimension, max_dimension);
+  }
+  if (std::uint64_t{size.width} * size.height > kMaxImagePixels) {
+    return fmt::format("{}x{} pixels exceed the largest image that is decoded ({} pixels)",
+                       size.width, size.height, kMaxImagePixels);
+  }
+  return std::nullopt;
 }
 
 std::expected<AnnouncedSize, std::string> read_image_size(const std::string& path,
@@ -100,8 +104,8 @@ std::expected<AnnouncedSize, std::string> read_image_size(const std::string& pat
     case ImageFormat::other:
       return std::unexpected(std::string("Unsupported image format"));
   }
-  if (too_large(*size, max_dimension)) {
-    return std::unexpected(image_too_large(*size, max_dimension));
+  if (auto refusal = image_size_refusal(*size, max_dimension)) {
+    return std::unexpected(std::move(*refusal));
   }
   return *size;
 }

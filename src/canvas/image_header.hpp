@@ -27,12 +27,18 @@ struct AnnouncedSize {
 // file has no frame header before its first scan. Reads from the start of the file.
 [[nodiscard]] std::optional<AnnouncedSize> jpeg_frame_size(std::FILE* file);
 
-// The refusal of an image wider or taller than `max_dimension` pixels.
-std::string image_too_large(AnnouncedSize size, int max_dimension);
+// The most pixels an image may have (8192x8192). A few hundred bytes of JPEG or PNG can
+// announce a picture of gigabytes, and within the GPU's texture limit a decoder would still
+// allocate them all; the header is checked against this before anything is decoded.
+inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 26;
+
+// Why an image of `size` is not loaded: wider or taller than `max_dimension` pixels, or more
+// than kMaxImagePixels pixels in all. Nothing when it may be.
+std::optional<std::string> image_size_refusal(AnnouncedSize size, int max_dimension);
 
 // The size of the PNG or JPEG file at `path` from its header alone, or why it cannot be loaded:
 // the system's text, "Unsupported image format", a header that announces no size, or a size
-// beyond `max_dimension`. A file broken past its header is not noticed.
+// that image_size_refusal refuses. A file broken past its header is not noticed.
 [[nodiscard]] std::expected<AnnouncedSize, std::string> read_image_size(const std::string& path,
                                                                         int max_dimension);
 

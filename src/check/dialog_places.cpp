@@ -30,6 +30,8 @@ void collect_file(const std::string& path, const DialogKey& components, DialogPl
 
 void walk(const std::string& path, const DialogKey& components, DialogPlaces& places,
           std::string_view extension, DirectoryWalkGuard& guard) {
+  // As the loader's walk: a directory reached again is not read again.
+  if (!guard.enter(path)) return;
   auto listing = list_directory(path);
   if (!listing) {
     if (listing.error().kind == FileErrorKind::read) return;
@@ -38,7 +40,6 @@ void walk(const std::string& path, const DialogKey& components, DialogPlaces& pl
     }
     return;
   }
-  if (!guard.enter(path)) return;
   for (const DirEntry& entry : *listing) {
     const std::string_view stem = split_file_name(entry.name).stem;
     if (stem.empty() || !is_valid_utf8(stem)) continue;
@@ -46,7 +47,6 @@ void walk(const std::string& path, const DialogKey& components, DialogPlaces& pl
     nested.emplace_back(stem);
     walk(entry.path, nested, places, extension, guard);
   }
-  guard.leave();
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // system and machine.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -23,28 +25,45 @@ bool has_dialog_extension(std::string_view path) {
   return split_file_name(file_name(path)).extension == "pk";
 }
 
-// One step of the walk, in walk order: a dialog file to parse, or a directory whose entries
-// could not be read (a warning).
+// One step of the walk, in walk order: a dialog file to parse, a directory whose entries could
+// not be read (a warning), or a path that could not be looked at, which ends the walk there.
 struct WalkItem {
   std::string path;
   DialogKey components;
   bool unreadable_directory = false;
+  std::optional<DialogError> error;
 };
 
 void collect(const std::string& path, const DialogKey& components, std::vector<WalkItem>& items,
              DirectoryWalkGuard& guard) {
+  // A directory reached again (a link back up the tree, or a second link to it) is not read
+  // again: the walk would otherwise never end, or take time exponential in the tree's depth.
+  if (!guard.enter(path)) return;
   auto listing = list_directory(path);
   if (!listing) {
     if (listing.error().kind == FileErrorKind::read) {
       // The directory opened but its entries could not be read.
-      items.push_back(WalkItem{path, {}, true});
+      items.push_back(WalkItem{
+          .path = path, .components = {}, .unreadable_directory = true, .error = std::nullopt});
       return;
     }
-    if (has_dialog_extension(path)) items.push_back(WalkItem{path, components});
+    if (has_dialog_extension(path)) {
+      items.push_back(WalkItem{.path = path,
+                               .components = components,
+                               .unreadable_directory = false,
+                               .error = std::nullopt});
+    } else if (listing.error().code == ENAMETOOLONG) {
+      // The parent listed this entry, so it exists; a tree deeper than the system's path limit
+      // would otherwise lose its dialogs without a word.
+      items.push_back(
+          WalkItem{.path = path,
+                   .components = {},
+                   .unreadable_directory = false,
+                   .error = DialogError{DialogErrorKind::open_failed, path,
+                                        std::move(listing.error().text), std::nullopt}});
+    }
     return;
   }
-  // A symbolic link back up the tree would otherwise make the walk endless.
-  if (!guard.enter(path)) return;
   for (const DirEntry& entry : *listing) {
     const std::string_view stem = split_file_name(entry.name).stem;
     if (stem.empty() || !is_valid_utf8(stem)) continue;
@@ -52,7 +71,6 @@ void collect(const std::string& path, const DialogKey& components, std::vector<W
     nested.emplace_back(stem);
     collect(entry.path, nested, items, guard);
   }
-  guard.leave();
 }
 
 // A file parsed on its own, against a copy of the registry as it was before the walk.
@@ -171,7 +189,7 @@ std::vector<std::unique_ptr<ParsedFile>> parse_in_parallel(const std::vector<Wal
   std::atomic<std::size_t> next = 0;
   const auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < items.size();) {
-      if (items[i].unreadable_directory) continue;
+      if (items[i].unreadable_directory || items[i].error) continue;
       auto file = std::make_unique<ParsedFile>(ParsedFile{base, {}, {}});
       file->dialogs =
           load_dialog_file(items[i].path, items[i].components, file->registry, file->diagnostics);
@@ -215,8 +233,10 @@ std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::str
   std::vector<WalkItem> items;
   DirectoryWalkGuard guard;
   collect(path, components, items, guard);
-  const std::size_t files = static_cast<std::size_t>(std::count_if(
-      items.begin(), items.end(), [](const WalkItem& item) { return !item.unreadable_directory; }));
+  const std::size_t files =
+      static_cast<std::size_t>(std::count_if(items.begin(), items.end(), [](const WalkItem& item) {
+        return !item.unreadable_directory && !item.error;
+      }));
 
   // Files are parsed side by side, then taken in walk order as if parsed one after the other:
   // their messages in that order, the first error ending the walk, and the names they create
@@ -228,7 +248,8 @@ std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::str
 
   std::vector<KeyedDialog> found;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const WalkItem& item = items[i];
+    WalkItem& item = items[i];
+    if (item.error) return std::unexpected(std::move(*item.error));
     if (item.unreadable_directory) {
       diagnostics.report("Warning: failed to read entry in {}", item.path);
       continue;

@@ -38,11 +38,10 @@ std::expected<DecodedImage, std::string> decode_png(std::FILE* file, int max_dim
     return std::unexpected(message);
   }
   // The header alone can announce gigabytes of pixels; nothing is allocated for them unless
-  // the GPU could hold them.
-  if (png.width > static_cast<std::uint32_t>(max_dimension) ||
-      png.height > static_cast<std::uint32_t>(max_dimension)) {
+  // the GPU could hold them and they are within the pixel budget.
+  if (auto refusal = image_size_refusal({png.width, png.height}, max_dimension)) {
     png_image_free(&png);
-    return std::unexpected(image_too_large({png.width, png.height}, max_dimension));
+    return std::unexpected(std::move(*refusal));
   }
   png.format = PNG_FORMAT_RGBA;
   DecodedImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
@@ -58,9 +57,9 @@ std::expected<DecodedImage, std::string> decode_png(std::FILE* file, int max_dim
 std::expected<DecodedImage, std::string> decode_jpeg(std::FILE* file, int max_dimension) {
   const auto size = jpeg_frame_size(file);
   std::rewind(file);
-  if (size && (size->width > static_cast<std::uint32_t>(max_dimension) ||
-               size->height > static_cast<std::uint32_t>(max_dimension))) {
-    return std::unexpected(image_too_large(*size, max_dimension));
+  if (!size) return std::unexpected(std::string("JPEG file without a frame header"));
+  if (auto refusal = image_size_refusal(*size, max_dimension)) {
+    return std::unexpected(std::move(*refusal));
   }
   SDL_RWops* stream = SDL_RWFromFP(file, SDL_FALSE);
   if (stream == nullptr) return std::unexpected(std::string(SDL_GetError()));

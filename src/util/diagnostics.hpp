@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,13 @@ class Diagnostics {
   }
 };
 
-// Writes every line to standard error, followed by a line feed.
+// `text` with every C0 control character but tab, and DEL, written as "\x1b" (two lowercase
+// hex digits), so that text from a story file cannot drive the terminal it is printed on.
+// Everything else, including UTF-8 beyond ASCII, is kept as it is.
+std::string escape_control_characters(std::string_view text);
+
+// Writes every line to standard error, followed by a line feed. Our own messages hold no
+// control characters; those in a line come from input and are escaped.
 class StderrDiagnostics final : public Diagnostics {
  public:
   void line(std::string text) override;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace quillon {
@@ -25,30 +26,69 @@ struct FileDescriptor {
   }
 };
 
+// Why a file of this kind is not read or replaced as a regular file.
+std::string not_a_file_text(mode_t mode) {
+  if (S_ISDIR(mode)) return os_error_text(EISDIR);
+  if (S_ISCHR(mode)) return std::string(kCharacterDeviceText);
+  if (S_ISBLK(mode)) return std::string(kBlockDeviceText);
+  if (S_ISFIFO(mode)) return std::string(kNamedPipeText);
+  return std::string(kSocketText);
+}
+
 }  // namespace
 
-std::expected<std::string, FileError> read_file(const std::string& path) {
+std::expected<std::string, FileError> read_file(const std::string& path, ReadLimit limit) {
   // Opening a named pipe blocks until a writer comes, which would hang a story walk on a stray
   // fifo; open without waiting, then read normally (a pipe without writer reads as empty).
   FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (file.fd < 0) return std::unexpected(FileError{FileErrorKind::open, os_error_text(errno)});
+  if (file.fd < 0) {
+    const int error = errno;
+    return std::unexpected(FileError{FileErrorKind::open, os_error_text(error), error});
+  }
   const int flags = ::fcntl(file.fd, F_GETFL);
   if (flags >= 0) ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat info {};
-  if (::fstat(file.fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    return std::unexpected(FileError{FileErrorKind::read, os_error_text(EISDIR)});
+  if (::fstat(file.fd, &info) != 0) {
+    const int error = errno;
+    return std::unexpected(FileError{FileErrorKind::read, os_error_text(error), error});
+  }
+  // A device has no end (/dev/zero, /dev/urandom) or is not a story's to read: refuse it
+  // rather than read until memory runs out. Pipes and FIFOs are read (up to the limit).
+  if (S_ISDIR(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+    return std::unexpected(FileError{FileErrorKind::not_a_file, not_a_file_text(info.st_mode),
+                                     S_ISDIR(info.st_mode) ? EISDIR : 0});
   }
   std::string bytes;
-  char buffer[65536];
+  // A regular file's length sizes the buffer once; a pipe grows it as data comes. One byte
+  // more than the length lets the read see the end without growing the buffer.
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), limit.max_bytes) + 1);
+  }
+  std::size_t size = 0;
   for (;;) {
-    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    if (size == limit.max_bytes) {
+      // One byte more tells a file of exactly the limit from a longer one.
+      char probe;
+      ssize_t n;
+      do n = ::read(file.fd, &probe, 1);
+      while (n < 0 && errno == EINTR);
+      if (n <= 0 || limit.over_limit == OverLimit::truncate) break;
+      return std::unexpected(FileError{FileErrorKind::read, std::string(kFileTooLargeText), 0});
+    }
+    if (bytes.size() == size) {
+      const std::size_t grown = std::max<std::size_t>(size + 65536, bytes.capacity());
+      bytes.resize(std::min(grown, limit.max_bytes));
+    }
+    const ssize_t n = ::read(file.fd, bytes.data() + size, bytes.size() - size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(FileError{FileErrorKind::read, os_error_text(errno)});
+      const int error = errno;
+      return std::unexpected(FileError{FileErrorKind::read, os_error_text(error), error});
     }
     if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    size += static_cast<std::size_t>(n);
   }
+  bytes.resize(size);
   return bytes;
 }
 
@@ -71,7 +111,10 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 
 std::expected<std::vector<DirEntry>, FileError> list_directory(const std::string& path) {
   DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return std::unexpected(FileError{FileErrorKind::open, os_error_text(errno)});
+  if (dir == nullptr) {
+    const int error = errno;
+    return std::unexpected(FileError{FileErrorKind::open, os_error_text(error), error});
+  }
   std::vector<DirEntry> entries;
   for (;;) {
     errno = 0;
@@ -79,7 +122,9 @@ std::expected<std::vector<DirEntry>, FileError> list_directory(const std::string
     if (entry == nullptr) {
       const int error = errno;
       ::closedir(dir);
-      if (error != 0) return std::unexpected(FileError{FileErrorKind::read, os_error_text(error)});
+      if (error != 0) {
+        return std::unexpected(FileError{FileErrorKind::read, os_error_text(error), error});
+      }
       break;
     }
     const std::string name = entry->d_name;
@@ -97,15 +142,8 @@ std::expected<std::vector<DirEntry>, FileError> list_directory(const std::string
 
 bool DirectoryWalkGuard::enter(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return true;
-  const std::pair<std::uint64_t, std::uint64_t> id{info.st_dev, info.st_ino};
-  if (std::find(open_.begin(), open_.end(), id) != open_.end()) return false;
-  open_.push_back(id);
-  return true;
-}
-
-void DirectoryWalkGuard::leave() {
-  if (!open_.empty()) open_.pop_back();
+  if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return true;
+  return entered_.emplace(info.st_dev, info.st_ino).second;
 }
 
 namespace {
@@ -120,11 +158,41 @@ std::string parent_directory(const std::string& path) {
 
 }  // namespace
 
-std::expected<void, std::string> write_file_atomically(const std::string& path,
+namespace {
+
+// The file a write at `path` replaces: the file itself, or the one its symbolic links lead to
+// (which need not exist yet), so that replacing a linked settings file keeps the link.
+std::expected<std::string, int> replaced_file(const std::string& path) {
+  std::string current = path;
+  // The system's own bound on links followed in one path.
+  for (int followed = 0; followed < 40; ++followed) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n < 0) return std::unexpected(errno);
+    if (static_cast<std::size_t>(n) == target.size()) return std::unexpected(ENAMETOOLONG);
+    target.resize(static_cast<std::size_t>(n));
+    current = target.starts_with('/') ? target : parent_directory(current) + "/" + target;
+  }
+  return std::unexpected(ELOOP);
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_file_atomically(const std::string& link_path,
                                                        std::string_view bytes) {
+  const auto resolved = replaced_file(link_path);
+  if (!resolved) return std::unexpected(os_error_text(resolved.error()));
+  const std::string& path = *resolved;
+  struct stat existing {};
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  // A rename would put a regular file in place of a device or a pipe (as root even in /dev).
+  if (exists && !S_ISREG(existing.st_mode)) {
+    return std::unexpected(not_a_file_text(existing.st_mode));
+  }
   // A rename would replace a file the user has made read-only; refuse as overwriting would.
-  if (::access(path.c_str(), F_OK) == 0 &&
-      ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+  if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
     return std::unexpected(os_error_text(errno));
   }
   std::string temporary = path + ".tmpXXXXXX";
@@ -136,11 +204,9 @@ std::expected<void, std::string> write_file_atomically(const std::string& path,
     return std::unexpected(os_error_text(error));
   };
   // Keep the permissions of the file we replace; a new file gets 0666 less the umask.
-  struct stat old {};
   const mode_t umask_value = ::umask(0);
   ::umask(umask_value);
-  const mode_t mode =
-      ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~umask_value);
+  const mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~umask_value);
   if (::fchmod(fd, mode) != 0) return fail(errno);
   std::size_t written = 0;
   while (written < bytes.size()) {

@@ -2,8 +2,10 @@
 // splitting with LF or CRLF line ends, and directory listings sorted by name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,15 +13,41 @@
 
 namespace quillon {
 
-enum class FileErrorKind { open, read };
+// open: the file could not be opened; not_a_file: it opened but is a directory or a device,
+// which is never read; read: reading it failed, or it went on past the read's limit.
+enum class FileErrorKind { open, not_a_file, read };
 
 struct [[nodiscard]] FileError {
   FileErrorKind kind;
   std::string text;  // the system's error text, e.g. "No such file or directory"
+  int code = 0;      // the errno value behind `text`, 0 where no system call failed
 };
 
-// Reads the whole file as bytes.
-[[nodiscard]] std::expected<std::string, FileError> read_file(const std::string& path);
+// The most any reader takes from a pipe or a file that grows while it is read. Story files are
+// far smaller; the bound keeps a stray stream from taking all memory.
+inline constexpr std::size_t kMaxReadBytes = std::size_t{1} << 30;
+
+// What a read does with a file longer than its limit.
+enum class OverLimit { fail, truncate };
+
+struct ReadLimit {
+  std::size_t max_bytes = kMaxReadBytes;
+  OverLimit over_limit = OverLimit::fail;
+};
+
+// Text for a file that is too long to be read, and for the kinds of file that are not read.
+inline constexpr std::string_view kFileTooLargeText = "File too large";
+inline constexpr std::string_view kCharacterDeviceText = "Is a character device";
+inline constexpr std::string_view kBlockDeviceText = "Is a block device";
+inline constexpr std::string_view kNamedPipeText = "Is a named pipe";
+inline constexpr std::string_view kSocketText = "Is a socket";
+
+// Reads the whole file as bytes. A regular file is read into memory sized from its length; a
+// pipe or FIFO is read up to the limit; a directory or a device is refused (not_a_file). Past
+// the limit the read fails with kFileTooLargeText, or, with OverLimit::truncate, returns the
+// first max_bytes bytes.
+[[nodiscard]] std::expected<std::string, FileError> read_file(const std::string& path,
+                                                              ReadLimit limit = {});
 
 // Lines of a text: a line ends at LF, a CR directly before the LF is removed with it; the last
 // line needs no LF (a final LF does not start an empty line). A lone CR stays in the line.
@@ -35,17 +63,21 @@ struct DirEntry {
 [[nodiscard]] std::expected<std::vector<DirEntry>, FileError> list_directory(
     const std::string& path);
 
-// Guards a recursive directory walk against cycles made by symbolic links: a directory that is
-// already being walked further up is not entered again, so a looping tree still ends.
+// Guards a recursive directory walk against symbolic links: each directory (by device and
+// inode) is entered at most once during the walk, so a link back up the tree does not make it
+// endless, and links that lead to one directory along several ways do not make it read that
+// directory again and again (a tree of links with two ways down at each level would otherwise
+// cost time exponential in its depth). The first way to reach a directory, in walk order, is
+// the one that counts.
 class DirectoryWalkGuard {
  public:
-  // True when the directory at `path` is not being walked yet; it then counts as being walked
-  // until the matching leave().
+  // False when `path` is a directory already entered in this walk; otherwise true, and a
+  // directory then counts as entered. Anything that is not a directory (or whose metadata
+  // cannot be read) is let through: files are not walked, and the walk reports the rest.
   bool enter(const std::string& path);
-  void leave();
 
  private:
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> open_;  // device, inode
+  std::set<std::pair<std::uint64_t, std::uint64_t>> entered_;  // device, inode
 };
 
 // The system's text for an errno value (strerror).
@@ -53,8 +85,9 @@ std::string os_error_text(int error_number);
 
 // Writes a file by writing a temporary file beside it, flushing it to disk and renaming it over
 // the old one, so a failed write leaves the old file as it was (and removes the temporary
-// file). The new file keeps the old one's permission bits; an existing file the process may not
-// write is not replaced. Returns the system's error text on failure.
+// file). A symbolic link is followed: the file it leads to is replaced and the link stays. The
+// new file keeps the old one's permission bits; an existing file the process may not write, or
+// one that is not a regular file, is not replaced. Returns the system's error text on failure.
 [[nodiscard]] std::expected<void, std::string> write_file_atomically(const std::string& path,
                                                                      std::string_view bytes);
 

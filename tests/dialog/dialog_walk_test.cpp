@@ -2,7 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "dialog/dialog_loader.hpp"
+#include "support/deep_tree.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillon {
@@ -191,6 +194,68 @@ TEST(DialogWalkCycles, SymbolicLinkCyclesEndTheWalk) {
   for (const auto& [key, script] : *map) keys.push_back(key);
   // "up" leads back into the story directory, which is being walked already.
   EXPECT_EQ(keys, (std::vector<DialogKey>{{"a"}}));
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// Each level holds two links to the next: 2^depth ways down, but every directory is read once,
+// by the first way in name order.
+TEST(DialogWalkCycles, LinksToOneDirectoryFromSeveralPlacesReadItOnce) {
+  constexpr int kDepth = 12;
+  test_support::TempDir dir;
+  for (int level = 0; level <= kDepth; ++level) {
+    const std::string here = dir.path() + "/d" + std::to_string(level);
+    dir.write("d" + std::to_string(level) + "/x.pk", "x: level " + std::to_string(level) + "\n");
+    if (level == kDepth) break;
+    const std::string next = "../d" + std::to_string(level + 1);
+    ASSERT_EQ(::symlink(next.c_str(), (here + "/a").c_str()), 0);
+    ASSERT_EQ(::symlink(next.c_str(), (here + "/b").c_str()), 0);
+  }
+  SettingsRegistry registry;
+  CollectedDiagnostics diagnostics;
+  const auto map = load_dialog_map(dir.path() + "/d0", registry, diagnostics);
+  ASSERT_TRUE(map) << map.error().message();
+  std::vector<DialogKey> expected;
+  DialogKey key;
+  for (int level = 0; level <= kDepth; ++level) {
+    DialogKey with_file = key;
+    with_file.emplace_back("x");
+    expected.push_back(with_file);
+    key.emplace_back("a");
+  }
+  std::sort(expected.begin(), expected.end());
+  std::vector<DialogKey> keys;
+  for (const auto& [found, script] : *map) keys.push_back(found);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, expected);
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// Below the system's path limit a directory cannot be named; its dialogs are not dropped
+// silently but the walk stops with the system's reason.
+TEST(DialogWalkCycles, ATreeDeeperThanThePathLimitIsAnError) {
+  test_support::TempDir dir;
+  const std::string story = dir.mkdir("story");
+  const std::string name(200, 'n');
+  ASSERT_TRUE(test_support::make_deep_tree(story, name, 25, "x.pk", "x: deep\n"));
+  SettingsRegistry registry;
+  CollectedDiagnostics diagnostics;
+  const auto map = load_dialog_map(story, registry, diagnostics);
+  test_support::remove_deep_tree(story);
+  ASSERT_FALSE(map);
+  const std::string message = map.error().message();
+  EXPECT_TRUE(message.starts_with("Error while opening story file " + story + "/" + name + "/"))
+      << message;
+  EXPECT_TRUE(message.ends_with(name + ": File name too long")) << message;
 }
 
 }  // namespace

@@ -53,6 +53,18 @@ background zz
             "Color 'zz' does not exist\n");
 }
 
+// A story file cannot drive the reader's terminal through the messages that quote it.
+TEST(StartupMessages, ControlCharactersOfTheStoryAreEscaped) {
+  test_support::TempDir dir;
+  dir.write("tale.pk", "Ann: Hi\n- Timing:\x1b]0;owned\x07\x1b[2J 1\n");
+  dir.write("tale.qlx", "# Color\nbackground zz\n");
+  const auto result = run_quillon({"tale.qlx"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "Setting not available: Timing:\\x1b]0;owned\\x07\\x1b[2J\n"
+            "Color 'zz' does not exist\n");
+}
+
 TEST(StartupMessages, LoadingErrorEndsTheStart) {
   test_support::TempDir dir;
   dir.write("tale.qlx", "# Style\nmenu-text fff\n# Path\norder order.txt\n");

@@ -10,6 +10,7 @@
 
 #include "render.hpp"
 #include "story/multilinear/multilinear_state.hpp"
+#include "support/deep_tree.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillon {
@@ -315,6 +316,56 @@ TEST(DescriptionFile, SymbolicLinkCyclesEndTheWalk) {
   ASSERT_TRUE(read_description(dir.path() + "/story", d));
   // "up" leads back into the story directory, which is being walked already.
   EXPECT_EQ(events_of(d), "a/A: [door: closed>open]\n");
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// Each level holds two links to the next: 2^depth ways down, but every directory is read once,
+// by the first way in name order.
+TEST(DescriptionFile, LinksToOneDirectoryFromSeveralPlacesReadItOnce) {
+  constexpr int kDepth = 12;
+  test_support::TempDir dir;
+  std::string expected;
+  std::string prefix;
+  for (int level = 0; level <= kDepth; ++level) {
+    const std::string here = dir.path() + "/d" + std::to_string(level);
+    dir.write("d" + std::to_string(level) + "/x.mld", "# E\ndoor: closed > open\n");
+    // "a" sorts before "x.mld": the deepest level's events come first.
+    expected = prefix + "x/E: [door: closed>open]\n" + expected;
+    prefix += "a/";
+    if (level == kDepth) break;
+    const std::string next = "../d" + std::to_string(level + 1);
+    ASSERT_EQ(::symlink(next.c_str(), (here + "/a").c_str()), 0);
+    ASSERT_EQ(::symlink(next.c_str(), (here + "/b").c_str()), 0);
+  }
+  MultilinearDescription d;
+  ASSERT_TRUE(read_description(dir.path() + "/d0", d));
+  EXPECT_EQ(events_of(d), expected);
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// A tree deeper than the system's path limit exists; the error says why it cannot be read.
+TEST(DescriptionFile, ATreeDeeperThanThePathLimitIsAnError) {
+  test_support::TempDir dir;
+  const std::string story = dir.mkdir("story");
+  const std::string name(200, 'n');
+  ASSERT_TRUE(test_support::make_deep_tree(story, name, 25, "x.mld", "# E\ndoor: closed > open\n"));
+  MultilinearDescription d;
+  const auto read = read_description(story, d);
+  test_support::remove_deep_tree(story);
+  ASSERT_FALSE(read);
+  const std::string message = read.error().message();
+  EXPECT_TRUE(message.starts_with("Error parsing \"" + story + "/" + name + "/")) << message;
+  EXPECT_TRUE(message.ends_with(name + "\": File name too long")) << message;
 }
 
 }  // namespace

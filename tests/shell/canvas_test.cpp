@@ -8,8 +8,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "canvas/image_header.hpp"
 #include "canvas/recording_canvas.hpp"
 #include "shell/draw_list_canvas.hpp"
+#include "shell/image_store.hpp"
 #include "shell/surface_format.hpp"
 #include "support/temp_dir.hpp"
 
@@ -242,6 +244,38 @@ TEST_F(DrawListCanvasTest, ImagesBeyondTheTextureLimitAreRefusedBeforeDecoding) 
     EXPECT_EQ(loaded.error(), c.error);
   }
   EXPECT_TRUE(images_.entries().empty());
+}
+
+// Within a GPU's texture limit a few hundred bytes can still announce gigabytes of pixels
+// (16000x16000 is 1 GB as RGBA, and more while decoding): past the pixel budget an image is
+// refused from its header, whatever the texture limit.
+TEST(ImageDecoding, ImagesBeyondThePixelBudgetAreRefusedBeforeDecoding) {
+  test_support::TempDir dir;
+  const std::string vast_jpeg = jpeg_announcing(dir, 16000, 16000);
+  ASSERT_FALSE(vast_jpeg.empty());
+  const struct {
+    std::string file;
+    std::string error;
+  } cases[] = {
+      {dir.write("vast.png", png_announcing(16384, 16384)),
+       "16384x16384 pixels exceed the largest image that is decoded (67108864 pixels)"},
+      {dir.write("edge.png", png_announcing(8193, 8192)),
+       "8193x8192 pixels exceed the largest image that is decoded (67108864 pixels)"},
+      {dir.write("vast.jpg", vast_jpeg),
+       "16000x16000 pixels exceed the largest image that is decoded (67108864 pixels)"},
+  };
+  for (const auto& c : cases) {
+    const auto decoded = decode_image(c.file, 16384);
+    ASSERT_FALSE(decoded) << c.file;
+    EXPECT_EQ(decoded.error(), c.error);
+    const auto announced = read_image_size(c.file, 16384);
+    ASSERT_FALSE(announced) << c.file;
+    EXPECT_EQ(announced.error(), c.error);
+  }
+  // A small image is decoded as before.
+  const auto small = decode_image(dir.write("small.jpg", jpeg_announcing(dir, 8, 8)), 16384);
+  ASSERT_TRUE(small) << small.error();
+  EXPECT_EQ(small->width, 8);
 }
 
 TEST(RecordingCanvasTest, LoadsImagesAsTheWindowWould) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <optional>
+#include <thread>
 
 #include "support/temp_dir.hpp"
 #include "util/files.hpp"
@@ -110,6 +115,169 @@ TEST(Files, ANamedPipeWithoutWriterReadsAsEmpty) {
   const auto bytes = read_file(fifo);
   ASSERT_TRUE(bytes.has_value());
   EXPECT_EQ(*bytes, "");
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// Devices have no end or are not ours to read; named directly or through a link they are
+// refused instead of read until memory runs out.
+TEST(Files, DevicesAreRefused) {
+  test_support::TempDir dir;
+  const std::string link = dir.path() + "/story.pk";
+  ASSERT_EQ(::symlink("/dev/zero", link.c_str()), 0);
+  struct Case {
+    std::string path;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"/dev/zero", kCharacterDeviceText},
+      {"/dev/urandom", kCharacterDeviceText},
+      {link, kCharacterDeviceText},
+      {dir.path(), "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    const auto bytes = read_file(c.path);
+    ASSERT_FALSE(bytes.has_value()) << c.path;
+    EXPECT_EQ(bytes.error().kind, FileErrorKind::not_a_file) << c.path;
+    EXPECT_EQ(bytes.error().text, c.text) << c.path;
+  }
+}
+
+// A stream is read up to the limit; a longer one fails or, when asked, is cut at the limit.
+TEST(Files, AStreamIsReadUpToTheLimit) {
+  constexpr std::size_t kLimit = 200000;
+  struct Case {
+    std::size_t written;
+    OverLimit over_limit;
+    std::optional<std::size_t> read;  // nothing: the read fails
+  };
+  const Case cases[] = {
+      {kLimit - 1, OverLimit::fail, kLimit - 1},   {kLimit, OverLimit::fail, kLimit},
+      {kLimit + 1, OverLimit::fail, std::nullopt}, {5 * kLimit, OverLimit::fail, std::nullopt},
+      {5 * kLimit, OverLimit::truncate, kLimit},
+  };
+  for (const auto& c : cases) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    // The writer stops when the reader closes its end early.
+    std::thread writer([&] {
+      ::signal(SIGPIPE, SIG_IGN);
+      const std::string bytes(c.written, 'x');
+      std::size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t n = ::write(ends[1], bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      ::close(ends[1]);
+    });
+    const auto bytes = read_file("/dev/fd/" + std::to_string(ends[0]),
+                                 ReadLimit{.max_bytes = kLimit, .over_limit = c.over_limit});
+    ::close(ends[0]);
+    writer.join();
+    if (c.read) {
+      ASSERT_TRUE(bytes.has_value()) << c.written;
+      EXPECT_EQ(bytes->size(), *c.read);
+    } else {
+      ASSERT_FALSE(bytes.has_value()) << c.written;
+      EXPECT_EQ(bytes.error().kind, FileErrorKind::read);
+      EXPECT_EQ(bytes.error().text, kFileTooLargeText);
+    }
+  }
+}
+
+// A regular file is read whole into a buffer sized by its length, not grown by doubling.
+TEST(Files, ARegularFileIsReadByItsSize) {
+  test_support::TempDir dir;
+  const std::string text(3'000'001, 'y');
+  const std::string path = dir.write("big.pk", text);
+  const auto bytes = read_file(path);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(*bytes, text);
+  EXPECT_LE(bytes->capacity(), text.size() + 65536);
+  EXPECT_EQ(read_file(path, ReadLimit{.max_bytes = 10, .over_limit = OverLimit::truncate}).value(),
+            "yyyyyyyyyy");
+  EXPECT_EQ(read_file(dir.write("empty", ""))->size(), 0u);
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+bool is_link(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// A settings file kept elsewhere and linked into place: the write replaces the file the link
+// leads to (whether it exists yet or not, through a chain of links) and the link stays.
+TEST(Files, WritingThroughALinkReplacesTheFileItLeadsTo) {
+  test_support::TempDir dir;
+  dir.mkdir("real");
+  const std::string real = dir.write("real/tale.usr", "old");
+  ::chmod(real.c_str(), 0640);
+  const std::string link = dir.path() + "/tale.usr";
+  const std::string chain = dir.path() + "/chain.usr";
+  const std::string dangling = dir.path() + "/new.usr";
+  ASSERT_EQ(::symlink("real/tale.usr", link.c_str()), 0);
+  ASSERT_EQ(::symlink(link.c_str(), chain.c_str()), 0);
+  ASSERT_EQ(::symlink("real/new.usr", dangling.c_str()), 0);
+
+  ASSERT_TRUE(write_file_atomically(link, "one").has_value());
+  EXPECT_TRUE(is_link(link));
+  EXPECT_EQ(read_file(real).value(), "one");
+  struct stat info {};
+  ASSERT_EQ(::stat(real.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  ASSERT_TRUE(write_file_atomically(chain, "two").has_value());
+  EXPECT_TRUE(is_link(chain));
+  EXPECT_TRUE(is_link(link));
+  EXPECT_EQ(read_file(real).value(), "two");
+
+  ASSERT_TRUE(write_file_atomically(dangling, "three").has_value());
+  EXPECT_TRUE(is_link(dangling));
+  EXPECT_EQ(read_file(dir.path() + "/real/new.usr").value(), "three");
+  // No temporary file is left in either directory.
+  EXPECT_EQ(list_directory(dir.path())->size(), 4u);  // real/ and the three links
+  EXPECT_EQ(list_directory(dir.path() + "/real")->size(), 2u);
+
+  const std::string loop = dir.path() + "/loop.usr";
+  ASSERT_EQ(::symlink("loop.usr", loop.c_str()), 0);
+  const auto looped = write_file_atomically(loop, "x");
+  ASSERT_FALSE(looped.has_value());
+  EXPECT_EQ(looped.error(), "Too many levels of symbolic links");
+}
+
+// Only a regular file is replaced: a link to a device or a FIFO is refused and left alone.
+TEST(Files, OnlyARegularFileIsReplaced) {
+  test_support::TempDir dir;
+  const std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string null_link = dir.path() + "/null.usr";
+  ASSERT_EQ(::symlink("/dev/null", null_link.c_str()), 0);
+  struct Case {
+    std::string path;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {null_link, kCharacterDeviceText}, {fifo, kNamedPipeText}, {dir.path(), "Is a directory"}};
+  for (const auto& c : cases) {
+    const auto written = write_file_atomically(c.path, "x");
+    ASSERT_FALSE(written.has_value()) << c.path;
+    EXPECT_EQ(written.error(), c.text);
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  EXPECT_TRUE(is_link(null_link));
+  EXPECT_EQ(list_directory(dir.path())->size(), 2u);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ bool create_save_directory(const std::string& path, Diagnostics& diagnostics);
 // file: {}". A file the user may not write is not replaced.
 bool write_save_file(const std::string& path, std::string_view bytes, Diagnostics& diagnostics);
 // The first kMaxSaveFileBytes bytes of the file: "Failed to open file: {}" when it cannot be
-// opened (or is a directory), "Failed to read simulation: {}" when reading it fails.
+// opened (or is a directory or a device), "Failed to read simulation: {}" when reading it fails.
 std::optional<std::string> read_save_file(const std::string& path, Diagnostics& diagnostics);
 
 // Saves `engine` and `record` to `path`, creating the save directory when it is missing. True

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <optional>
 #include <variant>
 
@@ -38,6 +39,7 @@ constexpr std::array<EnumText<MultilinearErrorKind>, kMultilinearErrorKindCount>
     {MultilinearErrorKind::open_failed, "Failed to open multilinear definition file"},
     {MultilinearErrorKind::directory_unreadable, "Failed to read directory"},
     {MultilinearErrorKind::line, "Parsing error: Line {}: {}"},
+    {MultilinearErrorKind::path_unreadable, "{}"},  // the system's text
 }};
 static_assert(in_enum_order(kPathErrorTexts, &EnumText<MultilinearErrorKind>::key),
               "MultilinearError::message indexes the table by kind");
@@ -149,7 +151,14 @@ std::expected<void, MultilinearError> walk(const std::string& path,
                                            DirectoryWalkGuard& guard) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    return path_error(path, MultilinearErrorKind::path_missing);
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
+      return path_error(path, MultilinearErrorKind::path_missing);
+    }
+    // A tree deeper than the system's path limit exists all the same: say why it is not read.
+    return std::unexpected(MultilinearError{.path = path,
+                                            .kind = MultilinearErrorKind::path_unreadable,
+                                            .system_text = os_error_text(error)});
   }
   // Only a regular file is read: anything else that is not a directory fails below as one
   // that cannot be listed (and a pipe is never opened, which would wait for a writer).
@@ -166,10 +175,11 @@ std::expected<void, MultilinearError> walk(const std::string& path,
     }
     return parse_description(*text, path, prefix, description);
   }
+  // A directory reached again (a link back up the tree, or a second link to it) is not read
+  // again: the walk would otherwise never end, or take time exponential in the tree's depth.
+  if (!guard.enter(path)) return {};
   const auto entries = list_directory(path);
   if (!entries) return path_error(path, MultilinearErrorKind::directory_unreadable);
-  // A symbolic link back up the tree would otherwise make the walk endless.
-  if (!guard.enter(path)) return {};
   for (const DirEntry& entry : *entries) {
     const std::string_view stem = split_file_name(entry.name).stem;
     if (!is_valid_utf8(stem)) continue;
@@ -177,7 +187,6 @@ std::expected<void, MultilinearError> walk(const std::string& path,
     TRY_VOID(walk(entry.path, prefix, description, guard));
     prefix.pop_back();
   }
-  guard.leave();
   return {};
 }
 
@@ -189,10 +198,15 @@ std::string LineError::message() const {
 
 std::string MultilinearError::message() const {
   const std::string_view text = kPathErrorTexts[static_cast<std::size_t>(kind)].text;
-  return fmt::format("Error parsing \"{}\": {}", path,
-                     kind == MultilinearErrorKind::line
-                         ? fmt::format(fmt::runtime(text), line, line_error.message())
-                         : std::string(text));
+  std::string cause;
+  if (kind == MultilinearErrorKind::line) {
+    cause = fmt::format(fmt::runtime(text), line, line_error.message());
+  } else if (kind == MultilinearErrorKind::path_unreadable) {
+    cause = fmt::format(fmt::runtime(text), system_text);
+  } else {
+    cause = text;
+  }
+  return fmt::format("Error parsing \"{}\": {}", path, cause);
 }
 
 std::expected<void, MultilinearError> parse_description(std::string_view text,

@@ -30,8 +30,16 @@ struct [[nodiscard]] LineError {
   std::string message() const;
 };
 
-enum class MultilinearErrorKind { path_missing, open_failed, directory_unreadable, line };
-inline constexpr std::size_t kMultilinearErrorKindCount = 4;
+// path_unreadable: the path exists, or may, but its metadata cannot be read for another cause
+// than its absence (a path longer than the system allows); the message gives the system's text.
+enum class MultilinearErrorKind {
+  path_missing,
+  open_failed,
+  directory_unreadable,
+  line,
+  path_unreadable
+};
+inline constexpr std::size_t kMultilinearErrorKindCount = 5;
 
 struct [[nodiscard]] MultilinearError {
   std::string path;  // the file or directory where the error arose
@@ -40,6 +48,7 @@ struct [[nodiscard]] MultilinearError {
   // 1-based line of the last header handled, or 0 before any header.
   std::size_t line = 0;
   LineError line_error{};
+  std::string system_text{};  // path_unreadable: e.g. "File name too long"
   std::string message() const;
 };
 
