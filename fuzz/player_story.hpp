@@ -43,7 +43,9 @@ inline constexpr const char* kDialogs =
 
 // Three small stories in a directory of their own, made once per run.
 inline const std::string& story_dir() {
-  static const std::string dir = [] {
+  // Never destroyed: the exit handler below removes the directory after static destructors
+  // may already have run.
+  static const std::string& dir = *new std::string([] {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillon-fuzz-XXXXXX").string();
     std::string made = ::mkdtemp(pattern.data());
     write_story_file(made + "/ordered/tale.qlx", "# Path\norder order.txt\nstory dialogs\n");
@@ -68,7 +70,7 @@ inline const std::string& story_dir() {
       std::filesystem::remove_all(story_dir(), ignored);
     });
     return made;
-  }();
+  }());
   return dir;
 }
 
@@ -88,8 +90,8 @@ std::unique_ptr<quillon::Player<E>> start_player(const std::string& kind,
   quillon::PlayerSetup setup = quillon::take_player_setup(*started);
   auto& story = std::get<quillon::StartedEngine<E>>(started->story);
   return std::make_unique<quillon::Player<E>>(
-      std::move(story.engine), std::move(story.event_dialogs),
-      std::move(story.initial_record), std::move(setup), quillon::OpenSoundOutput{}, diagnostics);
+      std::move(story.engine), std::move(story.event_dialogs), std::move(story.initial_record),
+      std::move(setup), quillon::OpenSoundOutput{}, diagnostics);
 }
 
 }  // namespace quillon::fuzz

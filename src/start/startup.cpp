@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "story/multilinear/multilinear_loader.hpp"
+#include "scene/setting_parse.hpp"
 #include "util/paths.hpp"
 #include "util/try.hpp"
 
@@ -90,6 +91,10 @@ std::expected<StartedStory, StartupFailure> start_story(LaunchInput input, Start
                                                         Diagnostics& diagnostics) {
   ConfigMap& config = input.config;
   SettingsRegistry registry = SettingsRegistry::from_config(config);
+  // The image groups, anchors and parameters the configuration names are known before the
+  // dialogs and aspect settings are read, so that a dialog line or an aspect can show a group
+  // the configuration defines. Resolving a name only registers it; the keys stay for later.
+  for (const std::string& key : config.keys_with_prefix("")) (void)resolve_name(key, registry);
   AnyStartedEngine story =
       TRY(load_story(std::move(input.variant), settings.story_path, registry, diagnostics));
 

@@ -67,6 +67,33 @@ TEST(StartStory, PlainStoryWithoutStartupKeys) {
   EXPECT_EQ(started->registry.objects().size(), 2u);  // Background and Character
 }
 
+// A dialog line and an aspect setting can show an image group that only the configuration
+// defines.
+TEST(StartStory, ConfigurationImageGroupsAreKnownToDialogsAndAspects) {
+  StoryFixture story;
+  story.dir.write("tale.aspects", "light: off\n");
+  story.dir.write("tale.mld", "# Start\nlight: off > on\n");
+  story.dir.write("tale.pk", "# Start\nAnn: Hello.\n- Object:Character:image hero\nAgain.\n");
+  CollectedDiagnostics diag;
+  auto started = start_story(
+      story.input({{"Image:hero:base", "hero.png"},
+                   {"Aspect:light:on:Object:Background:image", "hero"}},
+                  multilinear(story.dir.path() + "/tale.mld", story.dir.path() + "/tale.aspects")),
+      diag);
+  ASSERT_TRUE(started) << started.error().message;
+  EXPECT_TRUE(diag.lines.empty()) << diag.lines.front();
+  const auto group = started->registry.find_group("hero");
+  ASSERT_TRUE(group);
+  const auto& engine = std::get<StartedEngine<MultilinearStory>>(started->story);
+  const DialogScript& dialog = engine.event_dialogs.at(0);
+  ASSERT_EQ(dialog.changes.size(), 1u);
+  EXPECT_EQ(dialog.changes.begin()->second.front().value,
+            SettingData{std::optional<GroupIndex>(*group)});
+  ASSERT_EQ(started->aspect_settings.changes.size(), 1u);
+  EXPECT_EQ(started->aspect_settings.changes[0][1].front().value,
+            SettingData{std::optional<GroupIndex>(*group)});
+}
+
 TEST(StartStory, LoaderFailures) {
   StoryFixture story;
   story.dir.write("order.txt", "missing.pk\nchapter\n");
