@@ -13,7 +13,7 @@
 #include "fonts/embedded_fonts.hpp"
 #include "shell/run_window.hpp"
 #include "shell/sdl_window.hpp"
-#include "shell/title_screen.hpp"
+#include "shell/title_client.hpp"
 #include "shell/xvfb.hpp"
 #include "support/temp_dir.hpp"
 
