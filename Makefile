@@ -5,7 +5,7 @@ DEMO ?= examples/demo/demo.qlx
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := $(sort $(basename $(notdir $(filter-out fuzz/driver.cpp fuzz/libfuzzer_entry.cpp,$(wildcard fuzz/*.cpp)))))
 
-.PHONY: deps build demo test fuzz clean
+.PHONY: deps build demo test bench fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -46,5 +46,11 @@ fuzz: deps
 	  grep -E '^stat::number_of_executed_units' build-fuzz/$$t.log | sed "s/^/fuzz: $$t /"; \
 	done
 
+# Every benchmark of a Release build, each figure beside its target (scripts/run-bench).
+bench: deps
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLON_TESTS=OFF -DQUILLON_WERROR=OFF
+	cmake --build build-release
+	python3 scripts/run-bench build-release
+
 clean:
-	rm -rf build build-test build-test-sanitize build-fuzz
+	rm -rf build build-test build-test-sanitize build-fuzz build-release

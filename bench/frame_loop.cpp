@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "shell/run_window.hpp"
-#include "shell/title_screen.hpp"
+#include "shell/title_client.hpp"
 
 namespace quillon {
 namespace {

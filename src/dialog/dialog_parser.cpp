@@ -2,8 +2,8 @@
 // speaker and text lines fill them, and indented "-" lines collect the scene changes that apply
 // between two lines.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <utility>
 
 #include "config/header_line.hpp"
@@ -22,29 +22,49 @@ DialogError error(DialogErrorKind kind, std::string detail = {}) {
   return DialogError{kind, {}, std::move(detail), std::nullopt};
 }
 
-// The keys changed since the block's last line, in file order. An index by hash keeps the
-// duplicate check constant-time (a gap with very many changes still parses in linear time)
-// without holding a second copy of each key.
+// The keys changed since the block's last line, in file order. A gap usually holds a few
+// changes, which a scan checks fastest; from kIndexFrom keys on, an open-addressing index by
+// hash keeps the duplicate check constant-time (a gap with very many changes still parses in
+// linear time) in one flat array, without holding a second copy of each key.
 class PendingChanges {
  public:
   bool contains(const SettingKey& key) const {
-    const auto [first, last] = by_hash_.equal_range(std::hash<SettingKey>{}(key));
-    return std::any_of(first, last, [&](const auto& entry) { return keys_[entry.second] == key; });
+    if (slots_.empty()) return quillon::contains(keys_, key);
+    for (std::size_t slot = std::hash<SettingKey>{}(key)&mask();; slot = (slot + 1) & mask()) {
+      if (slots_[slot] == kEmpty) return false;
+      if (keys_[slots_[slot]] == key) return true;
+    }
   }
   bool empty() const { return keys_.empty(); }
   void add(SettingKey key) {
-    by_hash_.emplace(std::hash<SettingKey>{}(key), keys_.size());
     keys_.push_back(std::move(key));
+    if (keys_.size() < kIndexFrom) return;
+    // At most half full, so probe runs stay short.
+    if (keys_.size() * 2 > slots_.size()) {
+      slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), kEmpty);
+      for (std::size_t i = 0; i < keys_.size(); ++i) index(i);
+    } else {
+      index(keys_.size() - 1);
+    }
   }
   // The keys in file order; the set is empty afterwards.
   ChangeSet take() {
-    by_hash_.clear();
+    slots_.clear();
     return std::exchange(keys_, {});
   }
 
  private:
+  static constexpr std::size_t kIndexFrom = 16;
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  std::size_t mask() const { return slots_.size() - 1; }
+  void index(std::size_t i) {
+    std::size_t slot = std::hash<SettingKey>{}(keys_[i]) & mask();
+    while (slots_[slot] != kEmpty) slot = (slot + 1) & mask();
+    slots_[slot] = static_cast<std::uint32_t>(i);
+  }
+
   ChangeSet keys_;
-  std::unordered_multimap<std::size_t, std::size_t> by_hash_;  // hash of a key -> its index
+  std::vector<std::uint32_t> slots_;  // a power of two of key indices, kEmpty where free
 };
 
 class DialogParser {
@@ -85,7 +105,8 @@ class DialogParser {
     while (spaces < raw.size() && raw[spaces] == ' ') ++spaces;
     if (raw[spaces] == '-') return parameter_line(raw.substr(spaces + 1), spaces);
 
-    groups_.clear();
+    group_path_.clear();
+    group_ends_.clear();
     if (spaces == 0) {
       if (const std::size_t colon = raw.find(':'); colon != std::string_view::npos) {
         finish_block();
@@ -103,8 +124,9 @@ class DialogParser {
     using Kind = DialogErrorKind;
     if (spaces % 2 != 0) return std::unexpected(error(Kind::invalid_format));
     const std::size_t level = spaces / 2;
-    if (level > groups_.size()) return std::unexpected(error(Kind::invalid_indentation));
-    groups_.resize(level);
+    if (level > group_ends_.size()) return std::unexpected(error(Kind::invalid_indentation));
+    group_path_.resize(level == 0 ? 0 : group_ends_[level - 1]);
+    group_ends_.resize(level);
 
     const std::string_view content = trim(after_dash);
     const std::size_t space = content.find(' ');
@@ -125,16 +147,14 @@ class DialogParser {
 
     // Every line below an open group repeats the group names in its full name; a bound on the
     // name keeps a small file from making each of its lines a huge name.
-    std::string full_name;
-    for (const std::string& open : groups_) {
-      full_name += open;
-      full_name += ':';
-    }
-    full_name += name;
-    if (full_name.size() > kMaxSectionPath) {
+    const std::size_t full_length = group_path_.size() + name.size();
+    if (full_length > kMaxSectionPath) {
       return std::unexpected(error(Kind::parameter_too_long));
     }
-    groups_.emplace_back(name);
+    group_path_ += name;
+    group_path_ += ':';
+    group_ends_.push_back(group_path_.size());
+    const std::string_view full_name(group_path_.data(), full_length);
     if (group) return {};
 
     if (full_name == "-") return {};
@@ -144,7 +164,7 @@ class DialogParser {
       return {};
     }
     if (pending_.contains(*key)) {
-      return std::unexpected(error(Kind::duplicate_change, std::move(full_name)));
+      return std::unexpected(error(Kind::duplicate_change, std::string(full_name)));
     }
     SettingChange change = unset(*key);
     if (!reset) {
@@ -187,7 +207,9 @@ class DialogParser {
   SettingsRegistry& registry_;
   Diagnostics& diagnostics_;
   HeaderStack headers_;
-  std::vector<std::string> groups_;  // open parameter groups, outermost first
+  // The open parameter groups, outermost first, as "a:b:" with the end of each name's ':'.
+  std::string group_path_;
+  std::vector<std::size_t> group_ends_;
   DialogScript dialog_;
   DialogBlock block_;
   PendingChanges pending_;
@@ -202,7 +224,12 @@ std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog(std::string_vi
                                                                   Diagnostics& diagnostics,
                                                                   std::string_view path) {
   DialogParser parser(components, registry, diagnostics);
-  for (const std::string_view raw : split_lines(text)) {
+  for (std::string_view rest = text; !rest.empty();) {
+    // Lines as split_lines cuts them, without holding them all at once.
+    const std::size_t end = rest.find('\n');
+    std::string_view raw = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    if (end != std::string_view::npos && raw.ends_with('\r')) raw.remove_suffix(1);
     // Line by line, so an error earlier in the file wins over bad text further down.
     if (!is_valid_utf8(raw)) {
       return std::unexpected(DialogError{DialogErrorKind::read_failed, std::string(path),

@@ -1,7 +1,14 @@
 // Walking a story path. Entries are visited sorted by name (list_directory sorts them), so the
 // play order of a plain story and the keys a story's saves refer to are the same on every file
 // system and machine.
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <map>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "dialog/dialog_loader.hpp"
@@ -18,41 +25,190 @@ bool has_dialog_extension(std::string_view path) {
   return split_file_name(file_name(path)).extension == "pk";
 }
 
-std::expected<void, DialogError> walk_into(const std::string& path, const DialogKey& components,
-                                           SettingsRegistry& registry, Diagnostics& diagnostics,
-                                           std::vector<KeyedDialog>& found,
-                                           DirectoryWalkGuard& guard) {
+// One step of the walk, in walk order: a dialog file to parse, a directory whose entries could
+// not be read (a warning), or a path that could not be looked at, which ends the walk there.
+struct WalkItem {
+  std::string path;
+  DialogKey components;
+  bool unreadable_directory = false;
+  std::optional<DialogError> error;
+};
+
+void collect(const std::string& path, const DialogKey& components, std::vector<WalkItem>& items,
+             DirectoryWalkGuard& guard) {
   // A directory reached again (a link back up the tree, or a second link to it) is not read
   // again: the walk would otherwise never end, or take time exponential in the tree's depth.
-  if (!guard.enter(path)) return {};
+  if (!guard.enter(path)) return;
   auto listing = list_directory(path);
   if (!listing) {
     if (listing.error().kind == FileErrorKind::read) {
       // The directory opened but its entries could not be read.
-      diagnostics.report("Warning: failed to read entry in {}", path);
-      return {};
+      items.push_back(WalkItem{
+          .path = path, .components = {}, .unreadable_directory = true, .error = std::nullopt});
+      return;
     }
-    if (!has_dialog_extension(path)) {
+    if (has_dialog_extension(path)) {
+      items.push_back(WalkItem{.path = path,
+                               .components = components,
+                               .unreadable_directory = false,
+                               .error = std::nullopt});
+    } else if (listing.error().code == ENAMETOOLONG) {
       // The parent listed this entry, so it exists; a tree deeper than the system's path limit
       // would otherwise lose its dialogs without a word.
-      if (listing.error().code == ENAMETOOLONG) {
-        return std::unexpected(DialogError{DialogErrorKind::open_failed, path,
-                                           std::move(listing.error().text), std::nullopt});
-      }
-      return {};
+      items.push_back(
+          WalkItem{.path = path,
+                   .components = {},
+                   .unreadable_directory = false,
+                   .error = DialogError{DialogErrorKind::open_failed, path,
+                                        std::move(listing.error().text), std::nullopt}});
     }
-    auto dialogs = TRY(load_dialog_file(path, components, registry, diagnostics));
-    for (KeyedDialog& dialog : dialogs) found.push_back(std::move(dialog));
-    return {};
+    return;
   }
   for (const DirEntry& entry : *listing) {
     const std::string_view stem = split_file_name(entry.name).stem;
     if (stem.empty() || !is_valid_utf8(stem)) continue;
     DialogKey nested = components;
     nested.emplace_back(stem);
-    TRY_VOID(walk_into(entry.path, nested, registry, diagnostics, found, guard));
+    collect(entry.path, nested, items, guard);
   }
-  return {};
+}
+
+// A file parsed on its own, against a copy of the registry as it was before the walk.
+struct ParsedFile {
+  SettingsRegistry registry;
+  CollectedDiagnostics diagnostics;
+  std::expected<std::vector<KeyedDialog>, DialogError> dialogs;
+};
+
+// Whether a file parsed on its own may differ from the same file parsed after the files before
+// it: an image group named as an object's image is looked up, not created, so whether it
+// exists depends on the earlier files. Such a file is parsed again in turn.
+bool depends_on_earlier_files(const ParsedFile& file) {
+  return std::any_of(file.diagnostics.lines.begin(), file.diagnostics.lines.end(),
+                     [](const std::string& line) { return line.starts_with("Undefined image"); });
+}
+
+// Where the names a file created in its own registry landed in the shared one. Names the
+// registry knew before the walk keep their indices.
+class IndexMap {
+ public:
+  IndexMap(const SettingsRegistry& base, const SettingsRegistry& local, SettingsRegistry& shared) {
+    for (std::size_t g = 0; g < local.group_count(); ++g) {
+      const auto group = static_cast<GroupIndex>(g);
+      const GroupIndex to =
+          g < base.group_count() ? group : shared.add_group(local.group_name(group));
+      groups_.push_back(to);
+      variants_.emplace_back();
+      const std::size_t known = g < base.group_count() ? base.variant_count(group) : 0;
+      for (std::size_t v = 0; v < local.variant_count(group); ++v) {
+        const auto variant = static_cast<VariantIndex>(v);
+        variants_.back().push_back(
+            v < known ? variant : shared.add_variant(to, local.variant_name(group, variant)));
+        identity_ = identity_ && variants_.back().back() == variant;
+      }
+      identity_ = identity_ && to == group;
+    }
+    for (std::size_t a = 0; a < local.anchor_count(); ++a) {
+      const auto anchor = static_cast<AnchorIndex>(a);
+      anchors_.push_back(a < base.anchor_count() ? anchor
+                                                 : shared.add_anchor(local.anchor_name(anchor)));
+      identity_ = identity_ && anchors_.back() == anchor;
+    }
+    for (std::size_t i = base.color_parameters().size(); i < local.color_parameters().size(); ++i) {
+      shared.add_color_parameter(local.color_parameters()[i]);
+    }
+    for (std::size_t i = base.number_parameters().size(); i < local.number_parameters().size();
+         ++i) {
+      shared.add_number_parameter(local.number_parameters()[i]);
+    }
+  }
+
+  // Rewrites the indices in the file's dialogs; nothing to do when every name kept its index.
+  void apply(std::vector<KeyedDialog>& dialogs) const {
+    if (identity_) return;
+    for (KeyedDialog& dialog : dialogs) {
+      for (DialogBlock& block : dialog.script.blocks) {
+        for (DialogLine& line : block.lines) {
+          for (SettingKey& key : line.changes) remap(key);
+        }
+        for (SettingKey& key : block.trailing_changes) remap(key);
+      }
+      // The keys order the map, and new indices may order them differently.
+      std::map<SettingKey, std::vector<SettingChange>> changes;
+      while (!dialog.script.changes.empty()) {
+        auto node = dialog.script.changes.extract(dialog.script.changes.begin());
+        remap(node.key());
+        for (SettingChange& change : node.mapped()) {
+          remap(change.key);
+          if (change.value) remap(*change.value);
+        }
+        changes.insert(std::move(node));
+      }
+      dialog.script.changes = std::move(changes);
+    }
+  }
+
+ private:
+  GroupIndex group(GroupIndex g) const { return groups_.at(std::to_underlying(g)); }
+  void remap(SettingKey& key) const {
+    std::visit(
+        [&](auto& target) {
+          using K = std::decay_t<decltype(target)>;
+          if constexpr (std::is_same_v<K, ImageKey>) {
+            target.variant = variants_.at(std::to_underlying(target.group))
+                                 .at(std::to_underlying(target.variant));
+          }
+          if constexpr (std::is_same_v<K, AnchorKey>) {
+            target.anchor = anchors_.at(std::to_underlying(target.anchor));
+          }
+          if constexpr (std::is_same_v<K, ImageKey> || std::is_same_v<K, AnchorKey> ||
+                        std::is_same_v<K, GroupScaleKey>) {
+            target.group = group(target.group);
+          }
+        },
+        key.target);
+  }
+  void remap(SettingData& data) const {
+    if (auto* g = std::get_if<std::optional<GroupIndex>>(&data); g && *g) **g = group(**g);
+    if (auto* a = std::get_if<std::optional<AnchorIndex>>(&data); a && *a) {
+      **a = anchors_.at(std::to_underlying(**a));
+    }
+  }
+
+  std::vector<GroupIndex> groups_;
+  std::vector<std::vector<VariantIndex>> variants_;
+  std::vector<AnchorIndex> anchors_;
+  bool identity_ = true;
+};
+
+// Parses the files of the walk on several threads; null where the item is no file.
+std::vector<std::unique_ptr<ParsedFile>> parse_in_parallel(const std::vector<WalkItem>& items,
+                                                           const SettingsRegistry& base,
+                                                           unsigned threads) {
+  std::vector<std::unique_ptr<ParsedFile>> parsed(items.size());
+  std::atomic<std::size_t> next = 0;
+  const auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < items.size();) {
+      if (items[i].unreadable_directory || items[i].error) continue;
+      auto file = std::make_unique<ParsedFile>(ParsedFile{base, {}, {}});
+      file->dialogs =
+          load_dialog_file(items[i].path, items[i].components, file->registry, file->diagnostics);
+      parsed[i] = std::move(file);
+    }
+  };
+  std::vector<std::thread> workers;
+  for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
+  work();
+  for (std::thread& worker : workers) worker.join();
+  return parsed;
+}
+
+// Threads for parsing `files` files: one for a single file, else as many as the machine has
+// cores, up to kMaxThreads and the number of files.
+unsigned parse_threads(std::size_t files) {
+  constexpr unsigned kMaxThreads = 8;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::min<std::size_t>({files, cores, kMaxThreads}));
 }
 
 }  // namespace
@@ -74,9 +230,42 @@ std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::str
                                                                   const DialogKey& components,
                                                                   SettingsRegistry& registry,
                                                                   Diagnostics& diagnostics) {
-  std::vector<KeyedDialog> found;
+  std::vector<WalkItem> items;
   DirectoryWalkGuard guard;
-  TRY_VOID(walk_into(path, components, registry, diagnostics, found, guard));
+  collect(path, components, items, guard);
+  const std::size_t files =
+      static_cast<std::size_t>(std::count_if(items.begin(), items.end(), [](const WalkItem& item) {
+        return !item.unreadable_directory && !item.error;
+      }));
+
+  // Files are parsed side by side, then taken in walk order as if parsed one after the other:
+  // their messages in that order, the first error ending the walk, and the names they create
+  // given the indices that order gives them.
+  const unsigned threads = parse_threads(files);
+  const SettingsRegistry base = threads > 1 ? registry : SettingsRegistry{};
+  std::vector<std::unique_ptr<ParsedFile>> parsed;
+  if (threads > 1) parsed = parse_in_parallel(items, base, threads);
+
+  std::vector<KeyedDialog> found;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    WalkItem& item = items[i];
+    if (item.error) return std::unexpected(std::move(*item.error));
+    if (item.unreadable_directory) {
+      diagnostics.report("Warning: failed to read entry in {}", item.path);
+      continue;
+    }
+    std::vector<KeyedDialog> dialogs;
+    if (parsed.empty() || depends_on_earlier_files(*parsed[i])) {
+      dialogs = TRY(load_dialog_file(item.path, item.components, registry, diagnostics));
+    } else {
+      ParsedFile& file = *parsed[i];
+      for (std::string& line : file.diagnostics.lines) diagnostics.line(std::move(line));
+      dialogs = TRY(std::move(file.dialogs));
+      IndexMap(base, file.registry, registry).apply(dialogs);
+      parsed[i].reset();
+    }
+    for (KeyedDialog& dialog : dialogs) found.push_back(std::move(dialog));
+  }
   return found;
 }
 

@@ -88,6 +88,14 @@ std::size_t SettingsRegistry::variant_count(GroupIndex group) const {
   return groups_.at(std::to_underlying(group)).variant_names.size();
 }
 
+const std::string& SettingsRegistry::variant_name(GroupIndex group, VariantIndex variant) const {
+  return groups_.at(std::to_underlying(group)).variant_names.at(std::to_underlying(variant));
+}
+
+const std::string& SettingsRegistry::anchor_name(AnchorIndex anchor) const {
+  return anchor_names_.at(std::to_underlying(anchor));
+}
+
 AnchorIndex SettingsRegistry::add_anchor(std::string_view name) {
   if (const auto found = anchor_index_.find(name); found != anchor_index_.end()) {
     return found->second;

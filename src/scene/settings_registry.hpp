@@ -46,11 +46,13 @@ class SettingsRegistry {
   VariantIndex add_variant(GroupIndex group, std::string_view name);
   std::optional<VariantIndex> find_variant(GroupIndex group, std::string_view name) const;
   std::size_t variant_count(GroupIndex group) const;
+  const std::string& variant_name(GroupIndex group, VariantIndex variant) const;
 
   // The anchor's index, creating it on first mention; anchors are shared by all groups.
   AnchorIndex add_anchor(std::string_view name);
   std::optional<AnchorIndex> find_anchor(std::string_view name) const;
   std::size_t anchor_count() const { return anchor_names_.size(); }
+  const std::string& anchor_name(AnchorIndex anchor) const;
 
   // Custom parameter names, each listed once in order of first mention.
   void add_color_parameter(std::string_view name);

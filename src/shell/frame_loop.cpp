@@ -23,6 +23,9 @@ int FrameLoop::run(const OpenWindow& open) {
   const PixelSize size = window_->surface_size();
   dispatch(Resized{size.width, size.height});
   if (ended_) return 0;
+  // The first frame is drawn as soon as the window exists, not a tick later: the window shows
+  // only once a frame is in it.
+  redraw_requested_ = true;
   last_tick_ = clock_.now();
   while (!ended_) {
     while (auto event = window_->poll_event()) {

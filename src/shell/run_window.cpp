@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -42,9 +43,26 @@ std::string display_drivers() {
   return drivers;
 }
 
+}  // namespace
+
+void prepare_window_environment() {
+  // The program reads keys, never composed text (text input stays off), so the X input method
+  // need not parse the locale's table of compose sequences, thousands of lines, at every start.
+  if (!is_set("XCOMPOSEFILE")) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
+  if (is_set("DBUS_SESSION_BUS_ADDRESS")) return;
+  // The bus library's own default when the variable is unset: the runtime directory's socket.
+  if (is_absolute("XDG_RUNTIME_DIR")) {
+    const std::string socket = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/bus";
+    if (::access(socket.c_str(), F_OK) == 0) return;
+  }
+  // An address of no known transport: connecting fails at once, without starting anything.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 class SdlSession {
  public:
   SdlSession() {
+    prepare_window_environment();
     SDL_LogSetOutputFunction(ignore_sdl_log, nullptr);
     if (!is_set("SDL_VIDEODRIVER")) {
       const std::string drivers = display_drivers();
@@ -82,19 +100,32 @@ class SdlSession {
   std::string error_;
 };
 
-}  // namespace
-
 int run_window(const ShellOptions& options, FrameClient& client, Diagnostics& diagnostics) {
-  SdlSession sdl;
-  if (!sdl.ok()) {
+  PreparedWindow window(options, diagnostics);
+  return window.run(client);
+}
+
+PreparedWindow::PreparedWindow(const ShellOptions& options, Diagnostics& diagnostics)
+    : sdl_(std::make_unique<SdlSession>()) {
+  if (!sdl_->ok()) {
     diagnostics.report("Cannot open a window: no display server (X11 or Wayland) is reachable ({})",
-                       sdl.error());
-    return 1;
+                       sdl_->error());
+    return;
   }
+  window_ = SdlWindow::open(options, diagnostics);
+}
+
+// The window goes before the display connection it lives on.
+PreparedWindow::~PreparedWindow() {
+  window_.reset();
+  sdl_.reset();
+}
+
+int PreparedWindow::run(FrameClient& client) {
+  if (!sdl_->ok() || !window_) return 1;
   SteadyClock clock;
   FrameLoop loop(client, clock);
-  return loop.run(
-      [&]() -> std::unique_ptr<WindowSurface> { return SdlWindow::open(options, diagnostics); });
+  return loop.run([&]() -> std::unique_ptr<WindowSurface> { return std::move(window_); });
 }
 
 }  // namespace quillon

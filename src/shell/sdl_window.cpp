@@ -95,13 +95,14 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const ShellOptions& options, Diagnost
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
 
   // 1. The window, with the framebuffer format chosen up front: the window system fixes it
-  // when the window is created.
+  // when the window is created. It stays hidden until its first frame is ready, so nobody
+  // sees it empty.
   const auto formats = offered_surface_formats();
   request_surface_format(formats[choose_surface_format(formats)]);
   WindowHandle window(
       SDL_CreateWindow("Quillon", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                        window_dimension(options.width), window_dimension(options.height),
-                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN));
+                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
   if (!window) {
     diagnostics.report("Failed to create window: {}", SDL_GetError());
     return nullptr;
@@ -174,12 +175,19 @@ void SdlWindow::resize(PixelSize size) {
 }
 
 PresentResult SdlWindow::present(const DrawList& frame) {
-  // A hidden window has no frame to show; presenting into it may block on some drivers.
-  if ((SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0) {
+  // A hidden window has no frame to show; presenting into it may block on some drivers. The
+  // window opens hidden, though: its first frame is rendered first and the window shown just
+  // before that frame is swapped in (showing waits until the window is mapped).
+  const Uint32 flags = SDL_GetWindowFlags(window_.get());
+  if ((flags & SDL_WINDOW_MINIMIZED) != 0 || (shown_ && (flags & SDL_WINDOW_HIDDEN) != 0)) {
     return PresentResult::not_acquired;
   }
   renderer_.render(frame, atlas_, images_);
   if (capture_) last_capture_ = renderer_.read_pixels(frame.size);
+  if (!shown_) {
+    SDL_ShowWindow(window_.get());
+    shown_ = true;
+  }
   SDL_GL_SwapWindow(window_.get());
   return PresentResult::presented;
 }

@@ -67,6 +67,7 @@ class SdlWindow final : public WindowSurface {
   Modifiers modifiers_;
   bool capture_ = false;
   std::vector<std::uint8_t> last_capture_;
+  bool shown_ = false;  // the window opens hidden and is shown with its first frame
 };
 
 }  // namespace quillon

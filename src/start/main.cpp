@@ -1,8 +1,14 @@
 // quillon: plays a story described by the configuration files named on the command line.
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <expected>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/audio_output.hpp"
@@ -33,6 +39,15 @@ quillon::ShellOptions shell_options(const quillon::StartupSettings& settings) {
   return options;
 }
 
+// Ends the program once everything it writes is out. What the process holds (the story, the
+// player, their memory) is the system's to reclaim; tearing it down piece by piece would only
+// make the reader wait. The window and the audio device are closed before this.
+[[noreturn]] void end_program(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,21 +59,42 @@ int main(int argc, char** argv) {
     diag.line(input.error().message);
     return input.error().exit_status;
   }
-  auto started = quillon::start_story(std::move(*input), diag);
+  quillon::StartupSettings settings = quillon::take_startup_settings(*input);
+  const quillon::ShellOptions options = shell_options(settings);
+
+  // The story loads on a thread of its own while the window system and the GPU come up here.
+  // Its messages are the first the program writes, so they go out as they come; the window's
+  // wait until the story has loaded and the player exists, which is where they would come in a
+  // start-up one step after the other. A story that fails to load ends the program before the
+  // (hidden) window is ever shown.
+  quillon::prepare_window_environment();
+  std::optional<std::expected<quillon::StartedStory, quillon::StartupFailure>> loaded;
+  std::thread loader(
+      [&] { loaded.emplace(quillon::start_story(std::move(*input), std::move(settings), diag)); });
+  quillon::CollectedDiagnostics window_messages;
+  auto window = std::make_unique<quillon::PreparedWindow>(options, window_messages);
+  loader.join();
+  auto& started = *loaded;
   if (!started) {
     diag.line(started.error().message);
-    return started.error().exit_status;
+    window.reset();
+    end_program(started.error().exit_status);
   }
-  const quillon::ShellOptions options = shell_options(started->settings);
+
   quillon::PlayerSetup setup = quillon::take_player_setup(*started);
-  return std::visit(
+  const int status = std::visit(
       [&](auto& story) {
         using Engine = std::decay_t<decltype(story.engine)>;
-        quillon::Player<Engine> player(
+        // Made on the heap and never destroyed: see end_program.
+        auto* player = new quillon::Player<Engine>(
             std::move(story.engine), std::move(story.event_dialogs),
             std::move(story.initial_record), std::move(setup),
             [&] { return quillon::open_audio_output(diag); }, diag);
-        return quillon::run_window(options, player, diag);
+        for (std::string& line : window_messages.lines) diag.line(std::move(line));
+        return window->run(*player);
       },
       started->story);
+  // Closes the window and the display connection; the audio device closes with it.
+  window.reset();
+  end_program(status);
 }

@@ -79,8 +79,17 @@ std::optional<DialogLayout> read_dialog_layout(ConfigMap& config, std::string_vi
 
 std::expected<StartedStory, StartupFailure> start_story(LaunchInput input,
                                                         Diagnostics& diagnostics) {
+  StartupSettings settings = take_startup_settings(input);
+  return start_story(std::move(input), std::move(settings), diagnostics);
+}
+
+StartupSettings take_startup_settings(LaunchInput& input) {
+  return read_startup_settings(input.config, input.main_path, input.base_dir);
+}
+
+std::expected<StartedStory, StartupFailure> start_story(LaunchInput input, StartupSettings settings,
+                                                        Diagnostics& diagnostics) {
   ConfigMap& config = input.config;
-  StartupSettings settings = read_startup_settings(config, input.main_path, input.base_dir);
   SettingsRegistry registry = SettingsRegistry::from_config(config);
   // The image groups, anchors and parameters the configuration names are known before the
   // dialogs and aspect settings are read, so that a dialog line or an aspect can show a group

@@ -58,4 +58,11 @@ struct StartedStory {
 [[nodiscard]] std::expected<StartedStory, StartupFailure> start_story(LaunchInput input,
                                                                       Diagnostics& diagnostics);
 
+// The same in two parts, for a caller that opens the window while the story loads: the start-up
+// settings (which say how the window opens) come first and say nothing; the rest takes them.
+[[nodiscard]] StartupSettings take_startup_settings(LaunchInput& input);
+[[nodiscard]] std::expected<StartedStory, StartupFailure> start_story(LaunchInput input,
+                                                                      StartupSettings settings,
+                                                                      Diagnostics& diagnostics);
+
 }  // namespace quillon

@@ -1,5 +1,8 @@
 #include "util/numbers.hpp"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -71,8 +74,11 @@ std::optional<float> parse_f32(std::string_view text) {
   if (end != text.data() + text.size()) return std::nullopt;
   if (error == std::errc::result_out_of_range) {
     // Overflow reads as infinity and underflow as zero, as decimal-to-float rounding gives.
+    // In the "C" locale whatever the program's: the window system switches the locale for a
+    // moment while it starts, and stories load on another thread meanwhile.
+    static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", locale_t{});
     const std::string copy(text);
-    value = std::strtof(copy.c_str(), nullptr);
+    value = ::strtof_l(copy.c_str(), nullptr, c_locale);
   } else if (error != std::errc{}) {
     return std::nullopt;
   }

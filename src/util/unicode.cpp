@@ -2,9 +2,23 @@
 
 #include <unicode/uchar.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace quillon {
 
+namespace {
+
+// The ASCII members of White_Space are tab, line feed, vertical tab, form feed, carriage return
+// and space; story files are mostly ASCII, so most checks never reach ICU.
+constexpr bool is_ascii_white_space(unsigned char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+}  // namespace
+
 bool is_white_space(char32_t c) {
+  if (c < 0x80) return is_ascii_white_space(static_cast<unsigned char>(c));
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }
 
@@ -42,6 +56,15 @@ std::pair<char32_t, std::size_t> decode_checked(std::string_view text, std::size
 bool is_valid_utf8(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // Eight ASCII bytes at a time: none has its high bit set.
+    if (pos + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + pos, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        pos += 8;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(text[pos]) < 0x80) {
       ++pos;
       continue;
@@ -79,6 +102,10 @@ void append_utf8(std::string& out, char32_t c) {
 
 std::string_view trim_start(std::string_view text) {
   std::size_t pos = 0;
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) {
+    if (!is_ascii_white_space(static_cast<unsigned char>(text[pos]))) return text.substr(pos);
+    ++pos;
+  }
   while (pos < text.size()) {
     const auto [c, length] = decode_utf8(text, pos);
     if (!is_white_space(c)) break;
@@ -89,6 +116,12 @@ std::string_view trim_start(std::string_view text) {
 
 std::string_view trim_end(std::string_view text) {
   std::size_t end = text.size();
+  while (end > 0 && static_cast<unsigned char>(text[end - 1]) < 0x80) {
+    if (!is_ascii_white_space(static_cast<unsigned char>(text[end - 1]))) {
+      return text.substr(0, end);
+    }
+    --end;
+  }
   while (end > 0) {
     // Step back to the start of the last code point.
     std::size_t start = end - 1;
@@ -110,6 +143,12 @@ std::string_view trim(std::string_view text) {
 std::size_t find_white_space(std::string_view text, std::size_t from) {
   std::size_t pos = from;
   while (pos < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      if (is_ascii_white_space(byte)) return pos;
+      ++pos;
+      continue;
+    }
     const auto [c, length] = decode_utf8(text, pos);
     if (is_white_space(c)) return pos;
     pos += length;

@@ -116,6 +116,55 @@ TEST_F(DialogWalk, FirstErrorEndsTheWalk) {
   EXPECT_EQ(as_file.error().kind, DialogErrorKind::read_failed);
 }
 
+// Files are parsed side by side; the result must be the one of parsing them in walk order with
+// one registry: the same dialogs with the same indices of groups, variants and anchors (which
+// each file creates on first mention), the same messages in the same order.
+TEST_F(DialogWalk, FilesParsedSideBySideAsIfOneAfterTheOther) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"a.pk",
+       "Ann: one\n- Image:Hall:day a.png\n- Anchor:Hall:door 0.5 0.5\n- Parameter:Number:n 1\n"
+       "- Mystery:x 1\n"},
+      // New variants of a group the first file made, new groups and anchors in another order,
+      // an image value naming the first file's group, and an object's anchor by name.
+      {"b.pk",
+       "Bo: two\n- Image:Yard:noon y.png\n- Image:Hall:night n.png\n- Anchor:Yard:gate 0 0\n"
+       "- Object:Character:image Hall\n- Object:Character:anchor gate\n- Parameter:Color:c 123\n"
+       "- Mystery:y 2\n"},
+      {"c.pk",
+       "Cy: three\n- Image:Cellar:dark c.png\n- Transform:Yard:scale 2\n"
+       "- Anchor:Cellar:door 1 1\n- Image:Hall:day b.png\n"},
+      {"d.pk", "Dee: four\n- Object:Background:image Nowhere\n- Image:Hall:dusk d.png\n"},
+  };
+  for (const auto& [name, text] : files) dir.write("story/" + name, text);
+  const auto walked = walk_dialogs(dir.path() + "/story", {}, registry, diagnostics);
+  ASSERT_TRUE(walked) << walked.error().message();
+
+  SettingsRegistry in_turn;
+  CollectedDiagnostics in_turn_diagnostics;
+  std::vector<KeyedDialog> expected;
+  for (const auto& [name, text] : files) {
+    const std::string stem = name.substr(0, name.size() - 3);
+    auto dialogs = parse_dialog(text, {stem}, in_turn, in_turn_diagnostics);
+    ASSERT_TRUE(dialogs) << dialogs.error().message();
+    for (auto& dialog : *dialogs) expected.push_back(std::move(dialog));
+  }
+  ASSERT_EQ(walked->size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ((*walked)[i].key, expected[i].key);
+    EXPECT_EQ((*walked)[i].script, expected[i].script) << "dialog " << i;
+  }
+  EXPECT_EQ(diagnostics.lines, in_turn_diagnostics.lines);
+  ASSERT_EQ(registry.group_count(), in_turn.group_count());
+  for (std::size_t g = 0; g < registry.group_count(); ++g) {
+    const auto group = static_cast<GroupIndex>(g);
+    EXPECT_EQ(registry.group_name(group), in_turn.group_name(group));
+    EXPECT_EQ(registry.variant_count(group), in_turn.variant_count(group));
+  }
+  EXPECT_EQ(registry.anchor_count(), in_turn.anchor_count());
+  EXPECT_EQ(registry.color_parameters(), in_turn.color_parameters());
+  EXPECT_EQ(registry.number_parameters(), in_turn.number_parameters());
+}
+
 TEST_F(DialogWalk, UnreadableDialogFileIsAnOpenError) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::string locked = dir.write("story/locked.pk", "a: secret\n");

@@ -147,18 +147,19 @@ TEST_F(FrameLoopTest, TicksAreFixedAndPacedBySleeping) {
   ASSERT_EQ(clock_.sleeps.size(), 10u);
   for (auto sleep : clock_.sleeps) EXPECT_EQ(sleep, nanoseconds(16'666'666));
   EXPECT_EQ(clock_.time - start, 10 * kFramePeriod);
-  // A redraw follows every tick; the last tick's redraw is never reached.
-  EXPECT_EQ(client_.draws, 9);
+  // The first frame is drawn as the window opens, then a redraw follows every tick; the last
+  // tick's redraw is never reached.
+  EXPECT_EQ(client_.draws, 10);
 }
 
 TEST_F(FrameLoopTest, TheSleepIsWhatIsLeftOfThePeriod) {
   client_.changing = true;
   raw_window_->present_cost = std::chrono::milliseconds(10);
   run_until(5);
-  // The first tick comes before any redraw; the others follow a 10 ms present.
+  // Every tick follows a 10 ms present, the first one too: the first frame is drawn as the
+  // window opens.
   ASSERT_EQ(clock_.sleeps.size(), 5u);
-  EXPECT_EQ(clock_.sleeps[0], kFramePeriod);
-  for (std::size_t i = 1; i < 5; ++i) {
+  for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(clock_.sleeps[i], kFramePeriod - std::chrono::milliseconds(10));
   }
 }
@@ -170,10 +171,10 @@ TEST_F(FrameLoopTest, SlowFramesSlowTheStory) {
   run_until(31);
   double story_seconds = 0;
   for (float dt : client_.updates) story_seconds += dt;
-  EXPECT_EQ(clock_.sleeps.size(), 1u) << "only the first tick, before any redraw, sleeps";
-  // One period before the first redraw, then two for each of the 30 frames: 61 periods, about a
-  // second of real time, for 31 ticks, about half a second of story time.
-  EXPECT_EQ(clock_.time - start, 61 * kFramePeriod);
+  EXPECT_EQ(clock_.sleeps.size(), 0u) << "every tick follows a frame that took too long";
+  // Two periods for each of the 31 frames (the first drawn as the window opens): about a second
+  // of real time, for 31 ticks, about half a second of story time.
+  EXPECT_EQ(clock_.time - start, 62 * kFramePeriod);
   EXPECT_NEAR(story_seconds, 31.0 / 60, 1e-5);
 }
 
@@ -236,7 +237,7 @@ TEST_F(FrameLoopTest, TheEndComesWithNoFurtherTickOrDraw) {
   raw_window_->script[3] = {CloseRequested{}, CursorMoved{5, 5}};
   run_until(9);
   EXPECT_EQ(client_.ticks, 3);
-  EXPECT_EQ(client_.draws, 2);
+  EXPECT_EQ(client_.draws, 3);
   EXPECT_FALSE(std::holds_alternative<CursorMoved>(client_.events.back()))
       << "events after the end are not handed over";
 }
@@ -253,16 +254,16 @@ TEST_F(FrameLoopTest, AStillScreenIsPresentedOnce) {
   raw_window_->script[10] = {Exposed{}};
   raw_window_->script[20] = {Resized{640, 360}};
   run_until(30);
-  EXPECT_EQ(client_.draws, 29) << "the client still draws every frame";
+  EXPECT_EQ(client_.draws, 30) << "the client still draws every frame";
   // The first frame, and one after the exposure and after the resize.
   EXPECT_EQ(stats_.presents, 3u);
-  EXPECT_EQ(stats_.still_frames_skipped, 26u);
+  EXPECT_EQ(stats_.still_frames_skipped, 27u);
 }
 
 TEST_F(FrameLoopTest, AChangingScreenIsPresentedEveryFrame) {
   client_.changing = true;
   run_until(30);
-  EXPECT_EQ(stats_.presents, 29u);
+  EXPECT_EQ(stats_.presents, 30u);
   EXPECT_EQ(stats_.still_frames_skipped, 0u);
 }
 
@@ -275,7 +276,7 @@ TEST_F(FrameLoopTest, AFrameNotAcquiredIsTriedAgainOnTheNextRedraw) {
   EXPECT_EQ(stats_.frames_not_acquired, 2u);
   // Presented, failed, failed, then presented again; the rest are still.
   EXPECT_EQ(stats_.presents, 2u);
-  EXPECT_EQ(stats_.still_frames_skipped, 3u);
+  EXPECT_EQ(stats_.still_frames_skipped, 4u);
 }
 
 }  // namespace

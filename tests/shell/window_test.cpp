@@ -13,7 +13,7 @@
 #include "fonts/embedded_fonts.hpp"
 #include "shell/run_window.hpp"
 #include "shell/sdl_window.hpp"
-#include "shell/title_screen.hpp"
+#include "shell/title_client.hpp"
 #include "shell/xvfb.hpp"
 #include "support/temp_dir.hpp"
 
@@ -305,7 +305,7 @@ TEST_F(WindowTest, RunWindowEndsOnACloseRequest) {
   EXPECT_TRUE(diagnostics_.lines.empty());
   EXPECT_EQ(client.ticks, 5);
   EXPECT_EQ(client.closes, 1);
-  EXPECT_EQ(client.draws, 4);
+  EXPECT_EQ(client.draws, 5);  // the first as the window opens, then one after each tick
   SetUp();
 }
 
