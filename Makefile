@@ -19,13 +19,15 @@ demo: build
 
 # The suite runs twice: as built for release (warnings are errors), and under AddressSanitizer
 # and UndefinedBehaviorSanitizer, where any finding fails its test. g++ 12 reports false
-# maybe-uninitialized warnings under the sanitizers, so that tree does not make warnings fatal.
+# maybe-uninitialized warnings under the sanitizers, so that tree does not make warnings fatal;
+# it is built at -O1 with line tables only, which keeps its build short on a small machine and
+# its reports readable.
 test: deps
 	rm -rf build-test build-test-sanitize
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=ON
 	cmake --build build-test
 	cd build-test && ctest --output-on-failure -j4
-	cmake -S . -B build-test-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_SANITIZE=ON -DQUILLON_WERROR=OFF -DQUILLON_BENCH=OFF
+	cmake -S . -B build-test-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DQUILLON_SANITIZE=ON -DQUILLON_WERROR=OFF -DQUILLON_BENCH=OFF
 	cmake --build build-test-sanitize
 	cd build-test-sanitize && ctest --output-on-failure -j4
 
