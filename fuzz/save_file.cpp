@@ -28,8 +28,12 @@ namespace {
 template <quillon::StoryEngine E>
 void check(const quillon::Player<E>& player) {
   if (const auto* reading = std::get_if<quillon::screen::Reading>(&player.screen())) {
-    (void)player.engine();
-    require(reading->reveal.line <= 64, "reveal line stays small");
+    const auto dialog = player.dialogs().find(reading->event);
+    require(dialog != player.dialogs().end(), "a dialog is read only for an event that has one");
+    require(reading->block < dialog->second.blocks.size(), "the block is inside its dialog");
+    const auto& lines = dialog->second.blocks[reading->block].lines;
+    require(!reading->reveal.revealing || reading->reveal.line < lines.size(),
+            "a line being revealed is inside its block");
   }
   if (const auto* choosing = std::get_if<quillon::screen::Choosing>(&player.screen())) {
     require(!choosing->selected || *choosing->selected < choosing->entries.size(),

@@ -81,6 +81,15 @@ class RecordingCanvas final : public MeasuringCanvas {
   // The calls since construction or the last take_calls.
   const std::vector<DrawCall>& calls() const { return calls_; }
   std::vector<DrawCall> take_calls() { return std::exchange(calls_, {}); }
+  // The calls of one kind among calls(), in call order.
+  template <typename Call>
+  std::vector<Call> calls_of() const {
+    std::vector<Call> out;
+    for (const DrawCall& call : calls_) {
+      if (const auto* c = std::get_if<Call>(&call)) out.push_back(*c);
+    }
+    return out;
+  }
   // Every path given to load_image, in call order.
   const std::vector<std::string>& load_requests() const { return load_requests_; }
 

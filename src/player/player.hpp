@@ -207,6 +207,7 @@ class Player final : public PlayerBase {
   void draw(Canvas& canvas) override;
 
   const E& engine() const { return engine_; }
+  const EventDialogs& dialogs() const { return dialogs_; }
 
   // The operations behind the bindings, public so that tests can call them directly.
   std::optional<MenuAction> advance(Direction direction, bool skip);

@@ -20,10 +20,15 @@
 #include "e2e/reader.hpp"
 #include "e2e/window_process.hpp"
 #include "support/audio_capture.hpp"
+#include "support/little_endian.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillon {
 namespace {
+
+using test_support::le32;
+using test_support::le32_words;
+using test_support::le64;
 
 using test_support::Reader;
 using test_support::Rgb;
@@ -62,19 +67,6 @@ std::string kind_name(Kind kind) {
       return "Multilinear";
   }
   return {};
-}
-
-std::string words(std::initializer_list<std::uint32_t> values) {
-  std::string bytes;
-  for (const std::uint32_t v : values) {
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xff);
-  }
-  return bytes;
-}
-std::string u64(std::uint64_t v) {
-  std::string bytes;
-  for (int i = 0; i < 8; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xff);
-  return bytes;
 }
 
 // The four dialogs; the ordered story plays them in file order, the others choose between
@@ -139,11 +131,11 @@ void write_story(const test_support::TempDir& dir, Kind kind) {
     case Kind::petri:
       // Places: ready, crossing, chosen, done. Start takes ready to crossing; Left and Right
       // both take crossing to chosen; End takes chosen to done.
-      dir.write("story.net", words({4, 1, 0, 0, 0, 4,  //
-                                    1, 1, 1, 0,        // Start
-                                    1, 2, 1, 1,        // Left
-                                    1, 2, 1, 1,        // Right
-                                    1, 3, 1, 2}));     // End
+      dir.write("story.net", le32_words({4, 1, 0, 0, 0, 4,  //
+                                         1, 1, 1, 0,        // Start
+                                         1, 2, 1, 1,        // Left
+                                         1, 2, 1, 1,        // Right
+                                         1, 3, 1, 2}));     // End
       dir.write("story.names", "story#Start\nstory#Left\nstory#Right\nstory#End\n");
       paths = "net story.net\nnames story.names\n";
       break;
@@ -164,11 +156,12 @@ void write_story(const test_support::TempDir& dir, Kind kind) {
 std::string quick_save_in_left(Kind kind) {
   switch (kind) {
     case Kind::ordered:  // position 2, event 1
-      return u64(2) + '\x04' + u64(1) + u64(0);
+      return le64(2) + '\x04' + le64(1) + le64(0);
     case Kind::petri:  // call counts of the four transitions, event 1 in 32 bits
-      return words({4}) + u64(1) + u64(1) + u64(0) + u64(0) + '\x04' + words({1}) + u64(0);
+      return le32_words({4}) + le64(1) + le64(1) + le64(0) + le64(0) + '\x04' + le32_words({1}) +
+             le64(0);
     case Kind::multilinear:  // step at "chosen" (value 2), path at "left" (1); event 1
-      return words({2}) + u64(2) + u64(1) + '\x04' + u64(1) + u64(0);
+      return le32_words({2}) + le64(2) + le64(1) + '\x04' + le64(1) + le64(0);
   }
   return {};
 }
@@ -415,7 +408,7 @@ TEST_P(ReadingE2e, QuitsThroughTheUnsavedProgressDialog) {
   // While Start's block is read: tag 4 with Start's event (0) and block 0 end the file.
   const std::size_t event_size = GetParam() == Kind::petri ? 4 : 8;
   EXPECT_EQ(saved->substr(saved->size() - 9 - event_size),
-            '\x04' + std::string(event_size, '\0') + u64(0));
+            '\x04' + std::string(event_size, '\0') + le64(0));
   EXPECT_EQ(quillon_->err(), "");
 }
 
@@ -444,7 +437,7 @@ TEST_P(SoundE2e, ControlSPlaysTheTwoNotesOfTheSaveSound) {
               660, 5);
   EXPECT_EQ(notes[1].start - notes[0].start, 5292u);
   // Saved at the title menu: the ordered story's position 0, then tag 0.
-  EXPECT_EQ(test_support::read_bytes(save_path()), u64(0) + '\0');
+  EXPECT_EQ(test_support::read_bytes(save_path()), le64(0) + '\0');
   EXPECT_EQ(quillon_->terminate(), 0);
   EXPECT_EQ(quillon_->err(), "");
 }

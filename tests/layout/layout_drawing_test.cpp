@@ -36,11 +36,7 @@ class LayoutDrawingTest : public ::testing::Test {
 
   template <typename Call>
   std::vector<Call> recorded() const {
-    std::vector<Call> out;
-    for (const DrawCall& call : canvas_->calls()) {
-      if (const auto* c = std::get_if<Call>(&call)) out.push_back(*c);
-    }
-    return out;
+    return canvas_->calls_of<Call>();
   }
 
   std::optional<RecordingCanvas> canvas_;

@@ -2,9 +2,14 @@
 
 #include "story/multilinear/description_file.hpp"
 #include "story/multilinear/multilinear_story.hpp"
+#include "support/little_endian.hpp"
 
 namespace quillon {
 namespace {
+
+using test_support::le32;
+using test_support::le32_words;
+using test_support::le64;
 
 // door: "" closed open; light: "" on; mood (untouched by events): "".
 MultilinearStory door_story() {
@@ -21,17 +26,6 @@ std::string record_of(const MultilinearStory& story) {
   BufferSink sink;
   EXPECT_TRUE(story.write_record(sink));
   return sink.bytes;
-}
-
-std::string le32(std::uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
-  return s;
-}
-std::string le64(std::uint64_t v) {
-  std::string s;
-  for (int i = 0; i < 8; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
-  return s;
 }
 
 TEST(MultilinearStory, FreshStateAndEngineOperations) {

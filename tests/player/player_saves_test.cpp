@@ -7,21 +7,20 @@
 #include <string>
 
 #include "player/reader.hpp"
+#include "support/little_endian.hpp"
 
 namespace quillon {
 namespace {
+
+using test_support::le32;
+using test_support::le32_words;
+using test_support::le64;
 
 std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
-}
-
-std::string u64(std::uint64_t value) {
-  std::string bytes;
-  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
-  return bytes;
 }
 
 constexpr const char* kDescription =
@@ -86,7 +85,8 @@ TEST_F(Saves, RoundTripsRebuildTheScreen) {
   first.right();  // block 1
   first.right();  // block 1 complete
   first.control_key('s');
-  EXPECT_EQ(read_bytes(quick()), std::string("\x01\0\0\0", 4) + u64(1) + '\x04' + u64(0) + u64(1));
+  EXPECT_EQ(read_bytes(quick()),
+            std::string("\x01\0\0\0", 4) + le64(1) + '\x04' + le64(0) + le64(1));
   second.control_key('o', true);
   ASSERT_TRUE(second.on<screen::Reading>());
   EXPECT_EQ(second.reading().block, 1u);
@@ -97,7 +97,7 @@ TEST_F(Saves, RoundTripsRebuildTheScreen) {
 
 TEST_F(Saves, AReadingRecordPastTheLastBlockLoadsTheLastBlock) {
   dir.write("tale.saves/quick.sav",
-            std::string("\x01\0\0\0", 4) + u64(1) + '\x04' + u64(0) + u64(99));
+            std::string("\x01\0\0\0", 4) + le64(1) + '\x04' + le64(0) + le64(99));
   Reader<MultilinearStory> reader{dir};
   reader.start();
   reader.control_key('o', true);
@@ -114,11 +114,11 @@ TEST_F(Saves, ABadPlayerRecordRestoresTheStoryButKeepsTheScreen) {
   const Case cases[] = {
       {"\x05", "Failed to read state: Invalid state"},
       // An event that has no dialog is refused like a tag that names no screen.
-      {'\x04' + u64(7) + u64(0), "Failed to read state: Invalid state"},
+      {'\x04' + le64(7) + le64(0), "Failed to read state: Invalid state"},
       {"\x04\x01", "Failed to read state: failed to fill whole buffer"},
   };
   for (const Case& c : cases) {
-    dir.write("tale.saves/quick.sav", std::string("\x01\0\0\0", 4) + u64(1) + c.record);
+    dir.write("tale.saves/quick.sav", std::string("\x01\0\0\0", 4) + le64(1) + c.record);
     Reader<MultilinearStory> reader{dir};
     reader.start();
     reader.key(Key::down);  // New, below Continue

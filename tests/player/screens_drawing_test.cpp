@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "canvas/recording_canvas.hpp"
 #include "player/screens/menu_boxes.hpp"
 #include "player/screens/screen_drawing.hpp"
-#include "canvas/recording_canvas.hpp"
 
 namespace quillon {
 namespace {
@@ -51,11 +51,7 @@ class ScreenDrawing : public ::testing::Test {
 
   template <typename Call>
   std::vector<Call> calls() const {
-    std::vector<Call> out;
-    for (const DrawCall& call : canvas_->calls()) {
-      if (const auto* c = std::get_if<Call>(&call)) out.push_back(*c);
-    }
-    return out;
+    return canvas_->calls_of<Call>();
   }
   std::vector<std::string> texts() const {
     std::vector<std::string> out;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "player/screens/overlay_lists.hpp"
 #include "canvas/recording_canvas.hpp"
+#include "player/screens/overlay_lists.hpp"
 #include "text/formatted_text.hpp"
 
 namespace quillon {
@@ -27,15 +27,6 @@ void expect_rect_near(Rect actual, Rect expected) {
 void expect_point_near(Point actual, Point expected) {
   EXPECT_NEAR(actual.x, expected.x, 1e-3f);
   EXPECT_NEAR(actual.y, expected.y, 1e-3f);
-}
-
-template <typename Call>
-std::vector<Call> calls_of(const RecordingCanvas& canvas) {
-  std::vector<Call> out;
-  for (const DrawCall& call : canvas.calls()) {
-    if (const auto* c = std::get_if<Call>(&call)) out.push_back(*c);
-  }
-  return out;
 }
 
 const recorded::Text* text_call(const std::vector<recorded::Text>& texts, std::string_view text) {
@@ -156,8 +147,8 @@ TEST_F(OverlayDrawing, RowsBoxesTextsAndTitle) {
   draw_overlay_list(canvas(), "Load Game", rows, 1, scene_, kUnit);
 
   // Rows at ver -0.35 and 0.35: 800 x 35 pixels, tops at -52.5 and 17.5.
-  const auto fills = calls_of<recorded::FillRoundedRect>(canvas());
-  const auto strokes = calls_of<recorded::StrokeRoundedRect>(canvas());
+  const auto fills = canvas().calls_of<recorded::FillRoundedRect>();
+  const auto strokes = canvas().calls_of<recorded::StrokeRoundedRect>();
   ASSERT_GE(fills.size(), 2u);
   ASSERT_GE(strokes.size(), 2u);
   expect_rect_near(fills[0].rect, {-400, -52.5f, 800, 35});
@@ -171,7 +162,7 @@ TEST_F(OverlayDrawing, RowsBoxesTextsAndTitle) {
   EXPECT_EQ(strokes[0].color, kMenuLine);
   EXPECT_EQ(strokes[1].color, kSelectLine);
 
-  const auto texts = calls_of<recorded::Text>(canvas());
+  const auto texts = canvas().calls_of<recorded::Text>();
   const recorded::Text* quick = text_call(texts, "Quick Save");
   const recorded::Text* empty = text_call(texts, "Empty");
   const recorded::Text* slot = text_call(texts, "Slot 1");
@@ -213,7 +204,7 @@ TEST_F(OverlayDrawing, NoRowsDrawNothing) {
 TEST_F(OverlayDrawing, CharactersScreenWithDescriptionBelowTheList) {
   const std::vector<OverlayRow> rows{{"Anna", "", false}, {"Ben", "", false}};
   draw_characters_screen(canvas(), rows, 0, "A sailor from the north.", scene_, kUnit);
-  const auto texts = calls_of<recorded::Text>(canvas());
+  const auto texts = canvas().calls_of<recorded::Text>();
   ASSERT_TRUE(text_call(texts, "Characters"));
   EXPECT_EQ(text_call(texts, "Anna")->style.color, kSelectLine);
   // The description is a text block in a box at the rows' left edge, its top at
@@ -225,7 +216,7 @@ TEST_F(OverlayDrawing, CharactersScreenWithDescriptionBelowTheList) {
   draw_text_block(*expected, paragraphs, std::nullopt,
                   {.left = -4, .top = 0.7f, .width = 8, .corner = 0.1f, .text_size = 0.2f},
                   kMenuLine, 0.015625f, kUnit);
-  const auto expected_texts = calls_of<recorded::Text>(*expected);
+  const auto expected_texts = expected->calls_of<recorded::Text>();
   ASSERT_EQ(expected_texts.size(), 1u);
   const recorded::Text* description = text_call(texts, "A sailor from the north.");
   ASSERT_TRUE(description);
@@ -236,7 +227,7 @@ TEST_F(OverlayDrawing, CharactersScreenWithDescriptionBelowTheList) {
 
   canvas().take_calls();
   draw_characters_screen(canvas(), rows, 1, "", scene_, kUnit);
-  EXPECT_EQ(calls_of<recorded::Text>(canvas()).size(), 3u);  // the title and two labels
+  EXPECT_EQ(canvas().calls_of<recorded::Text>().size(), 3u);  // the title and two labels
 }
 
 TEST_F(OverlayDrawing, BackdropCoversTheWindowFromItsCentre) {

@@ -2,21 +2,12 @@
 
 #include <vector>
 
+#include "canvas/recording_canvas.hpp"
 #include "fonts/font_engine.hpp"
 #include "player/screens/toolbar.hpp"
-#include "canvas/recording_canvas.hpp"
 
 namespace quillon {
 namespace {
-
-template <typename Call>
-std::vector<Call> calls_of(const RecordingCanvas& canvas) {
-  std::vector<Call> out;
-  for (const DrawCall& call : canvas.calls()) {
-    if (const auto* c = std::get_if<Call>(&call)) out.push_back(*c);
-  }
-  return out;
-}
 
 // Every field given, so each case reads as one line.
 ToolbarLook look(std::optional<std::size_t> hovered, std::optional<std::size_t> flash_button = {},
@@ -85,12 +76,12 @@ class ToolbarDrawing : public ::testing::Test {
   }
   // Highlights, after the background.
   std::vector<recorded::FillRoundedRect> highlights() const {
-    auto fills = calls_of<recorded::FillRoundedRect>(*canvas_);
+    auto fills = canvas_->calls_of<recorded::FillRoundedRect>();
     fills.erase(fills.begin());
     return fills;
   }
   Color icon_color(std::size_t button) const {
-    for (const auto& text : calls_of<recorded::Text>(*canvas_)) {
+    for (const auto& text : canvas_->calls_of<recorded::Text>()) {
       if (text.text == kToolbarIcons[button]) return text.style.color;
     }
     ADD_FAILURE() << "no icon " << button;
@@ -111,13 +102,13 @@ class ToolbarDrawing : public ::testing::Test {
 
 TEST_F(ToolbarDrawing, BackgroundIconsAndShortcuts) {
   draw({});
-  const auto fills = calls_of<recorded::FillRoundedRect>(*canvas_);
+  const auto fills = canvas_->calls_of<recorded::FillRoundedRect>();
   ASSERT_EQ(fills.size(), 1u);  // nothing highlighted
   expect_rect_near(fills[0].rect, {-385.5f, 400, 771, 53});
   EXPECT_FLOAT_EQ(fills[0].radius, 6);
   EXPECT_EQ(fills[0].color, kBackground);
 
-  const auto texts = calls_of<recorded::Text>(*canvas_);
+  const auto texts = canvas_->calls_of<recorded::Text>();
   ASSERT_EQ(texts.size(), 18u);
   for (std::size_t i = 0; i < kToolbarButtonCount; ++i) {
     const auto& icon = texts[2 * i];

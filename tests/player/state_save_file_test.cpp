@@ -10,24 +10,19 @@
 #include "story/ordered_story.hpp"
 #include "story/petri/net_file.hpp"
 #include "story/petri/petri_story.hpp"
+#include "support/little_endian.hpp"
 #include "support/temp_dir.hpp"
 #include "util/files.hpp"
 
 namespace quillon {
 namespace {
 
+using test_support::le32;
+using test_support::le32_words;
+using test_support::le64;
+
 using Lines = std::vector<std::string>;
 
-std::string le32(std::uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
-  return s;
-}
-std::string le64(std::uint64_t v) {
-  std::string s;
-  for (int i = 0; i < 8; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
-  return s;
-}
 std::string byte(unsigned char b) {
   return std::string(1, static_cast<char>(b));
 }

@@ -31,11 +31,7 @@ class FormattedTextTest : public ::testing::Test {
 
   template <typename Call>
   std::vector<Call> recorded() const {
-    std::vector<Call> out;
-    for (const DrawCall& call : canvas_->calls()) {
-      if (const auto* c = std::get_if<Call>(&call)) out.push_back(*c);
-    }
-    return out;
+    return canvas_->calls_of<Call>();
   }
   std::vector<recorded::Text> texts() const { return recorded<recorded::Text>(); }
   std::vector<recorded::Line> lines() const { return recorded<recorded::Line>(); }
