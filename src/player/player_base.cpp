@@ -17,7 +17,7 @@ PlayerBase::PlayerBase(PlayerSetup setup, Diagnostics& diagnostics)
     : setup_(std::move(setup)),
       diagnostics_(diagnostics),
       scene_(setup_.scene),
-      user_settings_(setup_.user_rows),
+      user_settings_(std::move(setup_.user_rows)),  // the rows live in the settings from here
       images_(setup_.image_dir),
       screen_(screen::Title{}),
       window_width_(setup_.view_width),
