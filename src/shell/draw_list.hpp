@@ -1,8 +1,10 @@
 // One recorded frame as plain data: vertices, indices and draw commands, built by the
 // DrawListCanvas and turned into GL calls only by the renderer. Two equal lists draw the same
-// pixels, which is how a still screen is recognised.
+// pixels, which is how a still screen is recognised; where two lists differ tells the renderer
+// which pixels it must draw again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -50,5 +52,26 @@ struct DrawList {
 
 // Same size, clear colour, atlas and geometry: the frames are pixel for pixel the same.
 bool same_frame(const DrawList& a, const DrawList& b);
+
+// Whole surface pixels, y from the top.
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend constexpr bool operator==(PixelRect, PixelRect) = default;
+};
+
+// Damage is kept to a few rectangles; more would be merged.
+inline constexpr std::size_t kMaxDamageRects = 4;
+
+// The rectangles outside which a surface showing `shown` already shows `next`: none when both
+// draw the same pixels, the whole surface when the size, the clear colour or the atlas differ,
+// else the bounds of the quads that one list draws and the other does not (quads are matched
+// from both ends and, where as many differ in each, pairwise), merged into at most
+// kMaxDamageRects rectangles. Every pixel outside them is covered by the
+// same quads in the same order in both lists, so drawing `next` inside them alone turns the one
+// picture into the other exactly.
+std::vector<PixelRect> damage(const DrawList& shown, const DrawList& next);
 
 }  // namespace quillon

@@ -109,8 +109,19 @@ struct GlRenderer::Impl {
   std::uint32_t atlas_generation = 0;
   std::vector<Texture> images;  // index = ImageId
   int draw_calls = 0;
+  // The offscreen target and the frame it holds (valid only after a complete render into it).
+  GLuint target_framebuffer = 0;
+  GLuint target_color = 0;
+  PixelSize target_size;
+  bool target_complete = false;
+  DrawList held;
+  bool held_valid = false;
+  bool full_redraw = false;
+  std::vector<PixelRect> damage;
 
   ~Impl() {
+    if (target_framebuffer != 0) glDeleteFramebuffers(1, &target_framebuffer);
+    if (target_color != 0) glDeleteRenderbuffers(1, &target_color);
     for (const Texture& image : images) glDeleteTextures(1, &image.name);
     if (atlas.name != 0) glDeleteTextures(1, &atlas.name);
     if (index_buffer != 0) glDeleteBuffers(1, &index_buffer);
@@ -119,12 +130,44 @@ struct GlRenderer::Impl {
     if (program != 0) glDeleteProgram(program);
   }
 
+  // Sizes the target to the frame; a new size holds no frame yet. Without a complete target
+  // frames are drawn whole into the window's framebuffer.
+  void prepare_target(PixelSize size) {
+    if (size == target_size) return;
+    target_size = size;
+    held_valid = false;
+    if (target_framebuffer == 0) glGenFramebuffers(1, &target_framebuffer);
+    if (target_color == 0) glGenRenderbuffers(1, &target_color);
+    glBindRenderbuffer(GL_RENDERBUFFER, target_color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.width, size.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target_color);
+    target_complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  void draw_commands(const DrawList& frame) {
+    glActiveTexture(GL_TEXTURE0);
+    for (const DrawCommand& command : frame.commands) {
+      if (command.index_count == 0) continue;
+      if (command.image != 0 && command.image <= images.size()) {
+        glBindTexture(GL_TEXTURE_2D, images[command.image - 1].name);
+      }
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.index_count), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(std::size_t{command.first_index} * 4));
+      ++draw_calls;
+    }
+  }
+
   void upload_atlas(GlyphAtlas& glyphs) {
     const auto [first, last] = glyphs.take_dirty_rows();
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, atlas.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (atlas.width != glyphs.width() || atlas.height != glyphs.height()) {
+      // Glyphs are found by normalised coordinates: what the target holds was sampled from a
+      // texture of the old size.
+      held_valid = false;
       atlas.width = glyphs.width();
       atlas.height = glyphs.height();
       glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width, atlas.height, 0, GL_RED, GL_UNSIGNED_BYTE,
@@ -231,43 +274,64 @@ std::expected<GlRenderer, std::string> GlRenderer::create() {
 void GlRenderer::render(const DrawList& frame, GlyphAtlas& atlas, ImageStore& images) {
   Impl& gl = *impl_;
   gl.draw_calls = 0;
-  glViewport(0, 0, frame.size.width, frame.size.height);
-  const Color clear = frame.clear_color;
-  glClearColor(clear.r() / 255.0f, clear.g() / 255.0f, clear.b() / 255.0f, clear.a() / 255.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  if (frame.indices.empty()) return;
-
+  gl.prepare_target(frame.size);
   glUseProgram(gl.program);
   glBindVertexArray(gl.vertex_array);
   gl.upload_atlas(atlas);
   gl.upload_images(images);
-  glUniform2f(gl.surface_uniform, static_cast<float>(frame.size.width),
-              static_cast<float>(frame.size.height));
-  glUniform2f(gl.atlas_size_uniform, static_cast<float>(gl.atlas.width),
-              static_cast<float>(gl.atlas.height));
 
-  glBindBuffer(GL_ARRAY_BUFFER, gl.vertex_buffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.vertices.size() * sizeof(Vertex)),
-               frame.vertices.data(), GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(frame.indices.size() * sizeof(std::uint32_t)),
-               frame.indices.data(), GL_STREAM_DRAW);
-  glActiveTexture(GL_TEXTURE0);
-  for (const DrawCommand& command : frame.commands) {
-    if (command.index_count == 0) continue;
-    if (command.image != 0 && command.image <= gl.images.size()) {
-      glBindTexture(GL_TEXTURE_2D, gl.images[command.image - 1].name);
-    }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.index_count), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(std::size_t{command.first_index} * 4));
-    ++gl.draw_calls;
+  const PixelRect whole{0, 0, frame.size.width, frame.size.height};
+  if (!gl.target_complete || gl.full_redraw || !gl.held_valid) {
+    gl.damage.assign(1, whole);
+  } else {
+    gl.damage = damage(gl.held, frame);
   }
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.target_complete ? gl.target_framebuffer : 0);
+  glViewport(0, 0, frame.size.width, frame.size.height);
+  if (!gl.damage.empty()) {
+    glUniform2f(gl.surface_uniform, static_cast<float>(frame.size.width),
+                static_cast<float>(frame.size.height));
+    glUniform2f(gl.atlas_size_uniform, static_cast<float>(gl.atlas.width),
+                static_cast<float>(gl.atlas.height));
+    glBindBuffer(GL_ARRAY_BUFFER, gl.vertex_buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.vertices.size() * sizeof(Vertex)),
+                 frame.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(frame.indices.size() * sizeof(std::uint32_t)),
+                 frame.indices.data(), GL_STREAM_DRAW);
+    const Color clear = frame.clear_color;
+    glClearColor(clear.r() / 255.0f, clear.g() / 255.0f, clear.b() / 255.0f, clear.a() / 255.0f);
+    const bool partial = gl.damage.size() != 1 || gl.damage.front() != whole;
+    if (partial) glEnable(GL_SCISSOR_TEST);
+    for (const PixelRect& rect : gl.damage) {
+      // GL counts rows from the bottom.
+      if (partial)
+        glScissor(rect.x, frame.size.height - rect.y - rect.height, rect.width, rect.height);
+      glClear(GL_COLOR_BUFFER_BIT);
+      gl.draw_commands(frame);
+    }
+    if (partial) glDisable(GL_SCISSOR_TEST);
+  }
+  if (!gl.target_complete) return;
+  gl.held = frame;
+  gl.held_valid = true;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.target_framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, frame.size.width, frame.size.height, 0, 0, frame.size.width,
+                    frame.size.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::set_full_redraw(bool on) {
+  impl_->full_redraw = on;
 }
 
 std::vector<std::uint8_t> GlRenderer::read_pixels(PixelSize size) const {
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size.width) * size.height * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->target_complete ? impl_->target_framebuffer : 0);
   glReadPixels(0, 0, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   // GL counts rows from the bottom.
   const std::size_t row = static_cast<std::size_t>(size.width) * 4;
   for (int top = 0, bottom = size.height - 1; top < bottom; ++top, --bottom) {
@@ -279,6 +343,10 @@ std::vector<std::uint8_t> GlRenderer::read_pixels(PixelSize size) const {
 
 int GlRenderer::last_draw_calls() const {
   return impl_->draw_calls;
+}
+
+const std::vector<PixelRect>& GlRenderer::last_damage() const {
+  return impl_->damage;
 }
 
 }  // namespace quillon

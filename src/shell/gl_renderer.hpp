@@ -1,6 +1,10 @@
 // Turns a DrawList into GL ES 3 calls: one shader for shapes, images and glyphs, the glyph
 // atlas and the images uploaded on demand, one draw call per run of the list's commands.
-// Needs the window's GL context current for its whole life.
+// Frames are drawn into a persistent offscreen target that keeps the last frame, so a frame
+// that differs from it in a few places is drawn again only there (on a machine that rasterises
+// on the CPU a full redraw of a picture costs tens of milliseconds, a revealed letter almost
+// nothing); the target is then copied to the window's framebuffer. Needs the window's GL
+// context current for its whole life.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +27,20 @@ class GlRenderer {
   GlRenderer& operator=(GlRenderer&&) noexcept;
   ~GlRenderer();
 
-  // Renders into the bound framebuffer of `frame.size` pixels.
+  // Brings the target to `frame`, drawing only where it differs from the frame the target
+  // holds, and copies it into the window's framebuffer of `frame.size` pixels.
   void render(const DrawList& frame, GlyphAtlas& atlas, ImageStore& images);
 
-  // The bound framebuffer's pixels after render, RGBA rows from the top.
+  // When on, every render draws the whole frame (to compare the two ways, and their cost).
+  void set_full_redraw(bool on);
+
+  // The target's pixels after render, RGBA rows from the top.
   std::vector<std::uint8_t> read_pixels(PixelSize size) const;
 
   // GL draw calls of the last render.
   int last_draw_calls() const;
+  // The rectangles the last render drew (the whole surface for a full redraw).
+  const std::vector<PixelRect>& last_damage() const;
 
  private:
   struct Impl;

@@ -39,6 +39,9 @@ class SdlWindow final : public WindowSurface {
   void set_capture(bool on) { capture_ = on; }
   const std::vector<std::uint8_t>& last_capture() const { return last_capture_; }
   int last_draw_calls() const { return renderer_.last_draw_calls(); }
+  const std::vector<PixelRect>& last_damage() const { return renderer_.last_damage(); }
+  // When on, every present draws the whole frame instead of what changed.
+  void set_full_redraw(bool on) { renderer_.set_full_redraw(on); }
 
  private:
   struct WindowDeleter {

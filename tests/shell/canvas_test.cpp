@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -141,6 +142,106 @@ TEST_F(DrawListCanvasTest, SameFrameOnlyWhenNothingDiffers) {
   DrawList other_clear = first;
   other_clear.clear_color = Color::from_rgba(6, 5, 5, 255);
   EXPECT_FALSE(same_frame(first, other_clear));
+}
+
+// A screen like the reader's: a picture, a box, a line of text revealed up to `shown` letters,
+// a button at the bottom; `picture` selects the image, `button` the button's colour.
+struct ScreenState {
+  std::size_t shown = 10;
+  std::uint32_t picture = 0;
+  Color button = Color::from_rgba(90, 90, 90, 255);
+  float box_left = 20;
+};
+
+TEST_F(DrawListCanvasTest, DamageIsWhatDiffersBetweenTwoFrames) {
+  const std::string line = "The lantern swung in the wind.";
+  const auto record = [&](const ScreenState& state, PixelSize size = {640, 360}) {
+    canvas().begin_frame(size);
+    canvas().clear(Color::from_rgba(5, 5, 5, 255));
+    canvas().fill_image_rect(static_cast<ImageId>(state.picture), {0, 0, 640, 360}, 1);
+    canvas().fill_rounded_rect({state.box_left, 250, 600, 80}, 12, Color::from_rgba(0, 0, 0, 180));
+    canvas().text({40, 290}, std::string_view(line).substr(0, state.shown),
+                  {.size = 20, .color = Color::from_rgba(255, 255, 255, 255)});
+    canvas().fill_rect({600, 340, 30, 16}, state.button);
+    return list();
+  };
+  const auto inside = [](const std::vector<PixelRect>& rects, PixelRect outer) {
+    return std::all_of(rects.begin(), rects.end(), [&](const PixelRect& r) {
+      return r.x >= outer.x && r.y >= outer.y && r.x + r.width <= outer.x + outer.width &&
+             r.y + r.height <= outer.y + outer.height;
+    });
+  };
+  test_support::TempDir dir;
+  for (const char* name : {"a.png", "b.png"}) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    IMG_SavePNG(surface, (dir.path() + "/" + name).c_str());
+    SDL_FreeSurface(surface);
+    ASSERT_TRUE(canvas().load_image(dir.path() + "/" + name));
+  }
+  const PixelRect whole{0, 0, 640, 360};
+  const DrawList base = record({});
+
+  EXPECT_TRUE(damage(base, record({})).empty());
+
+  // One more letter: only around that letter, inside the text's line.
+  const auto letter = damage(base, record({.shown = 11}));
+  ASSERT_EQ(letter.size(), 1u);
+  EXPECT_TRUE(inside(letter, {30, 260, 300, 40})) << letter[0].x << "," << letter[0].width;
+  EXPECT_LT(letter[0].width, 30);
+
+  // A letter and the button far from it: two rectangles, neither the whole screen.
+  const auto two = damage(base, record({.shown = 11, .button = Color::from_rgba(1, 2, 3, 255)}));
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_TRUE(inside({two[1]}, {598, 338, 34, 20}) || inside({two[0]}, {598, 338, 34, 20}));
+
+  // The same quad with another picture, a moved box, size, clear colour.
+  EXPECT_EQ(damage(base, record({.picture = 1})), std::vector<PixelRect>{whole});
+  const auto moved = damage(base, record({.box_left = 24}));
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_TRUE(inside(moved, {18, 248, 608, 84}));
+  EXPECT_EQ(damage(base, record({}, {641, 360})),
+            std::vector<PixelRect>{(PixelRect{0, 0, 641, 360})});
+  DrawList other_clear = base;
+  other_clear.clear_color = Color::from_rgba(6, 5, 5, 255);
+  EXPECT_EQ(damage(base, other_clear), std::vector<PixelRect>{whole});
+  DrawList other_atlas = base;
+  ++other_atlas.atlas_generation;
+  EXPECT_EQ(damage(base, other_atlas), std::vector<PixelRect>{whole});
+}
+
+TEST_F(DrawListCanvasTest, ScatteredDamageIsMergedIntoAFewRectangles) {
+  const auto record = [&](int changed) {
+    canvas().begin_frame({640, 360});
+    for (int i = 0; i < 12; ++i) {
+      const auto shade = static_cast<std::uint8_t>(i == changed || changed < 0 ? 200 : 100);
+      canvas().fill_rect({static_cast<float>(i * 50), static_cast<float>(i * 25), 10, 10},
+                         Color::from_rgba(shade, 0, 0, 255));
+    }
+    return list();
+  };
+  const DrawList before = record(99);  // no square changed
+  const auto all = damage(before, record(-1));  // every square, spread over the whole surface
+  EXPECT_LE(all.size(), kMaxDamageRects);
+  // Each changed square lies inside some rectangle, and no two rectangles overlap.
+  for (int i = 0; i < 12; ++i) {
+    const bool covered = std::any_of(all.begin(), all.end(), [&](const PixelRect& r) {
+      return r.x <= i * 50 && r.y <= i * 25 && r.x + r.width >= i * 50 + 10 &&
+             r.y + r.height >= i * 25 + 10;
+    });
+    EXPECT_TRUE(covered) << "square " << i;
+  }
+  for (std::size_t a = 0; a < all.size(); ++a) {
+    for (std::size_t b = a + 1; b < all.size(); ++b) {
+      const bool apart =
+          all[a].x + all[a].width <= all[b].x || all[b].x + all[b].width <= all[a].x ||
+          all[a].y + all[a].height <= all[b].y || all[b].y + all[b].height <= all[a].y;
+      EXPECT_TRUE(apart) << a << " and " << b;
+    }
+  }
+  // One square: its quad (a pixel of edge shading on every side), and a pixel more.
+  const auto single = damage(before, record(5));
+  ASSERT_EQ(single.size(), 1u);
+  EXPECT_EQ(single[0], (PixelRect{248, 123, 14, 14}));
 }
 
 TEST_F(DrawListCanvasTest, AGlyphTooLargeForTheAtlasLeavesAStillScreenStill) {

@@ -297,6 +297,104 @@ class ClosingTitle final : public FrameClient {
   TitleScreen& inner_;
 };
 
+// Writes a PNG of `width` x `height` pixels with a pattern in every channel, so that filtering
+// and scaling show in the result.
+void write_pattern(const std::string& path, int width, int height, int seed, bool alpha) {
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = pixels + y * surface->pitch + x * 4;
+      p[0] = static_cast<std::uint8_t>(x * 7 + seed);
+      p[1] = static_cast<std::uint8_t>(y * 5 + x * y % 13);
+      p[2] = static_cast<std::uint8_t>((x ^ y) * 3 + seed * 11);
+      p[3] = alpha ? static_cast<std::uint8_t>(x * 255 / width) : 255;
+    }
+  }
+  IMG_SavePNG(surface, path.c_str());
+  SDL_FreeSurface(surface);
+}
+
+TEST_F(WindowTest, RedrawingWhatChangedGivesTheSamePixelsAsAFullRedraw) {
+  test_support::TempDir dir;
+  write_pattern(dir.path() + "/back.png", 1280, 720, 3, false);  // drawn smaller
+  write_pattern(dir.path() + "/front.png", 200, 300, 40, true);  // drawn larger, see-through
+  auto window = open(sized(640, 360));
+  ASSERT_TRUE(window);
+  window->set_capture(true);
+  Canvas& canvas = window->canvas();
+  const auto back = canvas.load_image(dir.path() + "/back.png");
+  const auto front = canvas.load_image(dir.path() + "/front.png");
+  ASSERT_TRUE(back && front);
+
+  // A reader's frames: a line revealed letter by letter over two picture layers, the layer in
+  // front fading and moving, a box outline growing, the toolbar's highlight moving, a line
+  // cleared, and a new clear colour.
+  const std::string line = "The lantern swung while the ferryman counted the coins.";
+  struct Step {
+    std::size_t shown;
+    float front_opacity = 1;
+    float front_x = 300;
+    float outline = 2;
+    int highlight = 0;
+    bool cleared = false;
+    Color clear = Color::from_rgba(0, 0, 0, 255);
+  };
+  std::vector<Step> steps;
+  for (std::size_t shown = 0; shown <= 12; ++shown) steps.push_back({shown});
+  steps.push_back({12, 0.5f});
+  steps.push_back({12, 0.5f, 310.5f});
+  steps.push_back({13, 0.5f, 310.5f, 3.5f});
+  steps.push_back({13, 0.5f, 310.5f, 3.5f, 2});
+  steps.push_back({13, 0.5f, 310.5f, 3.5f, 2, true});
+  steps.push_back({14, 0.5f, 310.5f, 3.5f, 2, false});
+  steps.push_back({14, 0.5f, 310.5f, 3.5f, 2, false, Color::from_rgba(30, 0, 60, 255)});
+  const auto draw = [&](const Step& step) {
+    window->canvas().begin_frame(window->surface_size());
+    canvas.clear(step.clear);
+    canvas.fill_image_rect(back->id, {0, 0, 640, 360}, 1);
+    canvas.fill_image_rect(front->id, {step.front_x, 20, 200.5f, 300}, step.front_opacity);
+    const Rect box{20, 240, 600, 100};
+    canvas.fill_rounded_rect(box, 14, Color::from_rgba(10, 10, 30, 190));
+    canvas.stroke_rounded_rect(box, 14, step.outline, Color::from_rgba(240, 240, 255, 255));
+    if (!step.cleared) {
+      canvas.text({40, 280}, std::string_view(line).substr(0, step.shown),
+                  {.size = 22, .color = Color::from_rgba(255, 250, 230, 255)});
+    }
+    for (int i = 0; i < 4; ++i) {
+      const Color fill = i == step.highlight ? Color::from_rgba(200, 180, 60, 255)
+                                             : Color::from_rgba(60, 60, 70, 220);
+      canvas.fill_rounded_rect({480.0f + i * 36, 8, 30, 22}, 6, fill);
+    }
+    ASSERT_EQ(window->present(window->canvas().draw_list()), PresentResult::presented);
+  };
+
+  std::vector<std::vector<std::uint8_t>> changed_only;
+  long long largest_reveal = 0;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    draw(steps[i]);
+    changed_only.push_back(window->last_capture());
+    long long area = 0;
+    for (const PixelRect& rect : window->last_damage()) area += 1LL * rect.width * rect.height;
+    if (i > 0 && i <= 12) largest_reveal = std::max(largest_reveal, area);
+  }
+  // The reveal redrew a letter's worth of pixels, not the screen.
+  EXPECT_GT(largest_reveal, 0);
+  EXPECT_LT(largest_reveal, 40 * 40);
+
+  window->set_full_redraw(true);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    draw(steps[i]);
+    ASSERT_EQ(window->last_damage(), std::vector<PixelRect>{(PixelRect{0, 0, 640, 360})});
+    const auto& full = window->last_capture();
+    ASSERT_EQ(full.size(), changed_only[i].size());
+    std::size_t differing = 0;
+    for (std::size_t b = 0; b < full.size(); ++b) differing += full[b] != changed_only[i][b];
+    EXPECT_EQ(differing, 0u) << "step " << i;
+  }
+}
+
 TEST_F(WindowTest, RunWindowEndsOnACloseRequest) {
   TearDown();  // run_window owns SDL's set-up itself
   TitleScreen title({.title = "Quillon"});
