@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "canvas/recording_canvas.hpp"
 #include "layout/layout_drawing.hpp"
 #include "scene/scene_drawing.hpp"
-#include "canvas/recording_canvas.hpp"
 
 namespace quillon {
 namespace {

@@ -315,6 +315,8 @@ void GlRenderer::render(const DrawList& frame, GlyphAtlas& atlas, ImageStore& im
   if (!gl.target_complete) return;
   gl.held = frame;
   gl.held_valid = true;
+  // The window's back buffer holds nothing certain after a swap (the window systems here
+  // promise neither a preserved buffer nor its age), so the whole target is copied every time.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.target_framebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, frame.size.width, frame.size.height, 0, 0, frame.size.width,
