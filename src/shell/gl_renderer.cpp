@@ -109,7 +109,8 @@ struct GlRenderer::Impl {
   std::uint32_t atlas_generation = 0;
   std::vector<Texture> images;  // index = ImageId
   int draw_calls = 0;
-  // The offscreen target and the frame it holds (valid only after a complete render into it).
+  FrameStore store = FrameStore::offscreen_target;
+  // The offscreen target and the frame the store holds (valid only after a complete render).
   GLuint target_framebuffer = 0;
   GLuint target_color = 0;
   PixelSize target_size;
@@ -130,12 +131,13 @@ struct GlRenderer::Impl {
     if (program != 0) glDeleteProgram(program);
   }
 
-  // Sizes the target to the frame; a new size holds no frame yet. Without a complete target
-  // frames are drawn whole into the window's framebuffer.
-  void prepare_target(PixelSize size) {
+  // Sizes the store to the frame; a new size holds no frame yet. Without a complete offscreen
+  // target frames are drawn whole into the window's framebuffer.
+  void prepare_store(PixelSize size) {
     if (size == target_size) return;
     target_size = size;
     held_valid = false;
+    if (store == FrameStore::window_back_buffer) return;  // the window sizes it
     if (target_framebuffer == 0) glGenFramebuffers(1, &target_framebuffer);
     if (target_color == 0) glGenRenderbuffers(1, &target_color);
     glBindRenderbuffer(GL_RENDERBUFFER, target_color);
@@ -145,6 +147,8 @@ struct GlRenderer::Impl {
     target_complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
+  bool offscreen() const { return store == FrameStore::offscreen_target && target_complete; }
+  bool keeps_frames() const { return store == FrameStore::window_back_buffer || target_complete; }
 
   void draw_commands(const DrawList& frame) {
     glActiveTexture(GL_TEXTURE0);
@@ -212,8 +216,9 @@ int max_texture_size() {
   return size;
 }
 
-std::expected<GlRenderer, std::string> GlRenderer::create() {
+std::expected<GlRenderer, std::string> GlRenderer::create(FrameStore store) {
   auto impl = std::make_unique<Impl>();
+  impl->store = store;
   auto vertex = compile(GL_VERTEX_SHADER, kVertexShader);
   if (!vertex) return std::unexpected(vertex.error());
   auto fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
@@ -274,19 +279,19 @@ std::expected<GlRenderer, std::string> GlRenderer::create() {
 void GlRenderer::render(const DrawList& frame, GlyphAtlas& atlas, ImageStore& images) {
   Impl& gl = *impl_;
   gl.draw_calls = 0;
-  gl.prepare_target(frame.size);
+  gl.prepare_store(frame.size);
   glUseProgram(gl.program);
   glBindVertexArray(gl.vertex_array);
   gl.upload_atlas(atlas);
   gl.upload_images(images);
 
   const PixelRect whole{0, 0, frame.size.width, frame.size.height};
-  if (!gl.target_complete || gl.full_redraw || !gl.held_valid) {
+  if (!gl.keeps_frames() || gl.full_redraw || !gl.held_valid) {
     gl.damage.assign(1, whole);
   } else {
     gl.damage = damage(gl.held, frame);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, gl.target_complete ? gl.target_framebuffer : 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.offscreen() ? gl.target_framebuffer : 0);
   glViewport(0, 0, frame.size.width, frame.size.height);
   if (!gl.damage.empty()) {
     glUniform2f(gl.surface_uniform, static_cast<float>(frame.size.width),
@@ -312,9 +317,10 @@ void GlRenderer::render(const DrawList& frame, GlyphAtlas& atlas, ImageStore& im
     }
     if (partial) glDisable(GL_SCISSOR_TEST);
   }
-  if (!gl.target_complete) return;
+  if (!gl.keeps_frames()) return;
   gl.held = frame;
   gl.held_valid = true;
+  if (!gl.offscreen()) return;
   // The window's back buffer holds nothing certain after a swap (the window systems here
   // promise neither a preserved buffer nor its age), so the whole target is copied every time.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.target_framebuffer);
@@ -324,6 +330,10 @@ void GlRenderer::render(const DrawList& frame, GlyphAtlas& atlas, ImageStore& im
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void GlRenderer::forget_frame() {
+  impl_->held_valid = false;
+}
+
 void GlRenderer::set_full_redraw(bool on) {
   impl_->full_redraw = on;
 }
@@ -331,7 +341,7 @@ void GlRenderer::set_full_redraw(bool on) {
 std::vector<std::uint8_t> GlRenderer::read_pixels(PixelSize size) const {
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size.width) * size.height * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->target_complete ? impl_->target_framebuffer : 0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->offscreen() ? impl_->target_framebuffer : 0);
   glReadPixels(0, 0, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   // GL counts rows from the bottom.

@@ -72,17 +72,20 @@ void disable_srgb_conversion() {
 }  // namespace
 
 SdlWindow::SdlWindow(WindowHandle window, ContextHandle context, GlRenderer renderer,
-                     FontEngine fonts, int max_texture)
+                     FontEngine fonts, int max_texture,
+                     std::optional<BackBufferCopy> back_buffer_copy)
     : window_(std::move(window)),
       context_(std::move(context)),
       renderer_(std::move(renderer)),
       fonts_(std::move(fonts)),
       atlas_(std::min(kAtlasSide, max_texture), std::min(2 * kAtlasSide, max_texture)),
       images_(max_texture),
-      canvas_(fonts_, atlas_, images_) {
+      canvas_(fonts_, atlas_, images_),
+      back_buffer_copy_(std::move(back_buffer_copy)) {
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(window_.get(), &width, &height);
   surface_size_ = {std::max(width, 1), std::max(height, 1)};
+  back_buffer_size_ = surface_size_;
 }
 
 SdlWindow::~SdlWindow() {
@@ -128,8 +131,12 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const ShellOptions& options, Diagnost
   disable_srgb_conversion();
   SDL_GL_SetSwapInterval(1);
 
-  // 6. The canvas and its text engine.
-  auto renderer = GlRenderer::create();
+  // 6. The canvas and its text engine. Frames are kept in the back buffer where the window can
+  // be presented by copying from it.
+  auto back_buffer_copy =
+      options.present_path == PresentPath::automatic ? BackBufferCopy::find() : std::nullopt;
+  auto renderer = GlRenderer::create(back_buffer_copy ? FrameStore::window_back_buffer
+                                                      : FrameStore::offscreen_target);
   auto fonts = FontEngine::create();
   if (!renderer || !fonts) {
     diagnostics.report("Cannot create canvas");
@@ -152,14 +159,19 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const ShellOptions& options, Diagnost
   }
 
   // 9.
-  return std::unique_ptr<SdlWindow>(new SdlWindow(
-      std::move(window), std::move(context), std::move(*renderer), std::move(*fonts), max_texture));
+  return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(window), std::move(context),
+                                                  std::move(*renderer), std::move(*fonts),
+                                                  max_texture, std::move(back_buffer_copy)));
 }
 
 std::optional<WindowEvent> SdlWindow::poll_event() {
   SDL_Event event;
   while (pending_.empty() && SDL_PollEvent(&event) != 0) {
     for (auto& translated : translate_event(event, id(), modifiers_)) {
+      if (std::holds_alternative<Exposed>(translated) ||
+          std::holds_alternative<Resized>(translated)) {
+        contents_lost_ = true;
+      }
       pending_.push_back(std::move(translated));
     }
   }
@@ -182,13 +194,36 @@ PresentResult SdlWindow::present(const DrawList& frame) {
   if ((flags & SDL_WINDOW_MINIMIZED) != 0 || (shown_ && (flags & SDL_WINDOW_HIDDEN) != 0)) {
     return PresentResult::not_acquired;
   }
+  if (back_buffer_copy_) {
+    // A back buffer takes the window's size when it is swapped; after a swap it holds nothing
+    // certain. A refused copy means the window changed size again in between.
+    const bool refused = back_buffer_copy_->take_failed();
+    if (refused || frame.size != back_buffer_size_) {
+      SDL_GL_SwapWindow(window_.get());
+      renderer_.forget_frame();
+      back_buffer_size_ = frame.size;
+      contents_lost_ = true;
+    }
+  }
   renderer_.render(frame, atlas_, images_);
   if (capture_) last_capture_ = renderer_.read_pixels(frame.size);
   if (!shown_) {
     SDL_ShowWindow(window_.get());
     shown_ = true;
   }
-  SDL_GL_SwapWindow(window_.get());
+  if (!back_buffer_copy_) {
+    SDL_GL_SwapWindow(window_.get());
+    return PresentResult::presented;
+  }
+  // The same frame again means the window is to be repaired.
+  const PixelRect whole{0, 0, frame.size.width, frame.size.height};
+  const auto& changed = renderer_.last_damage();
+  if (contents_lost_ || changed.empty()) {
+    back_buffer_copy_->copy(std::span(&whole, 1), frame.size.height);
+  } else {
+    back_buffer_copy_->copy(changed, frame.size.height);
+  }
+  contents_lost_ = false;
   return PresentResult::presented;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fonts/font_engine.hpp"
+#include "shell/back_buffer_copy.hpp"
 #include "shell/draw_list_canvas.hpp"
 #include "shell/frame_loop.hpp"
 #include "shell/gl_renderer.hpp"
@@ -40,6 +41,8 @@ class SdlWindow final : public WindowSurface {
   const std::vector<std::uint8_t>& last_capture() const { return last_capture_; }
   int last_draw_calls() const { return renderer_.last_draw_calls(); }
   const std::vector<PixelRect>& last_damage() const { return renderer_.last_damage(); }
+  // Whether presents copy from a back buffer that is never swapped (else they swap).
+  bool presents_by_copy() const { return back_buffer_copy_.has_value(); }
   // When on, every present draws the whole frame instead of what changed.
   void set_full_redraw(bool on) { renderer_.set_full_redraw(on); }
 
@@ -54,7 +57,7 @@ class SdlWindow final : public WindowSurface {
   using ContextHandle = std::unique_ptr<void, ContextDeleter>;
 
   SdlWindow(WindowHandle window, ContextHandle context, GlRenderer renderer, FontEngine fonts,
-            int max_texture);
+            int max_texture, std::optional<BackBufferCopy> back_buffer_copy);
 
   // Declared in the order of opening, so they are torn down in reverse (GL objects before the
   // context, the context before the window).
@@ -71,6 +74,11 @@ class SdlWindow final : public WindowSurface {
   bool capture_ = false;
   std::vector<std::uint8_t> last_capture_;
   bool shown_ = false;  // the window opens hidden and is shown with its first frame
+  // Set when the window presents by copying from its back buffer: then only what changed is
+  // copied, unless the window system lost what the window showed.
+  std::optional<BackBufferCopy> back_buffer_copy_;
+  bool contents_lost_ = true;
+  PixelSize back_buffer_size_;  // as of the last swap
 };
 
 }  // namespace quillon

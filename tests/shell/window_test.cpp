@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -316,12 +317,62 @@ void write_pattern(const std::string& path, int width, int height, int seed, boo
   SDL_FreeSurface(surface);
 }
 
-TEST_F(WindowTest, RedrawingWhatChangedGivesTheSamePixelsAsAFullRedraw) {
+// What the X server shows in the window, as RGBA rows from the top (alpha 255), read over the
+// connection SDL holds; empty when it cannot be read.
+std::vector<std::uint8_t> shown_pixels(SdlWindow& window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(SDL_GetWindowFromID(window.id()), &info)) return {};
+  void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (x11 == nullptr) return {};
+  auto get_image = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned,
+                                                unsigned long, int)>(::dlsym(x11, "XGetImage"));
+  std::vector<std::uint8_t> pixels;
+  const PixelSize size = window.surface_size();
+  XImage* image = get_image == nullptr ? nullptr
+                                       : get_image(info.info.x11.display, info.info.x11.window, 0,
+                                                   0, size.width, size.height, ~0UL, ZPixmap);
+  if (image != nullptr && image->bits_per_pixel == 32 && image->red_mask == 0xff0000 &&
+      image->blue_mask == 0xff) {
+    pixels.reserve(static_cast<std::size_t>(size.width) * size.height * 4);
+    for (int y = 0; y < size.height; ++y) {
+      for (int x = 0; x < size.width; ++x) {
+        std::uint32_t value;
+        std::memcpy(&value, image->data + y * image->bytes_per_line + x * 4, 4);
+        pixels.insert(pixels.end(), {static_cast<std::uint8_t>(value >> 16),
+                                     static_cast<std::uint8_t>(value >> 8),
+                                     static_cast<std::uint8_t>(value), 255});
+      }
+    }
+  }
+  if (image != nullptr) image->f.destroy_image(image);
+  ::dlclose(x11);
+  return pixels;
+}
+
+std::size_t differing_bytes(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                            bool colour_only) {
+  if (a.size() != b.size()) return std::max(a.size(), b.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    differing += (!colour_only || i % 4 != 3) && a[i] != b[i];
+  }
+  return differing;
+}
+
+class PresentPathTest : public WindowTest, public ::testing::WithParamInterface<PresentPath> {};
+
+// Both ways of keeping frames: in the back buffer, copied to the window (the software renderer
+// under Xvfb), and in an offscreen target, swapped.
+TEST_P(PresentPathTest, RedrawingWhatChangedGivesTheSamePixelsAsAFullRedraw) {
   test_support::TempDir dir;
   write_pattern(dir.path() + "/back.png", 1280, 720, 3, false);  // drawn smaller
   write_pattern(dir.path() + "/front.png", 200, 300, 40, true);  // drawn larger, see-through
-  auto window = open(sized(640, 360));
+  ShellOptions options = sized(640, 360);
+  options.present_path = GetParam();
+  auto window = open(options);
   ASSERT_TRUE(window);
+  EXPECT_EQ(window->presents_by_copy(), GetParam() == PresentPath::automatic);
   window->set_capture(true);
   Canvas& canvas = window->canvas();
   const auto back = canvas.load_image(dir.path() + "/back.png");
@@ -375,6 +426,9 @@ TEST_F(WindowTest, RedrawingWhatChangedGivesTheSamePixelsAsAFullRedraw) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     draw(steps[i]);
     changed_only.push_back(window->last_capture());
+    // The window shows what was drawn, though only the changes reached it.
+    EXPECT_EQ(differing_bytes(shown_pixels(*window), changed_only.back(), true), 0u)
+        << "shown at step " << i;
     long long area = 0;
     for (const PixelRect& rect : window->last_damage()) area += 1LL * rect.width * rect.height;
     if (i > 0 && i <= 12) largest_reveal = std::max(largest_reveal, area);
@@ -387,12 +441,64 @@ TEST_F(WindowTest, RedrawingWhatChangedGivesTheSamePixelsAsAFullRedraw) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     draw(steps[i]);
     ASSERT_EQ(window->last_damage(), std::vector<PixelRect>{(PixelRect{0, 0, 640, 360})});
-    const auto& full = window->last_capture();
-    ASSERT_EQ(full.size(), changed_only[i].size());
-    std::size_t differing = 0;
-    for (std::size_t b = 0; b < full.size(); ++b) differing += full[b] != changed_only[i][b];
-    EXPECT_EQ(differing, 0u) << "step " << i;
+    EXPECT_EQ(differing_bytes(window->last_capture(), changed_only[i], false), 0u) << "step " << i;
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, PresentPathTest,
+                         ::testing::Values(PresentPath::automatic, PresentPath::offscreen_swap),
+                         [](const auto& info) {
+                           return info.param == PresentPath::automatic ? "BackBufferCopied"
+                                                                       : "OffscreenSwapped";
+                         });
+
+TEST_F(WindowTest, ACopiedBackBufferFollowsTheWindowThroughResizes) {
+  auto window = open(sized(320, 200));
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(window->presents_by_copy()) << "the software renderer under Xvfb copies";
+  window->set_capture(true);
+  int frame = 0;
+  const auto present = [&](PixelSize size) {
+    window->canvas().begin_frame(size);
+    Canvas& canvas = window->canvas();
+    canvas.clear(Color::from_rgba(10, 20, 30, 255));
+    canvas.fill_rounded_rect({10, 10, static_cast<float>(size.width) - 20, 40}, 8,
+                             Color::from_rgba(200, 100, 50, 255));
+    canvas.text({20, static_cast<float>(size.height) - 20}, "frame " + std::to_string(++frame),
+                {.size = 18, .color = Color::from_rgba(255, 255, 255, 255)});
+    return window->present(window->canvas().draw_list());
+  };
+  const auto resize_to = [&](int width, int height) {
+    SDL_SetWindowSize(SDL_GetWindowFromID(window->id()), width, height);
+    for (int i = 0; i < 50 && window->surface_size() != PixelSize{width, height}; ++i) {
+      while (auto event = window->poll_event()) {
+        if (const auto* resized = std::get_if<Resized>(&*event)) {
+          window->resize({resized->width, resized->height});
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(window->surface_size(), (PixelSize{width, height}));
+  };
+  ASSERT_EQ(present({320, 200}), PresentResult::presented);
+  EXPECT_EQ(differing_bytes(shown_pixels(*window), window->last_capture(), true), 0u);
+  for (const PixelSize size : {PixelSize{400, 300}, PixelSize{240, 150}}) {
+    resize_to(size.width, size.height);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(present(size), PresentResult::presented);
+      EXPECT_EQ(differing_bytes(shown_pixels(*window), window->last_capture(), true), 0u)
+          << size.width << "x" << size.height << " present " << i;
+    }
+  }
+  // Frames larger than the window, as when it shrinks again before its frame is drawn: the
+  // copies are refused, and the program goes on.
+  window->resize({500, 400});
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(present({500, 400}), PresentResult::presented);
+  while (window->poll_event()) {
+  }
+  window->resize({240, 150});
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(present({240, 150}), PresentResult::presented);
+  EXPECT_EQ(differing_bytes(shown_pixels(*window), window->last_capture(), true), 0u);
 }
 
 TEST_F(WindowTest, RunWindowEndsOnACloseRequest) {
