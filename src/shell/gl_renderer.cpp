@@ -146,13 +146,19 @@ struct GlRenderer::Impl {
       glBindTexture(GL_TEXTURE_2D, texture.name);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_RGBA,
                    GL_UNSIGNED_BYTE, entries[i].pending_rgba.data());
-      // Mipmaps keep a large background image smooth when it is drawn much smaller.
-      glGenerateMipmap(GL_TEXTURE_2D);
+      // Mipmaps keep a large background image smooth when it is drawn much smaller. They come
+      // made (see mipmaps.hpp): generating them here would hold up the frame.
+      GLint level = 1;
+      for (const DecodedImage& smaller : entries[i].pending_mipmaps) {
+        glTexImage2D(GL_TEXTURE_2D, level++, GL_RGBA8, smaller.width, smaller.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, smaller.rgba.data());
+      }
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
       entries[i].pending_rgba = {};
+      entries[i].pending_mipmaps = {};
       images.push_back(texture);
     }
   }
