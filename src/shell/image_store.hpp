@@ -56,8 +56,6 @@ class ImageStore {
   // Images decoded ahead; load takes each once. One larger than the GPU allows is decoded
   // again when it is loaded, so that it is refused with the usual text.
   void adopt(PredecodedImages images) { predecoded_ = std::move(images); }
-  // Frees what was decoded ahead and never asked for.
-  void drop_predecoded() { predecoded_ = {}; }
 
   struct Entry {
     int width = 0;

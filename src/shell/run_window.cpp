@@ -49,6 +49,10 @@ void prepare_window_environment() {
   // The program reads keys, never composed text (text input stays off), so the X input method
   // need not parse the locale's table of compose sequences, thousands of lines, at every start.
   if (!is_set("XCOMPOSEFILE")) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // The image library notes which decoders it has set up in flags of its own, which every JPEG
+  // load reads and writes again: set once here, before other threads decode, they only ever
+  // take the same value after that.
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   if (is_set("DBUS_SESSION_BUS_ADDRESS")) return;
   // The bus library's own default when the variable is unset: the runtime directory's socket.
   if (is_absolute("XDG_RUNTIME_DIR")) {
@@ -81,7 +85,6 @@ class SdlSession {
       error_ = SDL_GetError();
       return;
     }
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     SDL_StopTextInput();
   }
   ~SdlSession() {
@@ -119,6 +122,10 @@ PreparedWindow::PreparedWindow(const ShellOptions& options, Diagnostics& diagnos
 PreparedWindow::~PreparedWindow() {
   window_.reset();
   sdl_.reset();
+}
+
+void PreparedWindow::adopt_images(PredecodedImages images) {
+  if (window_) window_->images().adopt(std::move(images));
 }
 
 int PreparedWindow::run(FrameClient& client) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "shell/frame_client.hpp"
+#include "shell/image_store.hpp"
 #include "shell/shell_options.hpp"
 #include "util/diagnostics.hpp"
 
@@ -16,7 +17,8 @@ int run_window(const ShellOptions& options, FrameClient& client, Diagnostics& di
 
 // Settles what the window system's libraries read from the environment; call it before other
 // threads run, as the environment must not change while another thread reads it (the window
-// steps below call it too, for programs with one thread). The X input method is given no
+// steps below call it too, for programs with one thread). It also sets up the image decoders,
+// which decode_image and predecode_images then use from any thread. The X input method is given no
 // compose sequences to load (the program reads keys, not composed text). Without a session
 // message bus, the
 // bus library would fork a helper to start one for this process alone (SDL asks for the bus
@@ -38,6 +40,9 @@ class PreparedWindow {
   ~PreparedWindow();
   PreparedWindow(const PreparedWindow&) = delete;
   PreparedWindow& operator=(const PreparedWindow&) = delete;
+
+  // Hands the canvas images decoded ahead for the first frames (nothing when preparing failed).
+  void adopt_images(PredecodedImages images);
 
   // Runs the frame loop with the client in the prepared window, as run_window does; 1 at once
   // when preparing failed. Once only.
