@@ -26,12 +26,14 @@ int run_window(const ShellOptions& options, FrameClient& client, Diagnostics& di
 // told instead that there is none. A session that has a bus is left as it is.
 void prepare_window_environment();
 
+class GlWarmUp;
 class SdlSession;
 class SdlWindow;
 
 // The same in two steps, so that the display connection, the window and the GPU come up
 // before the client exists (while the story loads on another thread): the window is opened
 // hidden and shown with the first frame of run(), so a window that is never run is never seen.
+// The GL driver is warmed up on another thread meanwhile (gl_warm_up.hpp).
 // Both steps belong to the thread that runs the program's events (the main thread).
 class PreparedWindow {
  public:
@@ -49,6 +51,7 @@ class PreparedWindow {
   int run(FrameClient& client);
 
  private:
+  std::unique_ptr<GlWarmUp> warm_up_;  // while the window opens
   std::unique_ptr<SdlSession> sdl_;
   std::unique_ptr<SdlWindow> window_;
 };
