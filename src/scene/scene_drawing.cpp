@@ -11,7 +11,7 @@ namespace quillon {
 std::optional<LoadedImage> ImageCache::load(Canvas& canvas, std::string_view path_text,
                                             Diagnostics& diagnostics) {
   if (const auto found = images_.find(path_text); found != images_.end()) return found->second;
-  auto loaded = canvas.load_image(join_path(directory_, path_text));
+  auto loaded = canvas.load_image(file_path(path_text));
   std::optional<LoadedImage> image;
   if (loaded) {
     image = *loaded;
@@ -20,6 +20,27 @@ std::optional<LoadedImage> ImageCache::load(Canvas& canvas, std::string_view pat
   }
   images_.emplace(std::string(path_text), image);
   return image;
+}
+
+std::string ImageCache::file_path(std::string_view path_text) const {
+  return join_path(directory_, path_text);
+}
+
+std::vector<std::string> scene_image_paths(const SceneSettings& scene, std::string_view speaker) {
+  std::vector<std::string> paths;
+  for (std::size_t o = 0; o < scene.object_count(); ++o) {
+    const ObjectState object = scene.object_state(static_cast<ObjectIndex>(o), speaker);
+    if (!object.image) continue;
+    const GroupIndex group = *object.image;
+    if (static_cast<std::size_t>(group) >= scene.group_count()) continue;
+    for (std::size_t v = 0; v < scene.variant_count(group); ++v) {
+      const auto path = scene.variant_path(group, static_cast<VariantIndex>(v), speaker);
+      if (path && std::find(paths.begin(), paths.end(), *path) == paths.end()) {
+        paths.emplace_back(*path);
+      }
+    }
+  }
+  return paths;
 }
 
 ViewGeometry view_geometry(float width, float height, PixelSize canvas) {

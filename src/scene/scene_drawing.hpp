@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "canvas/canvas.hpp"
 #include "scene/scene_settings.hpp"
@@ -21,6 +22,9 @@ namespace quillon {
 class ImageCache {
  public:
   explicit ImageCache(std::string image_directory) : directory_(std::move(image_directory)) {}
+
+  // The file a path text names: joined to the image directory.
+  std::string file_path(std::string_view path_text) const;
 
   // The image, or none after "Error loading image {}: {}" (reported the first time only).
   std::optional<LoadedImage> load(Canvas& canvas, std::string_view path_text,
@@ -49,6 +53,10 @@ struct ViewGeometry {
 // The geometry of a view of width x height units on a canvas: unit is the smaller of the two
 // pixel ratios (0 for an empty view), so the view fits and stays centred.
 ViewGeometry view_geometry(float width, float height, PixelSize canvas);
+
+// The image path texts draw_scene would load for the speaker, each once, in drawing order: what
+// a frame of this scene needs before it can be drawn.
+std::vector<std::string> scene_image_paths(const SceneSettings& scene, std::string_view speaker);
 
 // Background, objects, foreground for the speaker (empty: none). The canvas origin is the
 // window centre.

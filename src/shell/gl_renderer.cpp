@@ -191,15 +191,25 @@ struct GlRenderer::Impl {
       Texture texture{0, entries[i].width, entries[i].height};
       glGenTextures(1, &texture.name);
       glBindTexture(GL_TEXTURE_2D, texture.name);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, entries[i].pending_rgba.data());
-      // Mipmaps keep a large background image smooth when it is drawn much smaller.
-      glGenerateMipmap(GL_TEXTURE_2D);
+      // Mipmaps keep a large background image smooth when it is drawn much smaller. They come
+      // made (see mipmaps.hpp): generating them here would hold up the frame. The storage of
+      // every level is set at once; given level by level, the driver would move the levels
+      // given so far each time the chain grows.
+      const auto& levels = entries[i].pending_mipmaps;
+      glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(levels.size() + 1), GL_RGBA8,
+                     texture.width, texture.height);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width, texture.height, GL_RGBA,
+                      GL_UNSIGNED_BYTE, entries[i].pending_rgba.data());
+      for (std::size_t level = 0; level < levels.size(); ++level) {
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level + 1), 0, 0, levels[level].width,
+                        levels[level].height, GL_RGBA, GL_UNSIGNED_BYTE, levels[level].rgba.data());
+      }
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
       entries[i].pending_rgba = {};
+      entries[i].pending_mipmaps = {};
       images.push_back(texture);
     }
   }

@@ -5,13 +5,19 @@
 #include <fmt/core.h>
 #include <png.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "canvas/image_header.hpp"
+#include "shell/mipmaps.hpp"
 #include "util/files.hpp"
 
 namespace quillon {
@@ -111,11 +117,55 @@ std::expected<DecodedImage, std::string> decode_image(const std::string& path, i
   return image;
 }
 
-std::expected<LoadedImage, std::string> ImageStore::load(const std::string& path) {
-  auto decoded = decode_image(path, max_dimension_);
+std::expected<TextureImage, std::string> decode_texture_image(const std::string& path,
+                                                              int max_dimension) {
+  auto decoded = decode_image(path, max_dimension);
   if (!decoded) return std::unexpected(std::move(decoded).error());
+  TextureImage image{std::move(*decoded), {}};
+  image.mipmaps = make_mipmaps(image.base);
+  return image;
+}
+
+PredecodedImages predecode_images(std::span<const std::string> files) {
+  // The GPU's limit is not known yet; the pixel budget still holds, and the store checks the
+  // limit when it takes an image.
+  constexpr int kAnyDimension = INT_MAX;
+  std::vector<std::optional<TextureImage>> decoded(files.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
+      if (auto image = decode_texture_image(files[i], kAnyDimension)) {
+        decoded[i] = std::move(*image);
+      }
+    }
+  };
+  const std::size_t helpers =
+      std::min<std::size_t>({files.size(), std::max(std::thread::hardware_concurrency(), 1u), 8});
+  std::vector<std::thread> threads;
+  for (std::size_t t = 1; t < helpers; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
+  PredecodedImages out;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (decoded[i]) out.images.insert_or_assign(files[i], std::move(*decoded[i]));
+  }
+  return out;
+}
+
+std::expected<LoadedImage, std::string> ImageStore::load(const std::string& path) {
+  std::expected<TextureImage, std::string> image;
+  const auto ahead = predecoded_.images.find(path);
+  if (ahead != predecoded_.images.end() && ahead->second.base.width <= max_dimension_ &&
+      ahead->second.base.height <= max_dimension_) {
+    image = std::move(ahead->second);
+    predecoded_.images.erase(ahead);
+  } else {
+    image = decode_texture_image(path, max_dimension_);
+  }
+  if (!image) return std::unexpected(std::move(image).error());
   const auto id = static_cast<ImageId>(entries_.size());
-  entries_.push_back({decoded->width, decoded->height, std::move(decoded->rgba)});
+  entries_.push_back({image->base.width, image->base.height, std::move(image->base.rgba),
+                      std::move(image->mipmaps)});
   return LoadedImage{id, entries_.back().width, entries_.back().height};
 }
 

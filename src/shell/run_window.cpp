@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/frame_loop.hpp"
+#include "shell/gl_warm_up.hpp"
 #include "shell/sdl_window.hpp"
 
 namespace quillon {
@@ -49,6 +50,13 @@ void prepare_window_environment() {
   // The program reads keys, never composed text (text input stays off), so the X input method
   // need not parse the locale's table of compose sequences, thousands of lines, at every start.
   if (!is_set("XCOMPOSEFILE")) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // The image library notes which decoders it has set up in flags of its own, which every JPEG
+  // load reads and writes again: set once here, before other threads decode, they only ever
+  // take the same value after that.
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  // The GL driver's window-system library would tell standard error about what it tries and
+  // gives up on (the warm-up's context of no window may not be available).
+  if (!is_set("EGL_LOG_LEVEL")) ::setenv("EGL_LOG_LEVEL", "fatal", 0);
   if (is_set("DBUS_SESSION_BUS_ADDRESS")) return;
   // The bus library's own default when the variable is unset: the runtime directory's socket.
   if (is_absolute("XDG_RUNTIME_DIR")) {
@@ -81,7 +89,6 @@ class SdlSession {
       error_ = SDL_GetError();
       return;
     }
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     SDL_StopTextInput();
   }
   ~SdlSession() {
@@ -100,25 +107,43 @@ class SdlSession {
   std::string error_;
 };
 
+namespace {
+
+// Only where the window will use the GL driver: on a display server SDL is to find by itself.
+std::unique_ptr<GlWarmUp> start_warm_up() {
+  // The environment is settled before the thread starts, as the driver reads it.
+  prepare_window_environment();
+  if (is_set("SDL_VIDEODRIVER") || display_drivers().empty()) return nullptr;
+  return std::make_unique<GlWarmUp>();
+}
+
+}  // namespace
+
 int run_window(const ShellOptions& options, FrameClient& client, Diagnostics& diagnostics) {
   PreparedWindow window(options, diagnostics);
   return window.run(client);
 }
 
 PreparedWindow::PreparedWindow(const ShellOptions& options, Diagnostics& diagnostics)
-    : sdl_(std::make_unique<SdlSession>()) {
-  if (!sdl_->ok()) {
+    : warm_up_(start_warm_up()), sdl_(std::make_unique<SdlSession>()) {
+  if (sdl_->ok()) {
+    window_ = SdlWindow::open(options, diagnostics);
+  } else {
     diagnostics.report("Cannot open a window: no display server (X11 or Wayland) is reachable ({})",
                        sdl_->error());
-    return;
   }
-  window_ = SdlWindow::open(options, diagnostics);
+  // The window has compiled its shaders (or never will).
+  if (warm_up_) warm_up_->release();
 }
 
 // The window goes before the display connection it lives on.
 PreparedWindow::~PreparedWindow() {
   window_.reset();
   sdl_.reset();
+}
+
+void PreparedWindow::adopt_images(PredecodedImages images) {
+  if (window_) window_->images().adopt(std::move(images));
 }
 
 int PreparedWindow::run(FrameClient& client) {

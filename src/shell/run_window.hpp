@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "shell/frame_client.hpp"
+#include "shell/image_store.hpp"
 #include "shell/shell_options.hpp"
 #include "util/diagnostics.hpp"
 
@@ -16,7 +17,8 @@ int run_window(const ShellOptions& options, FrameClient& client, Diagnostics& di
 
 // Settles what the window system's libraries read from the environment; call it before other
 // threads run, as the environment must not change while another thread reads it (the window
-// steps below call it too, for programs with one thread). The X input method is given no
+// steps below call it too, for programs with one thread). It also sets up the image decoders,
+// which decode_image and predecode_images then use from any thread. The X input method is given no
 // compose sequences to load (the program reads keys, not composed text). Without a session
 // message bus, the
 // bus library would fork a helper to start one for this process alone (SDL asks for the bus
@@ -24,12 +26,14 @@ int run_window(const ShellOptions& options, FrameClient& client, Diagnostics& di
 // told instead that there is none. A session that has a bus is left as it is.
 void prepare_window_environment();
 
+class GlWarmUp;
 class SdlSession;
 class SdlWindow;
 
 // The same in two steps, so that the display connection, the window and the GPU come up
 // before the client exists (while the story loads on another thread): the window is opened
 // hidden and shown with the first frame of run(), so a window that is never run is never seen.
+// The GL driver is warmed up on another thread meanwhile (gl_warm_up.hpp).
 // Both steps belong to the thread that runs the program's events (the main thread).
 class PreparedWindow {
  public:
@@ -39,11 +43,15 @@ class PreparedWindow {
   PreparedWindow(const PreparedWindow&) = delete;
   PreparedWindow& operator=(const PreparedWindow&) = delete;
 
+  // Hands the canvas images decoded ahead for the first frames (nothing when preparing failed).
+  void adopt_images(PredecodedImages images);
+
   // Runs the frame loop with the client in the prepared window, as run_window does; 1 at once
   // when preparing failed. Once only.
   int run(FrameClient& client);
 
  private:
+  std::unique_ptr<GlWarmUp> warm_up_;  // while the window opens
   std::unique_ptr<SdlSession> sdl_;
   std::unique_ptr<SdlWindow> window_;
 };

@@ -36,6 +36,7 @@ class SdlWindow final : public WindowSurface {
 
   Uint32 id() const { return SDL_GetWindowID(window_.get()); }
   FontEngine& fonts() { return fonts_; }
+  ImageStore& images() { return images_; }
   // When on, every present keeps a copy of the rendered pixels (RGBA, rows from the top).
   void set_capture(bool on) { capture_ = on; }
   const std::vector<std::uint8_t>& last_capture() const { return last_capture_; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/audio_output.hpp"
+#include "scene/scene_drawing.hpp"
 #include "shell/run_window.hpp"
 #include "start/launcher.hpp"
 #include "start/player_setup.hpp"
@@ -37,6 +38,14 @@ quillon::ShellOptions shell_options(const quillon::StartupSettings& settings) {
     options.font_paths[slot] = settings.fonts[slot];
   }
   return options;
+}
+
+// The image files the title screen shows: the scene as configured, with nobody speaking.
+std::vector<std::string> first_screen_image_files(const quillon::StartedStory& story) {
+  const quillon::ImageCache files(story.settings.image_dir);
+  std::vector<std::string> paths = quillon::scene_image_paths(story.scene, {});
+  for (std::string& path : paths) path = files.file_path(path);
+  return paths;
 }
 
 // Ends the program once everything it writes is out. What the process holds (the story, the
@@ -67,10 +76,15 @@ int main(int argc, char** argv) {
   // wait until the story has loaded and the player exists, which is where they would come in a
   // start-up one step after the other. A story that fails to load ends the program before the
   // (hidden) window is ever shown.
+  // Once loaded, the thread decodes the pictures of the first screen too, which the window
+  // would otherwise decode one after the other before it can draw.
   quillon::prepare_window_environment();
   std::optional<std::expected<quillon::StartedStory, quillon::StartupFailure>> loaded;
-  std::thread loader(
-      [&] { loaded.emplace(quillon::start_story(std::move(*input), std::move(settings), diag)); });
+  quillon::PredecodedImages first_images;
+  std::thread loader([&] {
+    loaded.emplace(quillon::start_story(std::move(*input), std::move(settings), diag));
+    if (*loaded) first_images = quillon::predecode_images(first_screen_image_files(**loaded));
+  });
   quillon::CollectedDiagnostics window_messages;
   auto window = std::make_unique<quillon::PreparedWindow>(options, window_messages);
   loader.join();
@@ -80,6 +94,7 @@ int main(int argc, char** argv) {
     window.reset();
     end_program(started.error().exit_status);
   }
+  window->adopt_images(std::move(first_images));
 
   quillon::PlayerSetup setup = quillon::take_player_setup(*started);
   const int status = std::visit(

@@ -187,6 +187,25 @@ TEST_F(SceneDrawingTest, ObjectsAndVariantsDrawInOrderAndFailuresOnce) {
       (std::vector<std::string>{"images/missing.png", "images/square.png", "/elsewhere/face.png"}));
 }
 
+// What a frame of the scene loads is known before the frame: the same paths, in the same order.
+TEST_F(SceneDrawingTest, TheImagesAFrameLoadsAreKnownAhead) {
+  SceneBuilder b;
+  b.image(0, 0, "missing.png");
+  b.image(0, 1, "square.png");
+  b.image(0, 3, "/elsewhere/face.png");
+  b.image(1, 0, "square.png");  // shown twice, loaded once
+  b.image(2, 0, "tall.png");    // in no object
+  b.show(0, 0);
+  b.show(1, 1);
+  b.show(3, 5);
+  const auto paths = scene_image_paths(b.scene, "");
+  EXPECT_EQ(paths, (std::vector<std::string>{"missing.png", "square.png", "/elsewhere/face.png"}));
+  std::vector<std::string> files;
+  for (const std::string& path : paths) files.push_back(images_.file_path(path));
+  draw(b.scene);
+  EXPECT_EQ(files, canvas().load_requests());
+}
+
 TEST(ViewMovement, TheViewTimingIsAHalfLife) {
   SceneBuilder b;
   b.view(LayoutField::hor, 4);

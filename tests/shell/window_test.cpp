@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "fonts/embedded_fonts.hpp"
+#include "shell/gl_warm_up.hpp"
 #include "shell/run_window.hpp"
 #include "shell/sdl_window.hpp"
 #include "shell/title_client.hpp"
@@ -270,6 +271,21 @@ TEST_F(WindowTest, TooLargeAWindowIsReported) {
   ASSERT_EQ(diagnostics_.lines.size(), 1u);
   EXPECT_EQ(diagnostics_.lines[0].rfind("Failed to create window: ", 0), 0u)
       << diagnostics_.lines[0];
+}
+
+// The driver's warm-up is not seen: it writes nothing and ends whenever it is let go, before its
+// work is done or long after.
+TEST(GlWarmUpTest, EndsQuietlyWhenReleasedEarlyOrLate) {
+  testing::internal::CaptureStderr();
+  {
+    GlWarmUp early;
+    early.release();
+  }
+  {
+    GlWarmUp late;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // A client that asks to close the window after a few ticks, as the window manager would.
