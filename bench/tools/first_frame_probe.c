@@ -4,10 +4,13 @@
 // starting the program; the probe prints the milliseconds since then to the file named by
 // FIRST_FRAME_PROBE_OUT (or standard error).
 //
-// A frame counts once both are true: a buffer swap has returned, and the window is shown
+// A frame counts once both are true: a frame has been presented, and the window is shown
 // (created without SDL_WINDOW_HIDDEN, or SDL_ShowWindow called). So a program that opens its
 // window hidden and shows it after the first present is measured at the show, and one that
-// shows an empty window first is measured at its first present.
+// shows an empty window first is measured at its first present. A present is a buffer swap that
+// has returned, or, for a program that copies from its back buffer without swapping (or a swap
+// that copies, as a software renderer's does), an image put to the X server once the window is
+// shown.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
@@ -58,4 +61,39 @@ void SDL_GL_SwapWindow(SDL_Window* window) {
   real(window);
   swapped = 1;
   report_if_visible();
+}
+
+// The X library's image puts, without its headers: their arguments pass through untouched.
+int XPutImage(void* display, unsigned long drawable, void* gc, void* image, int src_x, int src_y,
+              int dst_x, int dst_y, unsigned int width, unsigned int height) {
+  static int (*real)(void*, unsigned long, void*, void*, int, int, int, int, unsigned int,
+                     unsigned int) = NULL;
+  if (!real) {
+    real = (int (*)(void*, unsigned long, void*, void*, int, int, int, int, unsigned int,
+                    unsigned int))dlsym(RTLD_NEXT, "XPutImage");
+  }
+  const int result = real(display, drawable, gc, image, src_x, src_y, dst_x, dst_y, width, height);
+  if (shown) {
+    swapped = 1;
+    report_if_visible();
+  }
+  return result;
+}
+
+int XShmPutImage(void* display, unsigned long drawable, void* gc, void* image, int src_x,
+                 int src_y, int dst_x, int dst_y, unsigned int width, unsigned int height,
+                 int send_event) {
+  static int (*real)(void*, unsigned long, void*, void*, int, int, int, int, unsigned int,
+                     unsigned int, int) = NULL;
+  if (!real) {
+    real = (int (*)(void*, unsigned long, void*, void*, int, int, int, int, unsigned int,
+                    unsigned int, int))dlsym(RTLD_NEXT, "XShmPutImage");
+  }
+  const int result =
+      real(display, drawable, gc, image, src_x, src_y, dst_x, dst_y, width, height, send_event);
+  if (shown) {
+    swapped = 1;
+    report_if_visible();
+  }
+  return result;
 }
