@@ -22,32 +22,41 @@ namespace {
 
 constexpr int kRecordedFrames = 120;
 
-// One window for the whole run, opened on first use.
+// One window at a time, opened on first use and again when another present path is asked for.
 class BenchWindow {
  public:
-  static SdlWindow* get() {
+  static SdlWindow* get(PresentPath path) {
     static BenchWindow instance;
-    return instance.window_.get();
+    return instance.open(path);
   }
 
  private:
   BenchWindow() {
     if (std::getenv("DISPLAY") == nullptr) return;
     prepare_window_environment();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-    IMG_Init(IMG_INIT_PNG);
-    ShellOptions options;
-    options.width = 1280;
-    options.height = 720;
-    window_ = SdlWindow::open(options, diagnostics_);
+    sdl_ = SDL_Init(SDL_INIT_VIDEO) == 0;
   }
   ~BenchWindow() {
     window_.reset();
-    IMG_Quit();
-    SDL_Quit();
+    if (sdl_) SDL_Quit();
   }
+  SdlWindow* open(PresentPath path) {
+    if (!sdl_) return nullptr;
+    if (!window_ || path != path_) {
+      window_.reset();
+      ShellOptions options;
+      options.width = 1280;
+      options.height = 720;
+      options.present_path = path;
+      window_ = SdlWindow::open(options, diagnostics_);
+      path_ = path;
+    }
+    return window_.get();
+  }
+  bool sdl_ = false;
   CollectedDiagnostics diagnostics_;
   std::unique_ptr<SdlWindow> window_;
+  PresentPath path_ = PresentPath::automatic;
 };
 
 // A picture with detail in every channel, so that filtering costs what it costs for a photo;
@@ -102,14 +111,14 @@ void present_in_turn(benchmark::State& state, SdlWindow& window,
   state.counters["damaged_share"] = damaged / static_cast<double>(state.iterations());
 }
 
-SdlWindow* window_or_skip(benchmark::State& state) {
-  SdlWindow* window = BenchWindow::get();
+SdlWindow* window_or_skip(benchmark::State& state, PresentPath path = PresentPath::automatic) {
+  SdlWindow* window = BenchWindow::get(path);
   if (window == nullptr) state.SkipWithError("needs a display (run under Xvfb)");
   return window;
 }
 
-void reading(benchmark::State& state, bool full_redraw) {
-  SdlWindow* window = window_or_skip(state);
+void reading(benchmark::State& state, bool full_redraw, PresentPath path = PresentPath::automatic) {
+  SdlWindow* window = window_or_skip(state, path);
   if (window == nullptr) return;
   // A letter every tick, from the first part of the fourth line to its end.
   const auto screen = bench::reading_screen("0.0166667", 0);
@@ -122,6 +131,7 @@ void reading(benchmark::State& state, bool full_redraw) {
   const auto frames = record(*window, **screen, kRecordedFrames);
   present_in_turn(state, *window, frames, full_redraw);
   state.counters["frames"] = static_cast<double>(frames.size());
+  state.counters["copied"] = window->presents_by_copy();
 }
 
 void BM_GlReadingFrameChangedOnly(benchmark::State& state) {
@@ -129,6 +139,14 @@ void BM_GlReadingFrameChangedOnly(benchmark::State& state) {
 }
 void BM_GlReadingFrameFullRedraw(benchmark::State& state) {
   reading(state, true);
+}
+// The same with frames kept in an offscreen target and the window swapped, as where the
+// window cannot be presented by copying from its back buffer.
+void BM_GlReadingFrameChangedOnlySwapped(benchmark::State& state) {
+  reading(state, false, PresentPath::offscreen_swap);
+}
+void BM_GlReadingFrameFullRedrawSwapped(benchmark::State& state) {
+  reading(state, true, PresentPath::offscreen_swap);
 }
 
 template <StoryEngine E>
@@ -158,6 +176,12 @@ void BM_GlLoadListFrameFullRedraw(benchmark::State& state) {
 // Process CPU: the rasteriser's threads count too.
 BENCHMARK(BM_GlReadingFrameChangedOnly)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlReadingFrameFullRedraw)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlReadingFrameChangedOnlySwapped)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlReadingFrameFullRedrawSwapped)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlChoiceFrameChangedOnly)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlChoiceFrameFullRedraw)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlLoadListFrameChangedOnly)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
