@@ -3,12 +3,13 @@
 // between two lines.
 #include <algorithm>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <utility>
 
 #include "config/header_line.hpp"
 #include "dialog/dialog_loader.hpp"
 #include "util/files.hpp"
+#include "util/string_map.hpp"
 #include "util/try.hpp"
 #include "util/unicode.hpp"
 
@@ -21,51 +22,6 @@ constexpr std::string_view kInvalidUtf8 = "the text is not valid UTF-8";
 DialogError error(DialogErrorKind kind, std::string detail = {}) {
   return DialogError{kind, {}, std::move(detail), std::nullopt};
 }
-
-// The keys changed since the block's last line, in file order. A gap usually holds a few
-// changes, which a scan checks fastest; from kIndexFrom keys on, an open-addressing index by
-// hash keeps the duplicate check constant-time (a gap with very many changes still parses in
-// linear time) in one flat array, without holding a second copy of each key.
-class PendingChanges {
- public:
-  bool contains(const SettingKey& key) const {
-    if (slots_.empty()) return quillon::contains(keys_, key);
-    for (std::size_t slot = std::hash<SettingKey>{}(key)&mask();; slot = (slot + 1) & mask()) {
-      if (slots_[slot] == kEmpty) return false;
-      if (keys_[slots_[slot]] == key) return true;
-    }
-  }
-  bool empty() const { return keys_.empty(); }
-  void add(SettingKey key) {
-    keys_.push_back(std::move(key));
-    if (keys_.size() < kIndexFrom) return;
-    // At most half full, so probe runs stay short.
-    if (keys_.size() * 2 > slots_.size()) {
-      slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), kEmpty);
-      for (std::size_t i = 0; i < keys_.size(); ++i) index(i);
-    } else {
-      index(keys_.size() - 1);
-    }
-  }
-  // The keys in file order; the set is empty afterwards.
-  ChangeSet take() {
-    slots_.clear();
-    return std::exchange(keys_, {});
-  }
-
- private:
-  static constexpr std::size_t kIndexFrom = 16;
-  static constexpr std::uint32_t kEmpty = UINT32_MAX;
-  std::size_t mask() const { return slots_.size() - 1; }
-  void index(std::size_t i) {
-    std::size_t slot = std::hash<SettingKey>{}(keys_[i]) & mask();
-    while (slots_[slot] != kEmpty) slot = (slot + 1) & mask();
-    slots_[slot] = static_cast<std::uint32_t>(i);
-  }
-
-  ChangeSet keys_;
-  std::vector<std::uint32_t> slots_;  // a power of two of key indices, kEmpty where free
-};
 
 class DialogParser {
  public:
@@ -112,11 +68,11 @@ class DialogParser {
         finish_block();
         block_.name = std::string(trim(raw.substr(0, colon)));
         const std::string_view text = trim(raw.substr(colon + 1));
-        if (!text.empty()) block_.lines.push_back(DialogLine{std::string(text), {}});
+        if (!text.empty()) add_line(text, 0);
         return {};
       }
     }
-    block_.lines.push_back(DialogLine{std::string(trimmed), pending_.take()});
+    add_line(trimmed, take_pending());
     return {};
   }
 
@@ -158,31 +114,75 @@ class DialogParser {
     if (group) return {};
 
     if (full_name == "-") return {};
-    auto key = resolve_name(full_name, registry_);
-    if (!key) {
+    KnownKey* known = resolve(full_name);
+    if (known == nullptr) {
       diagnostics_.report("Setting not available: {}", full_name);
       return {};
     }
-    if (pending_.contains(*key)) {
+    if (known->gap == gap_serial_) {
       return std::unexpected(error(Kind::duplicate_change, std::string(full_name)));
     }
-    SettingChange change = unset(*key);
+    std::optional<SettingData> data;
     if (!reset) {
-      auto parsed = parse_value(*key, value, registry_, diagnostics_);
+      auto parsed = parse_data(known->key, value, registry_, diagnostics_);
       if (!parsed) {
         return std::unexpected(DialogError{Kind::setting_value, {}, {}, std::move(parsed).error()});
       }
-      change = std::move(*parsed);
+      data = std::move(*parsed);
     }
-    dialog_.changes[*key].push_back(std::move(change));
-    pending_.add(std::move(*key));
+    if (known->dialog != dialog_serial_) {
+      known->dialog = dialog_serial_;
+      known->id = static_cast<KeyId>(dialog_.changes.size());
+      dialog_.changes.push_back(KeyChanges{known->key, {}});
+    }
+    dialog_.changes[static_cast<std::size_t>(known->id)].values.push_back(std::move(data));
+    known->gap = gap_serial_;
+    change_keys_.push_back(known->id);
+    ++pending_;
     return {};
+  }
+
+  // A setting name resolves to the same key every time it is met (the registry only grows, and
+  // what it looks up never changes), so each name is resolved once per file.
+  struct KnownKey {
+    SettingKey key;
+    std::uint64_t dialog = UINT64_MAX;  // the dialog whose `id` it is
+    KeyId id{};
+    std::uint64_t gap = UINT64_MAX;  // the last gap it was changed in
+  };
+  static constexpr std::uint32_t kUnknown = UINT32_MAX;
+
+  KnownKey* resolve(std::string_view full_name) {
+    auto found = names_.find(full_name);
+    if (found == names_.end()) {
+      auto key = resolve_name(full_name, registry_);
+      std::uint32_t index = kUnknown;
+      if (key) {
+        index = static_cast<std::uint32_t>(known_.size());
+        known_.push_back(KnownKey{std::move(*key)});
+      }
+      found = names_.emplace(std::string(full_name), index).first;
+    }
+    return found->second == kUnknown ? nullptr : &known_[found->second];
+  }
+
+  // The line views the file's text until its dialog is stored.
+  void add_line(std::string_view text, std::uint32_t changes) {
+    block_.lines.push_back(DialogLine{text, {}});
+    gap_sizes_.push_back(changes);
+    text_bytes_ += text.size();
+  }
+
+  // The number of changes in the gap that ends here; the next gap begins.
+  std::uint32_t take_pending() {
+    ++gap_serial_;
+    return std::exchange(pending_, 0);
   }
 
   // A block that holds anything becomes part of the dialog; its pending changes trail it.
   void finish_block() {
-    if (!block_.name.empty() || !block_.lines.empty() || !pending_.empty()) {
-      block_.trailing_changes = pending_.take();
+    if (!block_.name.empty() || !block_.lines.empty() || pending_ != 0) {
+      gap_sizes_.push_back(take_pending());
       dialog_.blocks.push_back(std::move(block_));
     }
     block_ = DialogBlock{};
@@ -196,11 +196,41 @@ class DialogParser {
         dialog_.blocks.begin(), dialog_.blocks.end(),
         [](const DialogBlock& block) { return !block.name.empty() || !block.lines.empty(); });
     if (readable) {
+      store_views();
       DialogKey key = components_;
       key.insert(key.end(), headers_.begin(), headers_.end());
       dialogs_.push_back(KeyedDialog{std::move(key), std::move(dialog_)});
     }
     dialog_ = DialogScript{};
+    change_keys_.clear();
+    gap_sizes_.clear();
+    text_bytes_ = 0;
+    ++dialog_serial_;
+  }
+
+  // Moves the texts and change sets of the dialog into its own storage and points the lines
+  // there. Gaps were counted in the order lines and blocks were added, which is this walk's.
+  void store_views() {
+    auto storage = std::make_shared<DialogStorage>();
+    storage->texts.reserve(text_bytes_);  // exact, so appending never moves what is viewed
+    storage->change_keys.assign(change_keys_.begin(), change_keys_.end());
+    const KeyId* keys = storage->change_keys.data();
+    std::size_t gap = 0;
+    const auto next_set = [&] {
+      const ChangeSet set(keys, gap_sizes_[gap++]);
+      keys += set.size();
+      return set;
+    };
+    for (DialogBlock& block : dialog_.blocks) {
+      for (DialogLine& line : block.lines) {
+        const std::size_t at = storage->texts.size();
+        storage->texts += line.text;
+        line.text = std::string_view(storage->texts).substr(at, line.text.size());
+        line.changes = next_set();
+      }
+      block.trailing_changes = next_set();
+    }
+    dialog_.storage = std::move(storage);
   }
 
   const DialogKey& components_;
@@ -210,9 +240,19 @@ class DialogParser {
   // The open parameter groups, outermost first, as "a:b:" with the end of each name's ':'.
   std::string group_path_;
   std::vector<std::size_t> group_ends_;
+  // Every setting name met in the file: its index in known_, or kUnknown.
+  StringMap<std::uint32_t> names_;
+  std::vector<KnownKey> known_;
   DialogScript dialog_;
   DialogBlock block_;
-  PendingChanges pending_;
+  // The dialog's changes in file order, and the size of each line's and block's change set in
+  // the order they were added; the last pending_ changes belong to the gap still open.
+  std::vector<KeyId> change_keys_;
+  std::vector<std::uint32_t> gap_sizes_;
+  std::uint32_t pending_ = 0;
+  std::size_t text_bytes_ = 0;
+  std::uint64_t dialog_serial_ = 0;
+  std::uint64_t gap_serial_ = 0;
   std::vector<KeyedDialog> dialogs_;
 };
 

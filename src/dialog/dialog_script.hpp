@@ -1,12 +1,21 @@
 // The in-memory form of one dialog: blocks of speaker lines with the scene changes attached
 // before each line and after each block, and the dialog's values of every changed setting in
 // file order. Dialogs are read-only once loaded.
+//
+// A story holds millions of lines, so the form is compact: each changed key is stored once per
+// dialog and named by a small KeyId everywhere else, and the texts of all lines and the keys of
+// all change sets live in one storage block per dialog that the lines view into. Copies of a
+// dialog share that block (it never changes once loaded).
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
-#include <map>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scene/setting_key.hpp"
@@ -17,32 +26,73 @@ namespace quillon {
 // names of the enclosing headers, outermost first.
 using DialogKey = std::vector<std::string>;
 
-// The keys changed in one gap between lines, each at most once, in file order.
-using ChangeSet = std::vector<SettingKey>;
+// A key changed in a dialog: the index of its entry in DialogScript::changes.
+enum class KeyId : std::uint32_t {};
 
-inline bool contains(const ChangeSet& set, const SettingKey& key) {
-  return std::find(set.begin(), set.end(), key) != set.end();
+// The keys changed in one gap between lines, each at most once, in file order.
+using ChangeSet = std::span<const KeyId>;
+
+inline bool contains(ChangeSet set, KeyId key) {
+  for (const KeyId k : set) {
+    if (k == key) return true;
+  }
+  return false;
 }
 
 struct DialogLine {
-  std::string text;   // White_Space trimmed; formatting markup kept as written
-  ChangeSet changes;  // applied when this line starts
-  friend bool operator==(const DialogLine&, const DialogLine&) = default;
+  std::string_view text;  // White_Space trimmed; formatting markup kept as written
+  ChangeSet changes;      // applied when this line starts
+  friend bool operator==(const DialogLine& a, const DialogLine& b) {
+    return a.text == b.text && std::ranges::equal(a.changes, b.changes);
+  }
 };
 
 struct DialogBlock {
   std::string name;  // the speaker as written; empty for narration
   std::vector<DialogLine> lines;
   ChangeSet trailing_changes;  // applied once the last line is fully shown
-  friend bool operator==(const DialogBlock&, const DialogBlock&) = default;
+  friend bool operator==(const DialogBlock& a, const DialogBlock& b) {
+    return a.name == b.name && a.lines == b.lines &&
+           std::ranges::equal(a.trailing_changes, b.trailing_changes);
+  }
+};
+
+// Every value a dialog gives one key, in file order: the n-th change of the key while playing
+// is element n - 1. An empty value removes the key's dialog-level value.
+struct KeyChanges {
+  SettingKey key;
+  std::vector<std::optional<SettingData>> values;
+  SettingChange change(std::size_t n) const { return SettingChange{key, values[n]}; }
+  friend bool operator==(const KeyChanges&, const KeyChanges&) = default;
+};
+
+// What the views of a dialog's lines point into.
+struct DialogStorage {
+  std::string texts;
+  std::vector<KeyId> change_keys;
 };
 
 struct DialogScript {
   std::vector<DialogBlock> blocks;
-  // Per key, every value the dialog gives it, in file order: the n-th change of a key while
-  // playing is element n - 1. Every key of every ChangeSet above has a list here.
-  std::map<SettingKey, std::vector<SettingChange>> changes;
-  friend bool operator==(const DialogScript&, const DialogScript&) = default;
+  // By KeyId, in order of first change. Every KeyId of every ChangeSet above has an entry.
+  std::vector<KeyChanges> changes;
+  // Owns what the lines' texts and change sets view (none for a dialog built of views into
+  // longer-lived text).
+  std::shared_ptr<const DialogStorage> storage;
+
+  const SettingKey& key(KeyId id) const { return changes[static_cast<std::size_t>(id)].key; }
+  const KeyChanges& changes_of(KeyId id) const { return changes[static_cast<std::size_t>(id)]; }
+  // The entry of a key, or null when the dialog never changes it (a scan: for tools and tests).
+  const KeyChanges* find(const SettingKey& key) const {
+    for (const KeyChanges& entry : changes) {
+      if (entry.key == key) return &entry;
+    }
+    return nullptr;
+  }
+
+  friend bool operator==(const DialogScript& a, const DialogScript& b) {
+    return a.blocks == b.blocks && a.changes == b.changes;
+  }
 };
 
 }  // namespace quillon

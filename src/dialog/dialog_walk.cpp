@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -124,27 +123,16 @@ class IndexMap {
   }
 
   // Rewrites the indices in the file's dialogs; nothing to do when every name kept its index.
+  // The change sets name keys by their place in the dialog, which a new index does not move.
   void apply(std::vector<KeyedDialog>& dialogs) const {
     if (identity_) return;
     for (KeyedDialog& dialog : dialogs) {
-      for (DialogBlock& block : dialog.script.blocks) {
-        for (DialogLine& line : block.lines) {
-          for (SettingKey& key : line.changes) remap(key);
+      for (KeyChanges& entry : dialog.script.changes) {
+        remap(entry.key);
+        for (std::optional<SettingData>& value : entry.values) {
+          if (value) remap(*value);
         }
-        for (SettingKey& key : block.trailing_changes) remap(key);
       }
-      // The keys order the map, and new indices may order them differently.
-      std::map<SettingKey, std::vector<SettingChange>> changes;
-      while (!dialog.script.changes.empty()) {
-        auto node = dialog.script.changes.extract(dialog.script.changes.begin());
-        remap(node.key());
-        for (SettingChange& change : node.mapped()) {
-          remap(change.key);
-          if (change.value) remap(*change.value);
-        }
-        changes.insert(std::move(node));
-      }
-      dialog.script.changes = std::move(changes);
     }
   }
 

@@ -5,6 +5,47 @@
 namespace quillon {
 namespace {
 
+// A dialog as the tests write it: texts and setting keys instead of views and KeyIds.
+using Keys = std::vector<SettingKey>;
+struct Line {
+  std::string text;
+  Keys changes;
+  friend bool operator==(const Line&, const Line&) = default;
+};
+struct Block {
+  std::string name;
+  std::vector<Line> lines;
+  Keys trailing_changes;
+  friend bool operator==(const Block&, const Block&) = default;
+};
+
+Keys keys_of(const DialogScript& script, ChangeSet set) {
+  Keys keys;
+  for (const KeyId id : set) keys.push_back(script.key(id));
+  return keys;
+}
+
+std::vector<Block> blocks_of(const DialogScript& script) {
+  std::vector<Block> blocks;
+  for (const DialogBlock& block : script.blocks) {
+    Block& out =
+        blocks.emplace_back(Block{block.name, {}, keys_of(script, block.trailing_changes)});
+    for (const DialogLine& line : block.lines) {
+      out.lines.push_back(Line{std::string(line.text), keys_of(script, line.changes)});
+    }
+  }
+  return blocks;
+}
+
+// Every value the dialog gives the key, as changes of that key.
+std::vector<SettingChange> values_of(const DialogScript& script, const SettingKey& key) {
+  std::vector<SettingChange> changes;
+  if (const KeyChanges* entry = script.find(key)) {
+    for (std::size_t n = 0; n < entry->values.size(); ++n) changes.push_back(entry->change(n));
+  }
+  return changes;
+}
+
 class DialogParse : public ::testing::Test {
  protected:
   SettingsRegistry registry{{SceneObject{"Hero", ""}}};
@@ -47,17 +88,16 @@ TEST_F(DialogParse, WorkedExample) {
   const SettingKey image = key("Object:Hero:image");
   const SettingKey hor = key("Object:Hero:hor");
   const SettingKey letter = key("Timing:letter");
-  const std::vector<DialogBlock> blocks{
-      DialogBlock{"Ann",
-                  {DialogLine{"Good morning.", {}}, DialogLine{"How did you sleep?", {image, hor}}},
-                  {letter}},
-      DialogBlock{"Ben", {DialogLine{"Fine.", {}}}, {}},
+  const std::vector<Block> blocks{
+      Block{"Ann", {Line{"Good morning.", {}}, Line{"How did you sleep?", {image, hor}}}, {letter}},
+      Block{"Ben", {Line{"Fine.", {}}}, {}},
   };
-  EXPECT_EQ(script.blocks, blocks);
-  const std::map<SettingKey, std::vector<SettingChange>> changes{
-      {image, {SettingChange{image, SettingData{registry.find_group("hero")}}}},
-      {hor, {SettingChange{hor, SettingData{-0.3f}}}},
-      {letter, {unset(letter)}},
+  EXPECT_EQ(blocks_of(script), blocks);
+  // One entry per key, in order of first change.
+  const std::vector<KeyChanges> changes{
+      {image, {SettingData{registry.find_group("hero")}}},
+      {hor, {SettingData{-0.3f}}},
+      {letter, {std::nullopt}},
   };
   EXPECT_EQ(script.changes, changes);
   EXPECT_TRUE(diagnostics.lines.empty());
@@ -139,15 +179,15 @@ TEST_F(DialogParse, LineKinds) {
       "Ben:\n"
       "  words  \n"
       ": no speaker\n");
-  const std::vector<DialogBlock> blocks{
-      DialogBlock{"Ann",
-                  {DialogLine{"Time: noon", {}}, DialogLine{"Ben: indented, so text", {}},
-                   DialogLine{"- tab before the dash is text", {}}, DialogLine{"plain text", {}}},
-                  {}},
-      DialogBlock{"Ben", {DialogLine{"words", {}}}, {}},
-      DialogBlock{"", {DialogLine{"no speaker", {}}}, {}},
+  const std::vector<Block> blocks{
+      Block{"Ann",
+            {Line{"Time: noon", {}}, Line{"Ben: indented, so text", {}},
+             Line{"- tab before the dash is text", {}}, Line{"plain text", {}}},
+            {}},
+      Block{"Ben", {Line{"words", {}}}, {}},
+      Block{"", {Line{"no speaker", {}}}, {}},
   };
-  EXPECT_EQ(script.blocks, blocks);
+  EXPECT_EQ(blocks_of(script), blocks);
 }
 
 TEST_F(DialogParse, ChangesPerGap) {
@@ -161,9 +201,9 @@ TEST_F(DialogParse, ChangesPerGap) {
       "three\n");
   const SettingKey letter = key("Timing:letter");
   ASSERT_EQ(twice.blocks.size(), 1u);
-  EXPECT_EQ(twice.blocks[0].lines[1].changes, ChangeSet{letter});
-  EXPECT_EQ(twice.blocks[0].lines[2].changes, ChangeSet{letter});
-  EXPECT_EQ(twice.changes.at(letter),
+  EXPECT_EQ(keys_of(twice, twice.blocks[0].lines[1].changes), Keys{letter});
+  EXPECT_EQ(keys_of(twice, twice.blocks[0].lines[2].changes), Keys{letter});
+  EXPECT_EQ(values_of(twice, letter),
             (std::vector<SettingChange>{{letter, SettingData{0.1f}}, {letter, SettingData{0.2f}}}));
 
   // Per-character keys are keys of their own.
@@ -175,21 +215,21 @@ TEST_F(DialogParse, TrailingChangesBeforeASpeakerOrAfterABlankLine) {
   const SettingKey line = key("Timing:line");
   const DialogScript before_speaker = only("Ann: hi\n- Timing:line 1\nBen: yo\n");
   ASSERT_EQ(before_speaker.blocks.size(), 2u);
-  EXPECT_EQ(before_speaker.blocks[0].trailing_changes, ChangeSet{line});
+  EXPECT_EQ(keys_of(before_speaker, before_speaker.blocks[0].trailing_changes), Keys{line});
   EXPECT_TRUE(before_speaker.blocks[1].trailing_changes.empty());
 
   const DialogScript after_blank = only("Ann: hi\n\n- Timing:line 1\nBen: yo\n");
-  const std::vector<DialogBlock> blocks{
-      DialogBlock{"Ann", {DialogLine{"hi", {}}}, {}},
-      DialogBlock{"", {}, {line}},
-      DialogBlock{"Ben", {DialogLine{"yo", {}}}, {}},
+  const std::vector<Block> blocks{
+      Block{"Ann", {Line{"hi", {}}}, {}},
+      Block{"", {}, {line}},
+      Block{"Ben", {Line{"yo", {}}}, {}},
   };
-  EXPECT_EQ(after_blank.blocks, blocks);
+  EXPECT_EQ(blocks_of(after_blank), blocks);
 
   // A speaker line with no text starts an empty block; the next line takes the changes.
   const DialogScript speaker_only = only("Ann:\n- Timing:line 1\nhello\n");
-  EXPECT_EQ(speaker_only.blocks,
-            (std::vector<DialogBlock>{DialogBlock{"Ann", {DialogLine{"hello", {line}}}, {}}}));
+  EXPECT_EQ(blocks_of(speaker_only),
+            (std::vector<Block>{Block{"Ann", {Line{"hello", {line}}}, {}}}));
 }
 
 TEST_F(DialogParse, GroupsResetsAndUnknownNames) {
@@ -211,9 +251,10 @@ TEST_F(DialogParse, GroupsResetsAndUnknownNames) {
   ASSERT_EQ(script.blocks.size(), 1u);
   const SettingKey width = key("Layout:Main:width");
   const SettingKey view = key("Timing:view");
-  EXPECT_EQ(script.blocks[0].lines[0].changes, (ChangeSet{key("Object:Hero:hor"), width, view}));
-  EXPECT_EQ(script.changes.at(width), (std::vector<SettingChange>{{width, SettingData{3.0f}}}));
-  EXPECT_EQ(script.changes.at(view), std::vector<SettingChange>{unset(view)});
+  EXPECT_EQ(keys_of(script, script.blocks[0].lines[0].changes),
+            (Keys{key("Object:Hero:hor"), width, view}));
+  EXPECT_EQ(values_of(script, width), (std::vector<SettingChange>{{width, SettingData{3.0f}}}));
+  EXPECT_EQ(values_of(script, view), std::vector<SettingChange>{unset(view)});
 }
 
 TEST_F(DialogParse, HeadersAndKeys) {
@@ -248,12 +289,12 @@ TEST_F(DialogParse, HeadersAndKeys) {
 
 TEST_F(DialogParse, LineEndsAndWhiteSpace) {
   const DialogScript script = only("Ann:\xc2\xa0hi\xe2\x80\x83\r\n\r\n  next  \r\nBen: x");
-  const std::vector<DialogBlock> blocks{
-      DialogBlock{"Ann", {DialogLine{"hi", {}}}, {}},
-      DialogBlock{"", {DialogLine{"next", {}}}, {}},
-      DialogBlock{"Ben", {DialogLine{"x", {}}}, {}},
+  const std::vector<Block> blocks{
+      Block{"Ann", {Line{"hi", {}}}, {}},
+      Block{"", {Line{"next", {}}}, {}},
+      Block{"Ben", {Line{"x", {}}}, {}},
   };
-  EXPECT_EQ(script.blocks, blocks);
+  EXPECT_EQ(blocks_of(script), blocks);
 }
 
 TEST(DialogError, EveryKindHasItsText) {

@@ -16,7 +16,8 @@ using test_support::TempDir;
 // The first line of each dialog's first block: enough to tell the dialogs apart.
 std::vector<std::string> first_lines(const std::vector<DialogScript>& dialogs) {
   std::vector<std::string> lines;
-  for (const DialogScript& dialog : dialogs) lines.push_back(dialog.blocks.at(0).lines.at(0).text);
+  for (const DialogScript& dialog : dialogs)
+    lines.emplace_back(dialog.blocks.at(0).lines.at(0).text);
   return lines;
 }
 

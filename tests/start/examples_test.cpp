@@ -34,7 +34,7 @@ std::vector<std::string> walk_forward(StartedEngine<E>& started) {
     const auto offered = candidate_events(engine.callable_events(), started.event_dialogs);
     if (offered.empty()) break;
     engine.call_event(offered.front());
-    lines.push_back(started.event_dialogs.at(offered.front()).blocks.at(0).lines.at(0).text);
+    lines.emplace_back(started.event_dialogs.at(offered.front()).blocks.at(0).lines.at(0).text);
   }
   return lines;
 }

@@ -64,7 +64,7 @@ std::vector<std::string> first_lines(const LoadedStory<OrderedStory>& loaded) {
   EventId expected = 0;
   for (const auto& [event, dialog] : loaded.event_dialogs) {
     EXPECT_EQ(event, expected++);
-    lines.push_back(dialog.blocks.at(0).lines.at(0).text);
+    lines.emplace_back(dialog.blocks.at(0).lines.at(0).text);
   }
   EXPECT_EQ(loaded.engine.count(), lines.size());
   EXPECT_EQ(loaded.engine.position(), 0u);
