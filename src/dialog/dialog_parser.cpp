@@ -168,7 +168,8 @@ class DialogParser {
 
   // The line views the file's text until its dialog is stored.
   void add_line(std::string_view text, std::uint32_t changes) {
-    block_.lines.push_back(DialogLine{text, {}});
+    lines_.push_back(DialogLine{text, {}});
+    ++block_lines_;
     gap_sizes_.push_back(changes);
     text_bytes_ += text.size();
   }
@@ -181,27 +182,30 @@ class DialogParser {
 
   // A block that holds anything becomes part of the dialog; its pending changes trail it.
   void finish_block() {
-    if (!block_.name.empty() || !block_.lines.empty() || pending_ != 0) {
+    if (!block_.name.empty() || block_lines_ != 0 || pending_ != 0) {
+      readable_ = readable_ || !block_.name.empty() || block_lines_ != 0;
       gap_sizes_.push_back(take_pending());
+      block_sizes_.push_back(block_lines_);
       dialog_.blocks.push_back(std::move(block_));
     }
     block_ = DialogBlock{};
+    block_lines_ = 0;
   }
 
   // A section without a speaker or a line adds nothing, not even its changes: blocks that
   // only carry changes are kept only beside something to read.
   void finish_dialog() {
     finish_block();
-    const bool readable = std::any_of(
-        dialog_.blocks.begin(), dialog_.blocks.end(),
-        [](const DialogBlock& block) { return !block.name.empty() || !block.lines.empty(); });
-    if (readable) {
+    if (readable_) {
       store_views();
       DialogKey key = components_;
       key.insert(key.end(), headers_.begin(), headers_.end());
       dialogs_.push_back(KeyedDialog{std::move(key), std::move(dialog_)});
     }
     dialog_ = DialogScript{};
+    lines_.clear();
+    block_sizes_.clear();
+    readable_ = false;
     change_keys_.clear();
     gap_sizes_.clear();
     text_bytes_ = 0;
@@ -212,6 +216,7 @@ class DialogParser {
   // there. Gaps were counted in the order lines and blocks were added, which is this walk's.
   void store_views() {
     auto storage = std::make_shared<DialogStorage>();
+    storage->lines.assign(lines_.begin(), lines_.end());
     storage->texts.reserve(text_bytes_);  // exact, so appending never moves what is viewed
     storage->change_keys.assign(change_keys_.begin(), change_keys_.end());
     const KeyId* keys = storage->change_keys.data();
@@ -221,8 +226,13 @@ class DialogParser {
       keys += set.size();
       return set;
     };
-    for (DialogBlock& block : dialog_.blocks) {
-      for (DialogLine& line : block.lines) {
+    DialogLine* lines = storage->lines.data();
+    for (std::size_t b = 0; b < dialog_.blocks.size(); ++b) {
+      DialogBlock& block = dialog_.blocks[b];
+      const std::span<DialogLine> own(lines, block_sizes_[b]);
+      lines += own.size();
+      block.lines = own;
+      for (DialogLine& line : own) {
         const std::size_t at = storage->texts.size();
         storage->texts += line.text;
         line.text = std::string_view(storage->texts).substr(at, line.text.size());
@@ -245,6 +255,12 @@ class DialogParser {
   std::vector<KnownKey> known_;
   DialogScript dialog_;
   DialogBlock block_;
+  // The dialog's lines, and the number of lines of each block; block_lines_ of the block still
+  // open. Whether a block with a speaker or a line was added.
+  std::vector<DialogLine> lines_;
+  std::vector<std::uint32_t> block_sizes_;
+  std::uint32_t block_lines_ = 0;
+  bool readable_ = false;
   // The dialog's changes in file order, and the size of each line's and block's change set in
   // the order they were added; the last pending_ changes belong to the gap still open.
   std::vector<KeyId> change_keys_;
@@ -264,6 +280,8 @@ std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog(std::string_vi
                                                                   Diagnostics& diagnostics,
                                                                   std::string_view path) {
   DialogParser parser(components, registry, diagnostics);
+  // Well-formed text, the common case, needs no check line by line.
+  const bool checked = is_valid_utf8(text);
   for (std::string_view rest = text; !rest.empty();) {
     // Lines as split_lines cuts them, without holding them all at once.
     const std::size_t end = rest.find('\n');
@@ -271,7 +289,7 @@ std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog(std::string_vi
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     if (end != std::string_view::npos && raw.ends_with('\r')) raw.remove_suffix(1);
     // Line by line, so an error earlier in the file wins over bad text further down.
-    if (!is_valid_utf8(raw)) {
+    if (!checked && !is_valid_utf8(raw)) {
       return std::unexpected(DialogError{DialogErrorKind::read_failed, std::string(path),
                                          std::string(kInvalidUtf8), std::nullopt});
     }

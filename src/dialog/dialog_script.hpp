@@ -49,10 +49,10 @@ struct DialogLine {
 
 struct DialogBlock {
   std::string name;  // the speaker as written; empty for narration
-  std::vector<DialogLine> lines;
+  std::span<const DialogLine> lines;
   ChangeSet trailing_changes;  // applied once the last line is fully shown
   friend bool operator==(const DialogBlock& a, const DialogBlock& b) {
-    return a.name == b.name && a.lines == b.lines &&
+    return a.name == b.name && std::ranges::equal(a.lines, b.lines) &&
            std::ranges::equal(a.trailing_changes, b.trailing_changes);
   }
 };
@@ -66,8 +66,9 @@ struct KeyChanges {
   friend bool operator==(const KeyChanges&, const KeyChanges&) = default;
 };
 
-// What the views of a dialog's lines point into.
+// What the views of a dialog's blocks and lines point into.
 struct DialogStorage {
+  std::vector<DialogLine> lines;
   std::string texts;
   std::vector<KeyId> change_keys;
 };
@@ -76,8 +77,8 @@ struct DialogScript {
   std::vector<DialogBlock> blocks;
   // By KeyId, in order of first change. Every KeyId of every ChangeSet above has an entry.
   std::vector<KeyChanges> changes;
-  // Owns what the lines' texts and change sets view (none for a dialog built of views into
-  // longer-lived text).
+  // Owns what the blocks' lines and the lines' texts and change sets view (none for a dialog
+  // built of views into longer-lived data).
   std::shared_ptr<const DialogStorage> storage;
 
   const SettingKey& key(KeyId id) const { return changes[static_cast<std::size_t>(id)].key; }

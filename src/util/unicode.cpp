@@ -136,10 +136,6 @@ std::string_view trim_end(std::string_view text) {
   return text.substr(0, end);
 }
 
-std::string_view trim(std::string_view text) {
-  return trim_end(trim_start(text));
-}
-
 std::size_t find_white_space(std::string_view text, std::size_t from) {
   std::size_t pos = from;
   while (pos < text.size()) {

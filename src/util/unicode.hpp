@@ -25,9 +25,17 @@ std::pair<char32_t, std::size_t> decode_utf8(std::string_view text, std::size_t 
 void append_utf8(std::string& out, char32_t c);
 
 // Removes White_Space at both ends / at the start / at the end.
-std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
+inline std::string_view trim(std::string_view text) {
+  // Most texts begin and end with a printable ASCII character: nothing to remove, no decoding.
+  const auto plain = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > ' ' && byte < 0x80;
+  };
+  if (!text.empty() && plain(text.front()) && plain(text.back())) return text;
+  return trim_end(trim_start(text));
+}
 
 // Splits at the first White_Space character: the part before it and the rest after that one
 // character (not trimmed). Without white space the whole text is the head and the rest is empty.

@@ -18,12 +18,12 @@ void set_config(SceneSettings& scene, SettingTarget target, SettingData value,
 DialogScript dialog_by(std::string speaker, const std::vector<std::string>& lines) {
   auto storage = std::make_shared<DialogStorage>();
   for (const std::string& line : lines) storage->texts += line;
-  DialogBlock block{.name = std::move(speaker), .lines = {}, .trailing_changes = {}};
   std::string_view rest = storage->texts;
   for (const std::string& line : lines) {
-    block.lines.push_back({.text = rest.substr(0, line.size()), .changes = {}});
+    storage->lines.push_back({.text = rest.substr(0, line.size()), .changes = {}});
     rest.remove_prefix(line.size());
   }
+  DialogBlock block{.name = std::move(speaker), .lines = storage->lines, .trailing_changes = {}};
   return DialogScript{.blocks = {std::move(block)}, .changes = {}, .storage = std::move(storage)};
 }
 
