@@ -135,7 +135,7 @@ class DialogParser {
       known->id = static_cast<KeyId>(dialog_.changes.size());
       dialog_.changes.push_back(KeyChanges{known->key, {}});
     }
-    dialog_.changes[static_cast<std::size_t>(known->id)].values.push_back(std::move(data));
+    values_.push_back(std::move(data));
     known->gap = gap_serial_;
     change_keys_.push_back(known->id);
     ++pending_;
@@ -207,6 +207,7 @@ class DialogParser {
     block_sizes_.clear();
     readable_ = false;
     change_keys_.clear();
+    values_.clear();
     gap_sizes_.clear();
     text_bytes_ = 0;
     ++dialog_serial_;
@@ -240,6 +241,18 @@ class DialogParser {
       }
       block.trailing_changes = next_set();
     }
+    // Each key's values side by side, in file order: a counting sort by key.
+    std::vector<std::size_t> next(dialog_.changes.size() + 1, 0);
+    for (const KeyId key : change_keys_) ++next[static_cast<std::size_t>(key) + 1];
+    for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
+    storage->values.resize(values_.size());
+    const std::optional<SettingData>* values = storage->values.data();
+    for (std::size_t k = 0; k + 1 < next.size(); ++k) {
+      dialog_.changes[k].values = {values + next[k], next[k + 1] - next[k]};
+    }
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      storage->values[next[static_cast<std::size_t>(change_keys_[i])]++] = std::move(values_[i]);
+    }
     dialog_.storage = std::move(storage);
   }
 
@@ -264,6 +277,7 @@ class DialogParser {
   // The dialog's changes in file order, and the size of each line's and block's change set in
   // the order they were added; the last pending_ changes belong to the gap still open.
   std::vector<KeyId> change_keys_;
+  std::vector<std::optional<SettingData>> values_;  // one per change, beside change_keys_
   std::vector<std::uint32_t> gap_sizes_;
   std::uint32_t pending_ = 0;
   std::size_t text_bytes_ = 0;

@@ -61,24 +61,28 @@ struct DialogBlock {
 // is element n - 1. An empty value removes the key's dialog-level value.
 struct KeyChanges {
   SettingKey key;
-  std::vector<std::optional<SettingData>> values;
+  std::span<const std::optional<SettingData>> values;
   SettingChange change(std::size_t n) const { return SettingChange{key, values[n]}; }
-  friend bool operator==(const KeyChanges&, const KeyChanges&) = default;
+  friend bool operator==(const KeyChanges& a, const KeyChanges& b) {
+    return a.key == b.key && std::ranges::equal(a.values, b.values);
+  }
 };
 
-// What the views of a dialog's blocks and lines point into.
+// What the views of a dialog's blocks, lines and changes point into. The values are grouped by
+// key, each key's in file order.
 struct DialogStorage {
   std::vector<DialogLine> lines;
   std::string texts;
   std::vector<KeyId> change_keys;
+  std::vector<std::optional<SettingData>> values;
 };
 
 struct DialogScript {
   std::vector<DialogBlock> blocks;
   // By KeyId, in order of first change. Every KeyId of every ChangeSet above has an entry.
   std::vector<KeyChanges> changes;
-  // Owns what the blocks' lines and the lines' texts and change sets view (none for a dialog
-  // built of views into longer-lived data).
+  // Owns what the blocks' lines, the lines' texts and change sets and the keys' values view
+  // (none for a dialog built of views into longer-lived data).
   std::shared_ptr<const DialogStorage> storage;
 
   const SettingKey& key(KeyId id) const { return changes[static_cast<std::size_t>(id)].key; }

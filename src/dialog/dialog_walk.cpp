@@ -3,6 +3,7 @@
 // system and machine.
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -127,11 +128,13 @@ class IndexMap {
   void apply(std::vector<KeyedDialog>& dialogs) const {
     if (identity_) return;
     for (KeyedDialog& dialog : dialogs) {
-      for (KeyChanges& entry : dialog.script.changes) {
-        remap(entry.key);
-        for (std::optional<SettingData>& value : entry.values) {
-          if (value) remap(*value);
-        }
+      for (KeyChanges& entry : dialog.script.changes) remap(entry.key);
+      if (!dialog.script.storage) continue;
+      // The dialog was just parsed: nothing else shares its storage yet.
+      assert(dialog.script.storage.use_count() == 1);
+      const auto storage = std::const_pointer_cast<DialogStorage>(dialog.script.storage);
+      for (std::optional<SettingData>& value : storage->values) {
+        if (value) remap(*value);
       }
     }
   }
