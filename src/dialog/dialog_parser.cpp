@@ -135,6 +135,9 @@ class DialogParser {
       known->id = static_cast<KeyId>(dialog_.changes.size());
       dialog_.changes.push_back(KeyChanges{known->key, {}});
     }
+    if (data) {
+      if (const auto* string = std::get_if<std::string>(&*data)) text_bytes_ += string->size();
+    }
     values_.push_back(std::move(data));
     known->gap = gap_serial_;
     change_keys_.push_back(known->id);
@@ -246,12 +249,20 @@ class DialogParser {
     for (const KeyId key : change_keys_) ++next[static_cast<std::size_t>(key) + 1];
     for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
     storage->values.resize(values_.size());
-    const std::optional<SettingData>* values = storage->values.data();
+    const StoredValue* values = storage->values.data();
     for (std::size_t k = 0; k + 1 < next.size(); ++k) {
       dialog_.changes[k].values = {values + next[k], next[k + 1] - next[k]};
     }
     for (std::size_t i = 0; i < values_.size(); ++i) {
-      storage->values[next[static_cast<std::size_t>(change_keys_[i])]++] = std::move(values_[i]);
+      const char* text = nullptr;
+      if (values_[i]) {
+        if (const auto* string = std::get_if<std::string>(&*values_[i])) {
+          text = storage->texts.data() + storage->texts.size();
+          storage->texts += *string;
+        }
+      }
+      storage->values[next[static_cast<std::size_t>(change_keys_[i])]++] =
+          StoredValue::of(values_[i], text);
     }
     dialog_.storage = std::move(storage);
   }

@@ -57,12 +57,35 @@ struct DialogBlock {
   }
 };
 
+// A change's value as a dialog stores it, in 16 bytes where a SettingData takes 48: the
+// alternative, its bits, and for text a view into the dialog's storage. Empty: the change
+// removes the key's dialog-level value.
+class StoredValue {
+ public:
+  StoredValue() = default;
+  // `text` is where the string alternative's text is kept for the life of the value (the
+  // dialog's storage); it is not read for the other alternatives.
+  static StoredValue of(const std::optional<SettingData>& value, const char* text);
+  std::optional<SettingData> value() const;
+  friend bool operator==(const StoredValue& a, const StoredValue& b) {
+    return a.value() == b.value();
+  }
+
+ private:
+  static constexpr std::uint8_t kNone = 0xff;
+  std::uint8_t alternative_ = kNone;  // the SettingData index, or kNone
+  bool present_ = false;              // for the optional index alternatives
+  std::uint32_t size_ = 0;            // text bytes
+  std::uint64_t bits_ = 0;            // the number, colour, position, index, or text pointer
+};
+
 // Every value a dialog gives one key, in file order: the n-th change of the key while playing
-// is element n - 1. An empty value removes the key's dialog-level value.
+// is element n - 1.
 struct KeyChanges {
   SettingKey key;
-  std::span<const std::optional<SettingData>> values;
-  SettingChange change(std::size_t n) const { return SettingChange{key, values[n]}; }
+  std::span<const StoredValue> values;
+  std::optional<SettingData> value(std::size_t n) const { return values[n].value(); }
+  SettingChange change(std::size_t n) const { return SettingChange{key, value(n)}; }
   friend bool operator==(const KeyChanges& a, const KeyChanges& b) {
     return a.key == b.key && std::ranges::equal(a.values, b.values);
   }
@@ -72,9 +95,9 @@ struct KeyChanges {
 // key, each key's in file order.
 struct DialogStorage {
   std::vector<DialogLine> lines;
-  std::string texts;
+  std::string texts;  // line texts, then text values
   std::vector<KeyId> change_keys;
-  std::vector<std::optional<SettingData>> values;
+  std::vector<StoredValue> values;
 };
 
 struct DialogScript {

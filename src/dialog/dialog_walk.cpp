@@ -133,8 +133,11 @@ class IndexMap {
       // The dialog was just parsed: nothing else shares its storage yet.
       assert(dialog.script.storage.use_count() == 1);
       const auto storage = std::const_pointer_cast<DialogStorage>(dialog.script.storage);
-      for (std::optional<SettingData>& value : storage->values) {
-        if (value) remap(*value);
+      for (StoredValue& stored : storage->values) {
+        auto value = stored.value();
+        if (!value || std::holds_alternative<std::string>(*value)) continue;
+        remap(*value);
+        stored = StoredValue::of(value, nullptr);
       }
     }
   }

@@ -299,6 +299,43 @@ TEST_F(DialogParse, LineEndsAndWhiteSpace) {
   EXPECT_EQ(blocks_of(script), blocks);
 }
 
+TEST(StoredValue, EveryAlternativeReadsBackAsStored) {
+  const std::string text = "hero/smile.png";
+  const std::vector<std::optional<SettingData>> values{
+      std::nullopt,
+      SettingData{-0.25f},
+      SettingData{Color{0x80ff0011}},
+      SettingData{Position{-1.5f, 2.0f}},
+      SettingData{std::optional<GroupIndex>{}},
+      SettingData{std::optional<GroupIndex>{GroupIndex{7}}},
+      SettingData{std::optional<AnchorIndex>{}},
+      SettingData{std::optional<AnchorIndex>{AnchorIndex{0}}},
+      SettingData{text},
+      SettingData{std::string()},
+  };
+  for (const auto& value : values) {
+    EXPECT_EQ(StoredValue::of(value, text.data()).value(), value);
+  }
+}
+
+// Copies of a dialog share its storage, so their views stay good when the original is gone.
+TEST_F(DialogParse, CopiesOutliveTheParsedDialogs) {
+  std::optional<DialogScript> copy;
+  {
+    auto dialogs = parse("Ann: first line\n- Image:hero:smile hero/smile.png\nsecond line\n");
+    ASSERT_TRUE(dialogs);
+    ASSERT_EQ(dialogs->size(), 1u);
+    copy = dialogs->front().script;
+  }
+  EXPECT_EQ(
+      blocks_of(*copy),
+      (std::vector<Block>{Block{
+          "Ann", {Line{"first line", {}}, Line{"second line", {key("Image:hero:smile")}}}, {}}}));
+  EXPECT_EQ(values_of(*copy, key("Image:hero:smile")),
+            (std::vector<SettingChange>{
+                {key("Image:hero:smile"), SettingData{std::string("hero/smile.png")}}}));
+}
+
 TEST(DialogError, EveryKindHasItsText) {
   for (std::size_t k = 0; k < kDialogErrorKindCount; ++k) {
     const DialogError error{static_cast<DialogErrorKind>(k), "a.pk", "detail",

@@ -87,7 +87,7 @@ TEST(StartStory, ConfigurationImageGroupsAreKnownToDialogsAndAspects) {
   const auto& engine = std::get<StartedEngine<MultilinearStory>>(started->story);
   const DialogScript& dialog = engine.event_dialogs.at(0);
   ASSERT_EQ(dialog.changes.size(), 1u);
-  EXPECT_EQ(dialog.changes.front().values.front(), SettingData{std::optional<GroupIndex>(*group)});
+  EXPECT_EQ(dialog.changes.front().value(0), SettingData{std::optional<GroupIndex>(*group)});
   ASSERT_EQ(started->aspect_settings.changes.size(), 1u);
   EXPECT_EQ(started->aspect_settings.changes[0][1].front().value,
             SettingData{std::optional<GroupIndex>(*group)});
