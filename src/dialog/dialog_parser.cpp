@@ -3,13 +3,13 @@
 // between two lines.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 
 #include "config/header_line.hpp"
 #include "dialog/dialog_loader.hpp"
 #include "util/files.hpp"
-#include "util/string_map.hpp"
 #include "util/try.hpp"
 #include "util/unicode.hpp"
 
@@ -22,6 +22,75 @@ constexpr std::string_view kInvalidUtf8 = "the text is not valid UTF-8";
 DialogError error(DialogErrorKind kind, std::string detail = {}) {
   return DialogError{kind, {}, std::move(detail), std::nullopt};
 }
+
+// The setting names met in a file and what each resolved to: names side by side in one text,
+// found through an open-addressing index by hash, so a lookup costs one probe and no
+// allocation, and a file of many distinct names grows it in amortised constant time.
+class NameTable {
+ public:
+  static constexpr std::uint32_t kMissing = UINT32_MAX;
+
+  // What `name` was stored with, or kMissing.
+  std::uint32_t find(std::string_view name) const {
+    if (slots_.empty()) return kMissing;
+    const std::uint64_t h = hash(name);
+    for (std::size_t i = h & mask();; i = (i + 1) & mask()) {
+      const Slot& slot = slots_[i];
+      if (slot.value == kMissing) return kMissing;
+      if (slot.hash == h && view(slot) == name) return slot.value;
+    }
+  }
+  void add(std::string_view name, std::uint32_t value) {
+    // At most half full, so probe runs stay short.
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    const Slot slot{hash(name), static_cast<std::uint32_t>(names_.size()),
+                    static_cast<std::uint32_t>(name.size()), value};
+    names_ += name;
+    place(slot);
+    ++count_;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+    std::uint32_t value = kMissing;  // kMissing: a free slot
+  };
+  static std::uint64_t hash(std::string_view name) {
+    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ name.size();
+    std::size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, name.data() + i, sizeof word);
+      h = (h ^ word) * 0xff51afd7ed558ccdull;
+      h ^= h >> 32;
+    }
+    for (; i < name.size(); ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 0x100000001b3ull;
+    h ^= h >> 29;
+    return h * 0xc4ceb9fe1a85ec53ull;
+  }
+  std::size_t mask() const { return slots_.size() - 1; }
+  std::string_view view(const Slot& slot) const {
+    return std::string_view(names_).substr(slot.offset, slot.size);
+  }
+  void place(const Slot& slot) {
+    std::size_t i = slot.hash & mask();
+    while (slots_[i].value != kMissing) i = (i + 1) & mask();
+    slots_[i] = slot;
+  }
+  void grow() {
+    std::vector<Slot> old = std::exchange(slots_, {});
+    slots_.resize(std::max<std::size_t>(64, old.size() * 2));
+    for (const Slot& slot : old) {
+      if (slot.value != kMissing) place(slot);
+    }
+  }
+
+  std::string names_;
+  std::vector<Slot> slots_;  // a power of two of them
+  std::size_t count_ = 0;
+};
 
 class DialogParser {
  public:
@@ -153,20 +222,20 @@ class DialogParser {
     KeyId id{};
     std::uint64_t gap = UINT64_MAX;  // the last gap it was changed in
   };
-  static constexpr std::uint32_t kUnknown = UINT32_MAX;
+  static constexpr std::uint32_t kUnknown = UINT32_MAX - 1;
 
   KnownKey* resolve(std::string_view full_name) {
-    auto found = names_.find(full_name);
-    if (found == names_.end()) {
+    std::uint32_t index = names_.find(full_name);
+    if (index == NameTable::kMissing) {
       auto key = resolve_name(full_name, registry_);
-      std::uint32_t index = kUnknown;
+      index = kUnknown;
       if (key) {
         index = static_cast<std::uint32_t>(known_.size());
         known_.push_back(KnownKey{std::move(*key)});
       }
-      found = names_.emplace(std::string(full_name), index).first;
+      names_.add(full_name, index);
     }
-    return found->second == kUnknown ? nullptr : &known_[found->second];
+    return index == kUnknown ? nullptr : &known_[index];
   }
 
   // The line views the file's text until its dialog is stored.
@@ -275,7 +344,7 @@ class DialogParser {
   std::string group_path_;
   std::vector<std::size_t> group_ends_;
   // Every setting name met in the file: its index in known_, or kUnknown.
-  StringMap<std::uint32_t> names_;
+  NameTable names_;
   std::vector<KnownKey> known_;
   DialogScript dialog_;
   DialogBlock block_;

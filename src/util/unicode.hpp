@@ -28,12 +28,16 @@ void append_utf8(std::string& out, char32_t c);
 std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
 inline std::string_view trim(std::string_view text) {
-  // Most texts begin and end with a printable ASCII character: nothing to remove, no decoding.
-  const auto plain = [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte > ' ' && byte < 0x80;
-  };
-  if (!text.empty() && plain(text.front()) && plain(text.back())) return text;
+  // Story text is mostly ASCII: ASCII white space is cut here, and only an end that is not
+  // ASCII needs decoding.
+  const auto white = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && white(text[begin])) ++begin;
+  while (end > begin && white(text[end - 1])) --end;
+  text = text.substr(begin, end - begin);
+  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if (text.empty() || (ascii(text.front()) && ascii(text.back()))) return text;
   return trim_end(trim_start(text));
 }
 
