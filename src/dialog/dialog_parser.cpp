@@ -68,7 +68,8 @@ class NameTable {
     }
     for (; i < name.size(); ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 0x100000001b3ull;
     h ^= h >> 29;
-    return h * 0xc4ceb9fe1a85ec53ull;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 32);  // the index takes the low bits: give them the high bits' mixing
   }
   std::size_t mask() const { return slots_.size() - 1; }
   std::string_view view(const Slot& slot) const {
