@@ -240,8 +240,12 @@ class DialogParser {
   }
 
   // The line views the file's text until its dialog is stored.
+  // The text is copied at once: the file's text may be read piece by piece, each piece gone
+  // once its lines are parsed.
   void add_line(std::string_view text, std::uint32_t changes) {
-    lines_.push_back(DialogLine{text, {}});
+    lines_.push_back(DialogLine{});
+    line_texts_ += text;
+    line_sizes_.push_back(static_cast<std::uint32_t>(text.size()));
     ++block_lines_;
     gap_sizes_.push_back(changes);
     text_bytes_ += text.size();
@@ -271,12 +275,17 @@ class DialogParser {
     finish_block();
     if (readable_) {
       store_views();
+      // A story keeps every dialog for the whole run: no room to grow.
+      dialog_.blocks.shrink_to_fit();
+      dialog_.changes.shrink_to_fit();
       DialogKey key = components_;
       key.insert(key.end(), headers_.begin(), headers_.end());
       dialogs_.push_back(KeyedDialog{std::move(key), std::move(dialog_)});
     }
     dialog_ = DialogScript{};
     lines_.clear();
+    line_texts_.clear();
+    line_sizes_.clear();
     block_sizes_.clear();
     readable_ = false;
     change_keys_.clear();
@@ -292,6 +301,9 @@ class DialogParser {
     auto storage = std::make_shared<DialogStorage>();
     storage->lines.assign(lines_.begin(), lines_.end());
     storage->texts.reserve(text_bytes_);  // exact, so appending never moves what is viewed
+    storage->texts += line_texts_;
+    std::size_t text_at = 0;
+    std::size_t line_index = 0;
     storage->change_keys.assign(change_keys_.begin(), change_keys_.end());
     const KeyId* keys = storage->change_keys.data();
     std::size_t gap = 0;
@@ -307,9 +319,9 @@ class DialogParser {
       lines += own.size();
       block.lines = own;
       for (DialogLine& line : own) {
-        const std::size_t at = storage->texts.size();
-        storage->texts += line.text;
-        line.text = std::string_view(storage->texts).substr(at, line.text.size());
+        const std::size_t size = line_sizes_[line_index++];
+        line.text = std::string_view(storage->texts).substr(text_at, size);
+        text_at += size;
         line.changes = next_set();
       }
       block.trailing_changes = next_set();
@@ -352,6 +364,8 @@ class DialogParser {
   // The dialog's lines, and the number of lines of each block; block_lines_ of the block still
   // open. Whether a block with a speaker or a line was added.
   std::vector<DialogLine> lines_;
+  std::string line_texts_;                 // the lines' texts one after the other
+  std::vector<std::uint32_t> line_sizes_;  // and the length of each
   std::vector<std::uint32_t> block_sizes_;
   std::uint32_t block_lines_ = 0;
   bool readable_ = false;
@@ -369,12 +383,11 @@ class DialogParser {
 
 }  // namespace
 
-std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog(std::string_view text,
-                                                                  const DialogKey& components,
-                                                                  SettingsRegistry& registry,
-                                                                  Diagnostics& diagnostics,
-                                                                  std::string_view path) {
-  DialogParser parser(components, registry, diagnostics);
+namespace {
+
+// Parses text that ends at a line end or at the end of the file.
+std::expected<void, DialogError> parse_lines(DialogParser& parser, std::string_view text,
+                                             std::string_view path) {
   // Well-formed text, the common case, needs no check line by line.
   const bool checked = is_valid_utf8(text);
   for (std::string_view rest = text; !rest.empty();) {
@@ -389,6 +402,34 @@ std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog(std::string_vi
                                          std::string(kInvalidUtf8), std::nullopt});
     }
     TRY_VOID(parser.line(raw));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog(std::string_view text,
+                                                                  const DialogKey& components,
+                                                                  SettingsRegistry& registry,
+                                                                  Diagnostics& diagnostics,
+                                                                  std::string_view path) {
+  DialogParser parser(components, registry, diagnostics);
+  TRY_VOID(parse_lines(parser, text, path));
+  return std::move(parser).finish();
+}
+
+std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog_pieces(
+    const ReadMore& read_more, const DialogKey& components, SettingsRegistry& registry,
+    Diagnostics& diagnostics, std::string_view path) {
+  DialogParser parser(components, registry, diagnostics);
+  std::string buffer;
+  for (bool more = true; more;) {
+    more = TRY(read_more(buffer));
+    // Complete lines only: a piece may end inside a line or inside a character.
+    const std::size_t cut = more ? buffer.rfind('\n') + 1 : buffer.size();
+    if (cut == 0) continue;  // no line end yet (or none at all: rfind gave npos)
+    TRY_VOID(parse_lines(parser, std::string_view(buffer).substr(0, cut), path));
+    buffer.erase(0, cut);
   }
   return std::move(parser).finish();
 }

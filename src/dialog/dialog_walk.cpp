@@ -211,13 +211,22 @@ std::expected<std::vector<KeyedDialog>, DialogError> load_dialog_file(const std:
                                                                       const DialogKey& components,
                                                                       SettingsRegistry& registry,
                                                                       Diagnostics& diagnostics) {
-  auto text = read_file(path);
-  if (!text) {
-    const auto kind = text.error().kind == FileErrorKind::open ? DialogErrorKind::open_failed
-                                                               : DialogErrorKind::read_failed;
-    return std::unexpected(DialogError{kind, path, std::move(text.error().text), std::nullopt});
-  }
-  return parse_dialog(*text, components, registry, diagnostics, path);
+  const auto failed = [&](FileError error) {
+    const auto kind = error.kind == FileErrorKind::open ? DialogErrorKind::open_failed
+                                                        : DialogErrorKind::read_failed;
+    return DialogError{kind, path, std::move(error.text), std::nullopt};
+  };
+  auto reader = PieceReader::open(path);
+  if (!reader) return std::unexpected(failed(std::move(reader).error()));
+  // Files are parsed side by side: a piece at a time keeps a story's text from being in
+  // memory whole beside the dialogs made of it.
+  constexpr std::size_t kPieceBytes = 256 * 1024;
+  const ReadMore read_more = [&](std::string& buffer) -> std::expected<bool, DialogError> {
+    auto got = reader->read(buffer, kPieceBytes);
+    if (!got) return std::unexpected(failed(std::move(got).error()));
+    return *got > 0;
+  };
+  return parse_dialog_pieces(read_more, components, registry, diagnostics, path);
 }
 
 std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::string& path,

@@ -299,6 +299,66 @@ TEST_F(DialogParse, LineEndsAndWhiteSpace) {
   EXPECT_EQ(blocks_of(script), blocks);
 }
 
+// Read in pieces that end anywhere (inside a CRLF, inside a character), a text gives what it
+// gives read whole: the same dialogs, the same messages, the same first error.
+TEST(DialogPieces, AnyPieceSizeParsesAsTheWholeText) {
+  const std::string_view texts[] = {
+      "# Morning\r\nAnn:\xc2\xa0Good morning.\xe2\x80\x83\r\n- Timing:\r\n  - letter 0.5\r\n"
+      "How did you sleep?\r\n- Sound:volume 1\r\n\r\n## Later\nBen: Fine.\n- Timing:letter!",
+      "Ann: fine\n- Timing:letter 1\n- Timing:letter 2\nbad \xff text\n",
+      "Ann: fine\nbad \xc3 text\n- Timing:letter 1\n",
+      "Ann: no line end at all \xe2\x80\x83",
+  };
+  for (const std::string_view text : texts) {
+    SettingsRegistry whole_registry;
+    CollectedDiagnostics whole_diagnostics;
+    const auto whole = parse_dialog(text, {"f"}, whole_registry, whole_diagnostics, "f.pk");
+    for (const std::size_t piece : {1u, 2u, 3u, 7u, 64u}) {
+      SettingsRegistry registry;
+      CollectedDiagnostics diagnostics;
+      std::size_t at = 0;
+      const ReadMore read_more = [&](std::string& buffer) -> std::expected<bool, DialogError> {
+        const std::string_view next = text.substr(at, piece);
+        at += next.size();
+        buffer += next;
+        return !next.empty();
+      };
+      const auto pieces = parse_dialog_pieces(read_more, {"f"}, registry, diagnostics, "f.pk");
+      ASSERT_EQ(pieces.has_value(), whole.has_value()) << text << " in pieces of " << piece;
+      if (whole) {
+        ASSERT_EQ(pieces->size(), whole->size());
+        for (std::size_t d = 0; d < whole->size(); ++d) {
+          EXPECT_EQ((*pieces)[d].key, (*whole)[d].key);
+          EXPECT_EQ(blocks_of((*pieces)[d].script), blocks_of((*whole)[d].script));
+          EXPECT_EQ((*pieces)[d].script, (*whole)[d].script);
+        }
+      } else {
+        EXPECT_EQ(pieces.error(), whole.error()) << text << " in pieces of " << piece;
+      }
+      EXPECT_EQ(diagnostics.lines, whole_diagnostics.lines);
+    }
+  }
+}
+
+// A reading error ends the parse with that error.
+TEST(DialogPieces, AReadErrorEndsTheParse) {
+  SettingsRegistry registry;
+  CollectedDiagnostics diagnostics;
+  bool first = true;
+  const ReadMore read_more = [&](std::string& buffer) -> std::expected<bool, DialogError> {
+    if (!first) {
+      return std::unexpected(
+          DialogError{DialogErrorKind::read_failed, "f.pk", "Input/output error", std::nullopt});
+    }
+    first = false;
+    buffer += "Ann: one\n";
+    return true;
+  };
+  const auto parsed = parse_dialog_pieces(read_more, {"f"}, registry, diagnostics, "f.pk");
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error().message(), "Error while reading story file f.pk: Input/output error");
+}
+
 TEST(StoredValue, EveryAlternativeReadsBackAsStored) {
   const std::string text = "hero/smile.png";
   const std::vector<std::optional<SettingData>> values{
