@@ -87,8 +87,30 @@ int fuzz_one(std::string_view data) {
     if (config) registry = SettingsRegistry::from_config(*config);
     text = data.substr(parts[0].size() + 3);
   }
+  // The text read in small pieces, as files are, parses as the whole text does.
+  SettingsRegistry piece_registry = registry;
   fuzz::DropDiagnostics diagnostics;
+  std::size_t at = 0;
+  const ReadMore read_more = [&](std::string& buffer) -> std::expected<bool, DialogError> {
+    const std::string_view next = text.substr(at, 3);
+    at += next.size();
+    buffer += next;
+    return !next.empty();
+  };
+  const auto pieces =
+      parse_dialog_pieces(read_more, {"story", "file"}, piece_registry, diagnostics, "file.pk");
   const auto dialogs = parse_dialog(text, {"story", "file"}, registry, diagnostics, "file.pk");
+  fuzz::require(pieces.has_value() == dialogs.has_value(), "pieces parse as the whole text");
+  if (pieces && dialogs) {
+    fuzz::require(pieces->size() == dialogs->size(), "pieces give the same dialogs");
+    for (std::size_t d = 0; d < dialogs->size(); ++d) {
+      fuzz::require(
+          (*pieces)[d].key == (*dialogs)[d].key && (*pieces)[d].script == (*dialogs)[d].script,
+          "pieces give the same dialogs");
+    }
+  } else if (!pieces && !dialogs) {
+    fuzz::require(pieces.error() == dialogs.error(), "pieces fail as the whole text does");
+  }
   if (!dialogs) {
     (void)dialogs.error().message();
     return 0;
