@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -202,8 +203,8 @@ class DialogParser {
     }
     if (known->dialog != dialog_serial_) {
       known->dialog = dialog_serial_;
-      known->id = static_cast<KeyId>(dialog_.changes.size());
-      dialog_.changes.push_back(KeyChanges{known->key, {}});
+      known->id = static_cast<KeyId>(changes_.size());
+      changes_.push_back(KeyChanges{known->key, {}});
     }
     if (data) {
       if (const auto* string = std::get_if<std::string>(&*data)) text_bytes_ += string->size();
@@ -263,7 +264,7 @@ class DialogParser {
       readable_ = readable_ || !block_.name.empty() || block_lines_ != 0;
       gap_sizes_.push_back(take_pending());
       block_sizes_.push_back(block_lines_);
-      dialog_.blocks.push_back(std::move(block_));
+      blocks_.push_back(std::move(block_));
     }
     block_ = DialogBlock{};
     block_lines_ = 0;
@@ -276,13 +277,17 @@ class DialogParser {
     if (readable_) {
       store_views();
       // A story keeps every dialog for the whole run: no room to grow.
-      dialog_.blocks.shrink_to_fit();
-      dialog_.changes.shrink_to_fit();
+      dialog_.blocks.assign(std::make_move_iterator(blocks_.begin()),
+                            std::make_move_iterator(blocks_.end()));
+      dialog_.changes.assign(std::make_move_iterator(changes_.begin()),
+                             std::make_move_iterator(changes_.end()));
       DialogKey key = components_;
       key.insert(key.end(), headers_.begin(), headers_.end());
       dialogs_.push_back(KeyedDialog{std::move(key), std::move(dialog_)});
     }
     dialog_ = DialogScript{};
+    blocks_.clear();
+    changes_.clear();
     lines_.clear();
     line_texts_.clear();
     line_sizes_.clear();
@@ -313,8 +318,8 @@ class DialogParser {
       return set;
     };
     DialogLine* lines = storage->lines.data();
-    for (std::size_t b = 0; b < dialog_.blocks.size(); ++b) {
-      DialogBlock& block = dialog_.blocks[b];
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+      DialogBlock& block = blocks_[b];
       const std::span<DialogLine> own(lines, block_sizes_[b]);
       lines += own.size();
       block.lines = own;
@@ -327,13 +332,14 @@ class DialogParser {
       block.trailing_changes = next_set();
     }
     // Each key's values side by side, in file order: a counting sort by key.
-    std::vector<std::size_t> next(dialog_.changes.size() + 1, 0);
+    std::vector<std::size_t>& next = key_starts_;
+    next.assign(changes_.size() + 1, 0);
     for (const KeyId key : change_keys_) ++next[static_cast<std::size_t>(key) + 1];
     for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
     storage->values.resize(values_.size());
     const StoredValue* values = storage->values.data();
     for (std::size_t k = 0; k + 1 < next.size(); ++k) {
-      dialog_.changes[k].values = {values + next[k], next[k + 1] - next[k]};
+      changes_[k].values = {values + next[k], next[k + 1] - next[k]};
     }
     for (std::size_t i = 0; i < values_.size(); ++i) {
       const char* text = nullptr;
@@ -363,6 +369,10 @@ class DialogParser {
   DialogBlock block_;
   // The dialog's lines, and the number of lines of each block; block_lines_ of the block still
   // open. Whether a block with a speaker or a line was added.
+  // The dialog's blocks and changed keys while it grows; where each key's values start.
+  std::vector<DialogBlock> blocks_;
+  std::vector<KeyChanges> changes_;
+  std::vector<std::size_t> key_starts_;
   std::vector<DialogLine> lines_;
   std::string line_texts_;                 // the lines' texts one after the other
   std::vector<std::uint32_t> line_sizes_;  // and the length of each
