@@ -4,8 +4,9 @@
 //
 // A story holds millions of lines, so the form is compact: each changed key is stored once per
 // dialog and named by a small KeyId everywhere else, and the texts of all lines and the keys of
-// all change sets live in one storage block per dialog that the lines view into. Copies of a
-// dialog share that block (it never changes once loaded).
+// all change sets, the lines themselves and the values of all changes live in one storage block
+// per dialog that the dialog views into. Copies of a dialog share that block (it never changes
+// once loaded).
 #pragma once
 
 #include <algorithm>
@@ -31,13 +32,6 @@ enum class KeyId : std::uint32_t {};
 
 // The keys changed in one gap between lines, each at most once, in file order.
 using ChangeSet = std::span<const KeyId>;
-
-inline bool contains(ChangeSet set, KeyId key) {
-  for (const KeyId k : set) {
-    if (k == key) return true;
-  }
-  return false;
-}
 
 struct DialogLine {
   std::string_view text;  // White_Space trimmed; formatting markup kept as written
