@@ -35,7 +35,7 @@ void check_and_play(const DialogScript& script, const SettingsRegistry& registry
   for (std::size_t id = 0; id < keys; ++id) {
     fuzz::require(script.changes[id].values.size() == uses[id],
                   "a key has one value per gap that changes it");
-    fuzz::require(listed.insert(script.changes[id].key).second, "a key has one value list");
+    fuzz::require(listed.insert(*script.changes[id].key).second, "a key has one value list");
   }
 
   SceneSettings scene(registry);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -195,7 +196,7 @@ class DialogParser {
     }
     std::optional<SettingData> data;
     if (!reset) {
-      auto parsed = parse_data(known->key, value, registry_, diagnostics_);
+      auto parsed = parse_data(*known->key, value, registry_, diagnostics_);
       if (!parsed) {
         return std::unexpected(DialogError{Kind::setting_value, {}, {}, std::move(parsed).error()});
       }
@@ -219,7 +220,7 @@ class DialogParser {
   // A setting name resolves to the same key every time it is met (the registry only grows, and
   // what it looks up never changes), so each name is resolved once per file.
   struct KnownKey {
-    SettingKey key;
+    const SettingKey* key;              // in key_table_
     std::uint64_t dialog = UINT64_MAX;  // the dialog whose `id` it is
     KeyId id{};
     std::uint64_t gap = UINT64_MAX;  // the last gap it was changed in
@@ -233,7 +234,8 @@ class DialogParser {
       index = kUnknown;
       if (key) {
         index = static_cast<std::uint32_t>(known_.size());
-        known_.push_back(KnownKey{std::move(*key)});
+        key_table_->push_back(std::move(*key));
+        known_.push_back(KnownKey{&key_table_->back()});
       }
       names_.add(full_name, index);
     }
@@ -352,6 +354,7 @@ class DialogParser {
       storage->values[next[static_cast<std::size_t>(change_keys_[i])]++] =
           StoredValue::of(values_[i], text);
     }
+    storage->keys = key_table_;
     dialog_.storage = std::move(storage);
   }
 
@@ -365,6 +368,8 @@ class DialogParser {
   // Every setting name met in the file: its index in known_, or kUnknown.
   NameTable names_;
   std::vector<KnownKey> known_;
+  // The keys themselves, shared with the file's dialogs (a deque: they never move).
+  std::shared_ptr<std::deque<SettingKey>> key_table_ = std::make_shared<std::deque<SettingKey>>();
   DialogScript dialog_;
   DialogBlock block_;
   // The dialog's lines, and the number of lines of each block; block_lines_ of the block still

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -76,12 +77,12 @@ class StoredValue {
 // Every value a dialog gives one key, in file order: the n-th change of the key while playing
 // is element n - 1.
 struct KeyChanges {
-  SettingKey key;
+  const SettingKey* key;  // in the key table of the dialog's file, which the storage keeps
   std::span<const StoredValue> values;
   std::optional<SettingData> value(std::size_t n) const { return values[n].value(); }
-  SettingChange change(std::size_t n) const { return SettingChange{key, value(n)}; }
+  SettingChange change(std::size_t n) const { return SettingChange{*key, value(n)}; }
   friend bool operator==(const KeyChanges& a, const KeyChanges& b) {
-    return a.key == b.key && std::ranges::equal(a.values, b.values);
+    return *a.key == *b.key && std::ranges::equal(a.values, b.values);
   }
 };
 
@@ -92,6 +93,8 @@ struct DialogStorage {
   std::string texts;  // line texts, then text values
   std::vector<KeyId> change_keys;
   std::vector<StoredValue> values;
+  // Every key the dialog's file changes, each once: the dialogs of a file share it.
+  std::shared_ptr<const std::deque<SettingKey>> keys;
 };
 
 struct DialogScript {
@@ -102,12 +105,12 @@ struct DialogScript {
   // (none for a dialog built of views into longer-lived data).
   std::shared_ptr<const DialogStorage> storage;
 
-  const SettingKey& key(KeyId id) const { return changes[static_cast<std::size_t>(id)].key; }
+  const SettingKey& key(KeyId id) const { return *changes[static_cast<std::size_t>(id)].key; }
   const KeyChanges& changes_of(KeyId id) const { return changes[static_cast<std::size_t>(id)]; }
   // The entry of a key, or null when the dialog never changes it (a scan: for tools and tests).
   const KeyChanges* find(const SettingKey& key) const {
     for (const KeyChanges& entry : changes) {
-      if (entry.key == key) return &entry;
+      if (*entry.key == key) return &entry;
     }
     return nullptr;
   }

@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cassert>
 #include <cerrno>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -127,9 +129,14 @@ class IndexMap {
   // The change sets name keys by their place in the dialog, which a new index does not move.
   void apply(std::vector<KeyedDialog>& dialogs) const {
     if (identity_) return;
+    // The dialogs of a file share one key table; each table is rewritten once.
+    std::set<const void*> tables;
     for (KeyedDialog& dialog : dialogs) {
-      for (KeyChanges& entry : dialog.script.changes) remap(entry.key);
       if (!dialog.script.storage) continue;
+      if (const auto& keys = dialog.script.storage->keys;
+          keys && tables.insert(keys.get()).second) {
+        for (SettingKey& key : *std::const_pointer_cast<std::deque<SettingKey>>(keys)) remap(key);
+      }
       // The dialog was just parsed: nothing else shares its storage yet.
       assert(dialog.script.storage.use_count() == 1);
       const auto storage = std::const_pointer_cast<DialogStorage>(dialog.script.storage);

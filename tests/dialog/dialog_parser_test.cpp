@@ -95,9 +95,9 @@ TEST_F(DialogParse, WorkedExample) {
   EXPECT_EQ(blocks_of(script), blocks);
   // One entry per key, in order of first change.
   ASSERT_EQ(script.changes.size(), 3u);
-  EXPECT_EQ(script.changes[0].key, image);
-  EXPECT_EQ(script.changes[1].key, hor);
-  EXPECT_EQ(script.changes[2].key, letter);
+  EXPECT_EQ(*script.changes[0].key, image);
+  EXPECT_EQ(*script.changes[1].key, hor);
+  EXPECT_EQ(*script.changes[2].key, letter);
   EXPECT_EQ(values_of(script, image),
             (std::vector<SettingChange>{{image, SettingData{registry.find_group("hero")}}}));
   EXPECT_EQ(values_of(script, hor), (std::vector<SettingChange>{{hor, SettingData{-0.3f}}}));

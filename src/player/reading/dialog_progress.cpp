@@ -13,7 +13,7 @@ void apply_numbered(const DialogScript& dialog, KeyId key, std::size_t count,
                     SceneSettings& scene) {
   const KeyChanges& entry = dialog.changes_of(key);
   if (count == 0) {
-    scene.apply(unset(entry.key), SettingLevel::dialog);
+    scene.apply(unset(*entry.key), SettingLevel::dialog);
     return;
   }
   assert(count <= entry.values.size());
