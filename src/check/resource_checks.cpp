@@ -115,7 +115,7 @@ std::vector<Finding> resource_findings(const EventDialogs& dialogs,
   if (!story.dialog_layout) return findings;
   std::set<std::string> speakers{""};
   for (const auto& [event, script] : dialogs) {
-    for (const DialogBlock& block : script.blocks) speakers.insert(block.name);
+    for (const DialogBlock& block : script.blocks) speakers.emplace(block.name);
   }
   std::set<std::string> colors_given;
   std::set<std::string> numbers_given;

@@ -138,7 +138,10 @@ class DialogParser {
     if (spaces == 0) {
       if (const std::size_t colon = raw.find(':'); colon != std::string_view::npos) {
         finish_block();
-        block_.name = std::string(trim(raw.substr(0, colon)));
+        const std::string_view name = trim(raw.substr(0, colon));
+        line_texts_ += name;  // the name comes first of the block's texts
+        block_name_size_ = static_cast<std::uint32_t>(name.size());
+        text_bytes_ += name.size();
         const std::string_view text = trim(raw.substr(colon + 1));
         if (!text.empty()) add_line(text, 0);
         return {};
@@ -262,13 +265,14 @@ class DialogParser {
 
   // A block that holds anything becomes part of the dialog; its pending changes trail it.
   void finish_block() {
-    if (!block_.name.empty() || block_lines_ != 0 || pending_ != 0) {
-      readable_ = readable_ || !block_.name.empty() || block_lines_ != 0;
+    if (block_name_size_ != 0 || block_lines_ != 0 || pending_ != 0) {
+      readable_ = readable_ || block_name_size_ != 0 || block_lines_ != 0;
       gap_sizes_.push_back(take_pending());
       block_sizes_.push_back(block_lines_);
-      blocks_.push_back(std::move(block_));
+      name_sizes_.push_back(block_name_size_);
+      blocks_.push_back(DialogBlock{});
     }
-    block_ = DialogBlock{};
+    block_name_size_ = 0;
     block_lines_ = 0;
   }
 
@@ -293,6 +297,7 @@ class DialogParser {
     lines_.clear();
     line_texts_.clear();
     line_sizes_.clear();
+    name_sizes_.clear();
     block_sizes_.clear();
     readable_ = false;
     change_keys_.clear();
@@ -322,6 +327,8 @@ class DialogParser {
     DialogLine* lines = storage->lines.data();
     for (std::size_t b = 0; b < blocks_.size(); ++b) {
       DialogBlock& block = blocks_[b];
+      block.name = std::string_view(storage->texts).substr(text_at, name_sizes_[b]);
+      text_at += block.name.size();
       const std::span<DialogLine> own(lines, block_sizes_[b]);
       lines += own.size();
       block.lines = own;
@@ -371,7 +378,6 @@ class DialogParser {
   // The keys themselves, shared with the file's dialogs (a deque: they never move).
   std::shared_ptr<std::deque<SettingKey>> key_table_ = std::make_shared<std::deque<SettingKey>>();
   DialogScript dialog_;
-  DialogBlock block_;
   // The dialog's lines, and the number of lines of each block; block_lines_ of the block still
   // open. Whether a block with a speaker or a line was added.
   // The dialog's blocks and changed keys while it grows; where each key's values start.
@@ -383,6 +389,8 @@ class DialogParser {
   std::vector<std::uint32_t> line_sizes_;  // and the length of each
   std::vector<std::uint32_t> block_sizes_;
   std::uint32_t block_lines_ = 0;
+  std::vector<std::uint32_t> name_sizes_;  // each block's speaker name, in line_texts_ too
+  std::uint32_t block_name_size_ = 0;
   bool readable_ = false;
   // The dialog's changes in file order, and the size of each line's and block's change set in
   // the order they were added; the last pending_ changes belong to the gap still open.

@@ -2,11 +2,11 @@
 // before each line and after each block, and the dialog's values of every changed setting in
 // file order. Dialogs are read-only once loaded.
 //
-// A story holds millions of lines, so the form is compact: each changed key is stored once per
-// dialog and named by a small KeyId everywhere else, and the texts of all lines and the keys of
-// all change sets, the lines themselves and the values of all changes live in one storage block
-// per dialog that the dialog views into. Copies of a dialog share that block (it never changes
-// once loaded).
+// A story holds millions of lines, so the form is compact: the keys a file changes are stored
+// once, in a table its dialogs share, and named by a small KeyId in change sets; the texts of
+// all lines and speakers, the lines themselves, the keys of all change sets and the values of
+// all changes live in one storage block per dialog that the dialog views into. Copies of a
+// dialog share that block (it never changes once loaded).
 #pragma once
 
 #include <algorithm>
@@ -43,7 +43,7 @@ struct DialogLine {
 };
 
 struct DialogBlock {
-  std::string name;  // the speaker as written; empty for narration
+  std::string_view name;  // the speaker as written; empty for narration
   std::span<const DialogLine> lines;
   ChangeSet trailing_changes;  // applied once the last line is fully shown
   friend bool operator==(const DialogBlock& a, const DialogBlock& b) {

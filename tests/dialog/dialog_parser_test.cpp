@@ -28,8 +28,8 @@ Keys keys_of(const DialogScript& script, ChangeSet set) {
 std::vector<Block> blocks_of(const DialogScript& script) {
   std::vector<Block> blocks;
   for (const DialogBlock& block : script.blocks) {
-    Block& out =
-        blocks.emplace_back(Block{block.name, {}, keys_of(script, block.trailing_changes)});
+    Block& out = blocks.emplace_back(
+        Block{std::string(block.name), {}, keys_of(script, block.trailing_changes)});
     for (const DialogLine& line : block.lines) {
       out.lines.push_back(Line{std::string(line.text), keys_of(script, line.changes)});
     }
