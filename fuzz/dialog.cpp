@@ -3,8 +3,9 @@
 // changed in), and every change they carry applies to the scene and reads back without fault.
 // An input with a line "%%" gives the configuration text before it, whose Layer: keys declare
 // the scene objects; otherwise the registry is a fresh one.
-#include <map>
+#include <set>
 #include <string_view>
+#include <vector>
 
 #include "config/config_file.hpp"
 #include "dialog/dialog_loader.hpp"
@@ -15,28 +16,32 @@ namespace {
 
 using namespace quillon;
 
-void count_keys(const ChangeSet& set, std::map<SettingKey, std::size_t>& uses) {
-  for (const SettingKey& key : set) ++uses[key];
+void count_keys(ChangeSet set, std::vector<std::size_t>& uses, std::size_t keys) {
+  for (const KeyId key : set) {
+    const auto id = static_cast<std::size_t>(key);
+    fuzz::require(id < keys, "every changed key has a value list");
+    ++uses[id];
+  }
 }
 
 void check_and_play(const DialogScript& script, const SettingsRegistry& registry) {
-  std::map<SettingKey, std::size_t> uses;
+  const std::size_t keys = script.changes.size();
+  std::vector<std::size_t> uses(keys, 0);
   for (const DialogBlock& block : script.blocks) {
-    for (const DialogLine& line : block.lines) count_keys(line.changes, uses);
-    count_keys(block.trailing_changes, uses);
+    for (const DialogLine& line : block.lines) count_keys(line.changes, uses, keys);
+    count_keys(block.trailing_changes, uses, keys);
   }
-  fuzz::require(uses.size() == script.changes.size(), "every changed key has a value list");
-  for (const auto& [key, count] : uses) {
-    const auto values = script.changes.find(key);
-    fuzz::require(values != script.changes.end() && values->second.size() == count,
+  std::set<SettingKey> listed;
+  for (std::size_t id = 0; id < keys; ++id) {
+    fuzz::require(script.changes[id].values.size() == uses[id],
                   "a key has one value per gap that changes it");
+    fuzz::require(listed.insert(*script.changes[id].key).second, "a key has one value list");
   }
 
   SceneSettings scene(registry);
-  for (const auto& [key, changes] : script.changes) {
-    for (const SettingChange& change : changes) {
-      fuzz::require(change.key == key, "a value list holds changes of its own key");
-      scene.apply(change, SettingLevel::dialog);
+  for (const KeyChanges& entry : script.changes) {
+    for (std::size_t n = 0; n < entry.values.size(); ++n) {
+      scene.apply(entry.change(n), SettingLevel::dialog);
     }
   }
   // A few speakers are enough to walk every lookup path; more would make the target quadratic.
@@ -82,8 +87,30 @@ int fuzz_one(std::string_view data) {
     if (config) registry = SettingsRegistry::from_config(*config);
     text = data.substr(parts[0].size() + 3);
   }
+  // The text read in small pieces, as files are, parses as the whole text does.
+  SettingsRegistry piece_registry = registry;
   fuzz::DropDiagnostics diagnostics;
+  std::size_t at = 0;
+  const ReadMore read_more = [&](std::string& buffer) -> std::expected<bool, DialogError> {
+    const std::string_view next = text.substr(at, 3);
+    at += next.size();
+    buffer += next;
+    return !next.empty();
+  };
+  const auto pieces =
+      parse_dialog_pieces(read_more, {"story", "file"}, piece_registry, diagnostics, "file.pk");
   const auto dialogs = parse_dialog(text, {"story", "file"}, registry, diagnostics, "file.pk");
+  fuzz::require(pieces.has_value() == dialogs.has_value(), "pieces parse as the whole text");
+  if (pieces && dialogs) {
+    fuzz::require(pieces->size() == dialogs->size(), "pieces give the same dialogs");
+    for (std::size_t d = 0; d < dialogs->size(); ++d) {
+      fuzz::require(
+          (*pieces)[d].key == (*dialogs)[d].key && (*pieces)[d].script == (*dialogs)[d].script,
+          "pieces give the same dialogs");
+    }
+  } else if (!pieces && !dialogs) {
+    fuzz::require(pieces.error() == dialogs.error(), "pieces fail as the whole text does");
+  }
   if (!dialogs) {
     (void)dialogs.error().message();
     return 0;

@@ -88,8 +88,9 @@ std::vector<Finding> resource_findings(const EventDialogs& dialogs,
   }
   for (const auto& [event, script] : dialogs) {
     const EventInfo* info = event < events.size() ? &events[event] : nullptr;
-    for (const auto& [key, changes] : script.changes) {
-      for (const SettingChange& change : changes) {
+    for (const KeyChanges& entry : script.changes) {
+      for (std::size_t n = 0; n < entry.values.size(); ++n) {
+        const SettingChange change = entry.change(n);
         if (const std::string* text = image_text(change); text && !text->empty()) {
           uses.push_back({*text, info ? info->dialog_file : std::string(),
                           info ? info->dialog_line : 0,
@@ -114,25 +115,28 @@ std::vector<Finding> resource_findings(const EventDialogs& dialogs,
   if (!story.dialog_layout) return findings;
   std::set<std::string> speakers{""};
   for (const auto& [event, script] : dialogs) {
-    for (const DialogBlock& block : script.blocks) speakers.insert(block.name);
+    for (const DialogBlock& block : script.blocks) speakers.emplace(block.name);
   }
   std::set<std::string> colors_given;
   std::set<std::string> numbers_given;
-  const auto note_changes = [&](const std::vector<SettingChange>& changes) {
-    for (const SettingChange& change : changes) {
-      if (const std::string* name = parameter_name<CustomColorKey>(change)) {
-        colors_given.insert(*name);
-      }
-      if (const std::string* name = parameter_name<CustomNumberKey>(change)) {
-        numbers_given.insert(*name);
-      }
+  const auto note_change = [&](const SettingChange& change) {
+    if (const std::string* name = parameter_name<CustomColorKey>(change)) {
+      colors_given.insert(*name);
     }
+    if (const std::string* name = parameter_name<CustomNumberKey>(change)) {
+      numbers_given.insert(*name);
+    }
+  };
+  const auto note_changes = [&](const std::vector<SettingChange>& changes) {
+    for (const SettingChange& change : changes) note_change(change);
   };
   for (const auto& values : story.aspect_settings.changes) {
     for (const auto& changes : values) note_changes(changes);
   }
   for (const auto& [event, script] : dialogs) {
-    for (const auto& [key, changes] : script.changes) note_changes(changes);
+    for (const KeyChanges& entry : script.changes) {
+      for (std::size_t n = 0; n < entry.values.size(); ++n) note_change(entry.change(n));
+    }
   }
   const auto defined = [&](const std::string& name, bool color) {
     if ((color ? colors_given : numbers_given).contains(name)) return true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -58,7 +59,18 @@ struct KeyedDialog {
     std::string_view text, const DialogKey& components, SettingsRegistry& registry,
     Diagnostics& diagnostics, std::string_view path = {});
 
-// Reads and parses one dialog file, whatever its extension.
+// Appends the next piece of a file's text to the buffer: true while more may follow, false
+// once the text has ended; or the error that ends the reading.
+using ReadMore = std::function<std::expected<bool, DialogError>(std::string&)>;
+
+// The same as parse_dialog over the text that `read_more` hands over piece by piece (a piece
+// may end anywhere, even inside a character), holding only the line being parsed and the
+// dialog being built: a story's text need never be in memory whole.
+[[nodiscard]] std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog_pieces(
+    const ReadMore& read_more, const DialogKey& components, SettingsRegistry& registry,
+    Diagnostics& diagnostics, std::string_view path);
+
+// Reads and parses one dialog file, whatever its extension, a piece at a time.
 [[nodiscard]] std::expected<std::vector<KeyedDialog>, DialogError> load_dialog_file(
     const std::string& path, const DialogKey& components, SettingsRegistry& registry,
     Diagnostics& diagnostics);

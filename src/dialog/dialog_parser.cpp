@@ -3,7 +3,10 @@
 // between two lines.
 #include <algorithm>
 #include <cstdint>
-#include <functional>
+#include <cstring>
+#include <deque>
+#include <iterator>
+#include <memory>
 #include <utility>
 
 #include "config/header_line.hpp"
@@ -22,49 +25,74 @@ DialogError error(DialogErrorKind kind, std::string detail = {}) {
   return DialogError{kind, {}, std::move(detail), std::nullopt};
 }
 
-// The keys changed since the block's last line, in file order. A gap usually holds a few
-// changes, which a scan checks fastest; from kIndexFrom keys on, an open-addressing index by
-// hash keeps the duplicate check constant-time (a gap with very many changes still parses in
-// linear time) in one flat array, without holding a second copy of each key.
-class PendingChanges {
+// The setting names met in a file and what each resolved to: names side by side in one text,
+// found through an open-addressing index by hash, so a lookup costs one probe and no
+// allocation, and a file of many distinct names grows it in amortised constant time.
+class NameTable {
  public:
-  bool contains(const SettingKey& key) const {
-    if (slots_.empty()) return quillon::contains(keys_, key);
-    for (std::size_t slot = std::hash<SettingKey>{}(key)&mask();; slot = (slot + 1) & mask()) {
-      if (slots_[slot] == kEmpty) return false;
-      if (keys_[slots_[slot]] == key) return true;
+  static constexpr std::uint32_t kMissing = UINT32_MAX;
+
+  // What `name` was stored with, or kMissing.
+  std::uint32_t find(std::string_view name) const {
+    if (slots_.empty()) return kMissing;
+    const std::uint64_t h = hash(name);
+    for (std::size_t i = h & mask();; i = (i + 1) & mask()) {
+      const Slot& slot = slots_[i];
+      if (slot.value == kMissing) return kMissing;
+      if (slot.hash == h && view(slot) == name) return slot.value;
     }
   }
-  bool empty() const { return keys_.empty(); }
-  void add(SettingKey key) {
-    keys_.push_back(std::move(key));
-    if (keys_.size() < kIndexFrom) return;
+  void add(std::string_view name, std::uint32_t value) {
     // At most half full, so probe runs stay short.
-    if (keys_.size() * 2 > slots_.size()) {
-      slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), kEmpty);
-      for (std::size_t i = 0; i < keys_.size(); ++i) index(i);
-    } else {
-      index(keys_.size() - 1);
-    }
-  }
-  // The keys in file order; the set is empty afterwards.
-  ChangeSet take() {
-    slots_.clear();
-    return std::exchange(keys_, {});
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    const Slot slot{hash(name), static_cast<std::uint32_t>(names_.size()),
+                    static_cast<std::uint32_t>(name.size()), value};
+    names_ += name;
+    place(slot);
+    ++count_;
   }
 
  private:
-  static constexpr std::size_t kIndexFrom = 16;
-  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+    std::uint32_t value = kMissing;  // kMissing: a free slot
+  };
+  static std::uint64_t hash(std::string_view name) {
+    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ name.size();
+    std::size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, name.data() + i, sizeof word);
+      h = (h ^ word) * 0xff51afd7ed558ccdull;
+      h ^= h >> 32;
+    }
+    for (; i < name.size(); ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 0x100000001b3ull;
+    h ^= h >> 29;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 32);  // the index takes the low bits: give them the high bits' mixing
+  }
   std::size_t mask() const { return slots_.size() - 1; }
-  void index(std::size_t i) {
-    std::size_t slot = std::hash<SettingKey>{}(keys_[i]) & mask();
-    while (slots_[slot] != kEmpty) slot = (slot + 1) & mask();
-    slots_[slot] = static_cast<std::uint32_t>(i);
+  std::string_view view(const Slot& slot) const {
+    return std::string_view(names_).substr(slot.offset, slot.size);
+  }
+  void place(const Slot& slot) {
+    std::size_t i = slot.hash & mask();
+    while (slots_[i].value != kMissing) i = (i + 1) & mask();
+    slots_[i] = slot;
+  }
+  void grow() {
+    std::vector<Slot> old = std::exchange(slots_, {});
+    slots_.resize(std::max<std::size_t>(64, old.size() * 2));
+    for (const Slot& slot : old) {
+      if (slot.value != kMissing) place(slot);
+    }
   }
 
-  ChangeSet keys_;
-  std::vector<std::uint32_t> slots_;  // a power of two of key indices, kEmpty where free
+  std::string names_;
+  std::vector<Slot> slots_;  // a power of two of them
+  std::size_t count_ = 0;
 };
 
 class DialogParser {
@@ -110,13 +138,16 @@ class DialogParser {
     if (spaces == 0) {
       if (const std::size_t colon = raw.find(':'); colon != std::string_view::npos) {
         finish_block();
-        block_.name = std::string(trim(raw.substr(0, colon)));
+        const std::string_view name = trim(raw.substr(0, colon));
+        line_texts_ += name;  // the name comes first of the block's texts
+        block_name_size_ = static_cast<std::uint32_t>(name.size());
+        text_bytes_ += name.size();
         const std::string_view text = trim(raw.substr(colon + 1));
-        if (!text.empty()) block_.lines.push_back(DialogLine{std::string(text), {}});
+        if (!text.empty()) add_line(text, 0);
         return {};
       }
     }
-    block_.lines.push_back(DialogLine{std::string(trimmed), pending_.take()});
+    add_line(trimmed, take_pending());
     return {};
   }
 
@@ -158,49 +189,180 @@ class DialogParser {
     if (group) return {};
 
     if (full_name == "-") return {};
-    auto key = resolve_name(full_name, registry_);
-    if (!key) {
+    KnownKey* known = resolve(full_name);
+    if (known == nullptr) {
       diagnostics_.report("Setting not available: {}", full_name);
       return {};
     }
-    if (pending_.contains(*key)) {
+    if (known->gap == gap_serial_) {
       return std::unexpected(error(Kind::duplicate_change, std::string(full_name)));
     }
-    SettingChange change = unset(*key);
+    std::optional<SettingData> data;
     if (!reset) {
-      auto parsed = parse_value(*key, value, registry_, diagnostics_);
+      auto parsed = parse_data(*known->key, value, registry_, diagnostics_);
       if (!parsed) {
         return std::unexpected(DialogError{Kind::setting_value, {}, {}, std::move(parsed).error()});
       }
-      change = std::move(*parsed);
+      data = std::move(*parsed);
     }
-    dialog_.changes[*key].push_back(std::move(change));
-    pending_.add(std::move(*key));
+    if (known->dialog != dialog_serial_) {
+      known->dialog = dialog_serial_;
+      known->id = static_cast<KeyId>(changes_.size());
+      changes_.push_back(KeyChanges{known->key, {}});
+    }
+    if (data) {
+      if (const auto* string = std::get_if<std::string>(&*data)) text_bytes_ += string->size();
+    }
+    values_.push_back(std::move(data));
+    known->gap = gap_serial_;
+    change_keys_.push_back(known->id);
+    ++pending_;
     return {};
+  }
+
+  // A setting name resolves to the same key every time it is met (the registry only grows, and
+  // what it looks up never changes), so each name is resolved once per file.
+  struct KnownKey {
+    const SettingKey* key;              // in key_table_
+    std::uint64_t dialog = UINT64_MAX;  // the dialog whose `id` it is
+    KeyId id{};
+    std::uint64_t gap = UINT64_MAX;  // the last gap it was changed in
+  };
+  static constexpr std::uint32_t kUnknown = UINT32_MAX - 1;
+
+  KnownKey* resolve(std::string_view full_name) {
+    std::uint32_t index = names_.find(full_name);
+    if (index == NameTable::kMissing) {
+      auto key = resolve_name(full_name, registry_);
+      index = kUnknown;
+      if (key) {
+        index = static_cast<std::uint32_t>(known_.size());
+        key_table_->push_back(std::move(*key));
+        known_.push_back(KnownKey{&key_table_->back()});
+      }
+      names_.add(full_name, index);
+    }
+    return index == kUnknown ? nullptr : &known_[index];
+  }
+
+  // The line views the file's text until its dialog is stored.
+  // The text is copied at once: the file's text may be read piece by piece, each piece gone
+  // once its lines are parsed.
+  void add_line(std::string_view text, std::uint32_t changes) {
+    lines_.push_back(DialogLine{});
+    line_texts_ += text;
+    line_sizes_.push_back(static_cast<std::uint32_t>(text.size()));
+    ++block_lines_;
+    gap_sizes_.push_back(changes);
+    text_bytes_ += text.size();
+  }
+
+  // The number of changes in the gap that ends here; the next gap begins.
+  std::uint32_t take_pending() {
+    ++gap_serial_;
+    return std::exchange(pending_, 0);
   }
 
   // A block that holds anything becomes part of the dialog; its pending changes trail it.
   void finish_block() {
-    if (!block_.name.empty() || !block_.lines.empty() || !pending_.empty()) {
-      block_.trailing_changes = pending_.take();
-      dialog_.blocks.push_back(std::move(block_));
+    if (block_name_size_ != 0 || block_lines_ != 0 || pending_ != 0) {
+      readable_ = readable_ || block_name_size_ != 0 || block_lines_ != 0;
+      gap_sizes_.push_back(take_pending());
+      block_sizes_.push_back(block_lines_);
+      name_sizes_.push_back(block_name_size_);
+      blocks_.push_back(DialogBlock{});
     }
-    block_ = DialogBlock{};
+    block_name_size_ = 0;
+    block_lines_ = 0;
   }
 
   // A section without a speaker or a line adds nothing, not even its changes: blocks that
   // only carry changes are kept only beside something to read.
   void finish_dialog() {
     finish_block();
-    const bool readable = std::any_of(
-        dialog_.blocks.begin(), dialog_.blocks.end(),
-        [](const DialogBlock& block) { return !block.name.empty() || !block.lines.empty(); });
-    if (readable) {
+    if (readable_) {
+      store_views();
+      // A story keeps every dialog for the whole run: no room to grow.
+      dialog_.blocks.assign(std::make_move_iterator(blocks_.begin()),
+                            std::make_move_iterator(blocks_.end()));
+      dialog_.changes.assign(std::make_move_iterator(changes_.begin()),
+                             std::make_move_iterator(changes_.end()));
       DialogKey key = components_;
       key.insert(key.end(), headers_.begin(), headers_.end());
       dialogs_.push_back(KeyedDialog{std::move(key), std::move(dialog_)});
     }
     dialog_ = DialogScript{};
+    blocks_.clear();
+    changes_.clear();
+    lines_.clear();
+    line_texts_.clear();
+    line_sizes_.clear();
+    name_sizes_.clear();
+    block_sizes_.clear();
+    readable_ = false;
+    change_keys_.clear();
+    values_.clear();
+    gap_sizes_.clear();
+    text_bytes_ = 0;
+    ++dialog_serial_;
+  }
+
+  // Moves the texts and change sets of the dialog into its own storage and points the lines
+  // there. Gaps were counted in the order lines and blocks were added, which is this walk's.
+  void store_views() {
+    auto storage = std::make_shared<DialogStorage>();
+    storage->lines.assign(lines_.begin(), lines_.end());
+    storage->texts.reserve(text_bytes_);  // exact, so appending never moves what is viewed
+    storage->texts += line_texts_;
+    std::size_t text_at = 0;
+    std::size_t line_index = 0;
+    storage->change_keys.assign(change_keys_.begin(), change_keys_.end());
+    const KeyId* keys = storage->change_keys.data();
+    std::size_t gap = 0;
+    const auto next_set = [&] {
+      const ChangeSet set(keys, gap_sizes_[gap++]);
+      keys += set.size();
+      return set;
+    };
+    DialogLine* lines = storage->lines.data();
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+      DialogBlock& block = blocks_[b];
+      block.name = std::string_view(storage->texts).substr(text_at, name_sizes_[b]);
+      text_at += block.name.size();
+      const std::span<DialogLine> own(lines, block_sizes_[b]);
+      lines += own.size();
+      block.lines = own;
+      for (DialogLine& line : own) {
+        const std::size_t size = line_sizes_[line_index++];
+        line.text = std::string_view(storage->texts).substr(text_at, size);
+        text_at += size;
+        line.changes = next_set();
+      }
+      block.trailing_changes = next_set();
+    }
+    // Each key's values side by side, in file order: a counting sort by key.
+    std::vector<std::size_t>& next = key_starts_;
+    next.assign(changes_.size() + 1, 0);
+    for (const KeyId key : change_keys_) ++next[static_cast<std::size_t>(key) + 1];
+    for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
+    storage->values.resize(values_.size());
+    const StoredValue* values = storage->values.data();
+    for (std::size_t k = 0; k + 1 < next.size(); ++k) {
+      changes_[k].values = {values + next[k], next[k + 1] - next[k]};
+    }
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      const char* text = nullptr;
+      if (values_[i]) {
+        if (const auto* string = std::get_if<std::string>(&*values_[i])) {
+          text = storage->texts.data() + storage->texts.size();
+          storage->texts += *string;
+        }
+      }
+      storage->values[next[static_cast<std::size_t>(change_keys_[i])]++] =
+          StoredValue::of(values_[i], text);
+    }
+    storage->keys = key_table_;
+    dialog_.storage = std::move(storage);
   }
 
   const DialogKey& components_;
@@ -210,11 +372,62 @@ class DialogParser {
   // The open parameter groups, outermost first, as "a:b:" with the end of each name's ':'.
   std::string group_path_;
   std::vector<std::size_t> group_ends_;
+  // Every setting name met in the file: its index in known_, or kUnknown.
+  NameTable names_;
+  std::vector<KnownKey> known_;
+  // The keys themselves, shared with the file's dialogs (a deque: they never move).
+  std::shared_ptr<std::deque<SettingKey>> key_table_ = std::make_shared<std::deque<SettingKey>>();
   DialogScript dialog_;
-  DialogBlock block_;
-  PendingChanges pending_;
+  // The dialog's lines, and the number of lines of each block; block_lines_ of the block still
+  // open. Whether a block with a speaker or a line was added.
+  // The dialog's blocks and changed keys while it grows; where each key's values start.
+  std::vector<DialogBlock> blocks_;
+  std::vector<KeyChanges> changes_;
+  std::vector<std::size_t> key_starts_;
+  std::vector<DialogLine> lines_;
+  std::string line_texts_;                 // the lines' texts one after the other
+  std::vector<std::uint32_t> line_sizes_;  // and the length of each
+  std::vector<std::uint32_t> block_sizes_;
+  std::uint32_t block_lines_ = 0;
+  std::vector<std::uint32_t> name_sizes_;  // each block's speaker name, in line_texts_ too
+  std::uint32_t block_name_size_ = 0;
+  bool readable_ = false;
+  // The dialog's changes in file order, and the size of each line's and block's change set in
+  // the order they were added; the last pending_ changes belong to the gap still open.
+  std::vector<KeyId> change_keys_;
+  std::vector<std::optional<SettingData>> values_;  // one per change, beside change_keys_
+  std::vector<std::uint32_t> gap_sizes_;
+  std::uint32_t pending_ = 0;
+  std::size_t text_bytes_ = 0;
+  std::uint64_t dialog_serial_ = 0;
+  std::uint64_t gap_serial_ = 0;
   std::vector<KeyedDialog> dialogs_;
 };
+
+}  // namespace
+
+namespace {
+
+// Parses text that ends at a line end or at the end of the file.
+std::expected<void, DialogError> parse_lines(DialogParser& parser, std::string_view text,
+                                             std::string_view path) {
+  // Well-formed text, the common case, needs no check line by line.
+  const bool checked = is_valid_utf8(text);
+  for (std::string_view rest = text; !rest.empty();) {
+    // Lines as split_lines cuts them, without holding them all at once.
+    const std::size_t end = rest.find('\n');
+    std::string_view raw = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    if (end != std::string_view::npos && raw.ends_with('\r')) raw.remove_suffix(1);
+    // Line by line, so an error earlier in the file wins over bad text further down.
+    if (!checked && !is_valid_utf8(raw)) {
+      return std::unexpected(DialogError{DialogErrorKind::read_failed, std::string(path),
+                                         std::string(kInvalidUtf8), std::nullopt});
+    }
+    TRY_VOID(parser.line(raw));
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -224,18 +437,22 @@ std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog(std::string_vi
                                                                   Diagnostics& diagnostics,
                                                                   std::string_view path) {
   DialogParser parser(components, registry, diagnostics);
-  for (std::string_view rest = text; !rest.empty();) {
-    // Lines as split_lines cuts them, without holding them all at once.
-    const std::size_t end = rest.find('\n');
-    std::string_view raw = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-    if (end != std::string_view::npos && raw.ends_with('\r')) raw.remove_suffix(1);
-    // Line by line, so an error earlier in the file wins over bad text further down.
-    if (!is_valid_utf8(raw)) {
-      return std::unexpected(DialogError{DialogErrorKind::read_failed, std::string(path),
-                                         std::string(kInvalidUtf8), std::nullopt});
-    }
-    TRY_VOID(parser.line(raw));
+  TRY_VOID(parse_lines(parser, text, path));
+  return std::move(parser).finish();
+}
+
+std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog_pieces(
+    const ReadMore& read_more, const DialogKey& components, SettingsRegistry& registry,
+    Diagnostics& diagnostics, std::string_view path) {
+  DialogParser parser(components, registry, diagnostics);
+  std::string buffer;
+  for (bool more = true; more;) {
+    more = TRY(read_more(buffer));
+    // Complete lines only: a piece may end inside a line or inside a character.
+    const std::size_t cut = more ? buffer.rfind('\n') + 1 : buffer.size();
+    if (cut == 0) continue;  // no line end yet (or none at all: rfind gave npos)
+    TRY_VOID(parse_lines(parser, std::string_view(buffer).substr(0, cut), path));
+    buffer.erase(0, cut);
   }
   return std::move(parser).finish();
 }

@@ -1,12 +1,23 @@
 // The in-memory form of one dialog: blocks of speaker lines with the scene changes attached
 // before each line and after each block, and the dialog's values of every changed setting in
 // file order. Dialogs are read-only once loaded.
+//
+// A story holds millions of lines, so the form is compact: the keys a file changes are stored
+// once, in a table its dialogs share, and named by a small KeyId in change sets; the texts of
+// all lines and speakers, the lines themselves, the keys of all change sets and the values of
+// all changes live in one storage block per dialog that the dialog views into. Copies of a
+// dialog share that block (it never changes once loaded).
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
-#include <map>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scene/setting_key.hpp"
@@ -17,32 +28,96 @@ namespace quillon {
 // names of the enclosing headers, outermost first.
 using DialogKey = std::vector<std::string>;
 
-// The keys changed in one gap between lines, each at most once, in file order.
-using ChangeSet = std::vector<SettingKey>;
+// A key changed in a dialog: the index of its entry in DialogScript::changes.
+enum class KeyId : std::uint32_t {};
 
-inline bool contains(const ChangeSet& set, const SettingKey& key) {
-  return std::find(set.begin(), set.end(), key) != set.end();
-}
+// The keys changed in one gap between lines, each at most once, in file order.
+using ChangeSet = std::span<const KeyId>;
 
 struct DialogLine {
-  std::string text;   // White_Space trimmed; formatting markup kept as written
-  ChangeSet changes;  // applied when this line starts
-  friend bool operator==(const DialogLine&, const DialogLine&) = default;
+  std::string_view text;  // White_Space trimmed; formatting markup kept as written
+  ChangeSet changes;      // applied when this line starts
+  friend bool operator==(const DialogLine& a, const DialogLine& b) {
+    return a.text == b.text && std::ranges::equal(a.changes, b.changes);
+  }
 };
 
 struct DialogBlock {
-  std::string name;  // the speaker as written; empty for narration
-  std::vector<DialogLine> lines;
+  std::string_view name;  // the speaker as written; empty for narration
+  std::span<const DialogLine> lines;
   ChangeSet trailing_changes;  // applied once the last line is fully shown
-  friend bool operator==(const DialogBlock&, const DialogBlock&) = default;
+  friend bool operator==(const DialogBlock& a, const DialogBlock& b) {
+    return a.name == b.name && std::ranges::equal(a.lines, b.lines) &&
+           std::ranges::equal(a.trailing_changes, b.trailing_changes);
+  }
+};
+
+// A change's value as a dialog stores it, in 16 bytes where a SettingData takes 48: the
+// alternative, its bits, and for text a view into the dialog's storage. Empty: the change
+// removes the key's dialog-level value.
+class StoredValue {
+ public:
+  StoredValue() = default;
+  // `text` is where the string alternative's text is kept for the life of the value (the
+  // dialog's storage); it is not read for the other alternatives.
+  static StoredValue of(const std::optional<SettingData>& value, const char* text);
+  std::optional<SettingData> value() const;
+  friend bool operator==(const StoredValue& a, const StoredValue& b) {
+    return a.value() == b.value();
+  }
+
+ private:
+  static constexpr std::uint8_t kNone = 0xff;
+  std::uint8_t alternative_ = kNone;  // the SettingData index, or kNone
+  bool present_ = false;              // for the optional index alternatives
+  std::uint32_t size_ = 0;            // text bytes
+  std::uint64_t bits_ = 0;            // the number, colour, position, index, or text pointer
+};
+
+// Every value a dialog gives one key, in file order: the n-th change of the key while playing
+// is element n - 1.
+struct KeyChanges {
+  const SettingKey* key;  // in the key table of the dialog's file, which the storage keeps
+  std::span<const StoredValue> values;
+  std::optional<SettingData> value(std::size_t n) const { return values[n].value(); }
+  SettingChange change(std::size_t n) const { return SettingChange{*key, value(n)}; }
+  friend bool operator==(const KeyChanges& a, const KeyChanges& b) {
+    return *a.key == *b.key && std::ranges::equal(a.values, b.values);
+  }
+};
+
+// What the views of a dialog's blocks, lines and changes point into. The values are grouped by
+// key, each key's in file order.
+struct DialogStorage {
+  std::vector<DialogLine> lines;
+  std::string texts;  // line texts, then text values
+  std::vector<KeyId> change_keys;
+  std::vector<StoredValue> values;
+  // Every key the dialog's file changes, each once: the dialogs of a file share it.
+  std::shared_ptr<const std::deque<SettingKey>> keys;
 };
 
 struct DialogScript {
   std::vector<DialogBlock> blocks;
-  // Per key, every value the dialog gives it, in file order: the n-th change of a key while
-  // playing is element n - 1. Every key of every ChangeSet above has a list here.
-  std::map<SettingKey, std::vector<SettingChange>> changes;
-  friend bool operator==(const DialogScript&, const DialogScript&) = default;
+  // By KeyId, in order of first change. Every KeyId of every ChangeSet above has an entry.
+  std::vector<KeyChanges> changes;
+  // Owns what the blocks' lines, the lines' texts and change sets and the keys' values view
+  // (none for a dialog built of views into longer-lived data).
+  std::shared_ptr<const DialogStorage> storage;
+
+  const SettingKey& key(KeyId id) const { return *changes[static_cast<std::size_t>(id)].key; }
+  const KeyChanges& changes_of(KeyId id) const { return changes[static_cast<std::size_t>(id)]; }
+  // The entry of a key, or null when the dialog never changes it (a scan: for tools and tests).
+  const KeyChanges* find(const SettingKey& key) const {
+    for (const KeyChanges& entry : changes) {
+      if (*entry.key == key) return &entry;
+    }
+    return nullptr;
+  }
+
+  friend bool operator==(const DialogScript& a, const DialogScript& b) {
+    return a.blocks == b.blocks && a.changes == b.changes;
+  }
 };
 
 }  // namespace quillon

@@ -3,10 +3,12 @@
 // system and machine.
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
-#include <map>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -124,27 +126,26 @@ class IndexMap {
   }
 
   // Rewrites the indices in the file's dialogs; nothing to do when every name kept its index.
+  // The change sets name keys by their place in the dialog, which a new index does not move.
   void apply(std::vector<KeyedDialog>& dialogs) const {
     if (identity_) return;
+    // The dialogs of a file share one key table; each table is rewritten once.
+    std::set<const void*> tables;
     for (KeyedDialog& dialog : dialogs) {
-      for (DialogBlock& block : dialog.script.blocks) {
-        for (DialogLine& line : block.lines) {
-          for (SettingKey& key : line.changes) remap(key);
-        }
-        for (SettingKey& key : block.trailing_changes) remap(key);
+      if (!dialog.script.storage) continue;
+      if (const auto& keys = dialog.script.storage->keys;
+          keys && tables.insert(keys.get()).second) {
+        for (SettingKey& key : *std::const_pointer_cast<std::deque<SettingKey>>(keys)) remap(key);
       }
-      // The keys order the map, and new indices may order them differently.
-      std::map<SettingKey, std::vector<SettingChange>> changes;
-      while (!dialog.script.changes.empty()) {
-        auto node = dialog.script.changes.extract(dialog.script.changes.begin());
-        remap(node.key());
-        for (SettingChange& change : node.mapped()) {
-          remap(change.key);
-          if (change.value) remap(*change.value);
-        }
-        changes.insert(std::move(node));
+      // The dialog was just parsed: nothing else shares its storage yet.
+      assert(dialog.script.storage.use_count() == 1);
+      const auto storage = std::const_pointer_cast<DialogStorage>(dialog.script.storage);
+      for (StoredValue& stored : storage->values) {
+        auto value = stored.value();
+        if (!value || std::holds_alternative<std::string>(*value)) continue;
+        remap(*value);
+        stored = StoredValue::of(value, nullptr);
       }
-      dialog.script.changes = std::move(changes);
     }
   }
 
@@ -217,13 +218,22 @@ std::expected<std::vector<KeyedDialog>, DialogError> load_dialog_file(const std:
                                                                       const DialogKey& components,
                                                                       SettingsRegistry& registry,
                                                                       Diagnostics& diagnostics) {
-  auto text = read_file(path);
-  if (!text) {
-    const auto kind = text.error().kind == FileErrorKind::open ? DialogErrorKind::open_failed
-                                                               : DialogErrorKind::read_failed;
-    return std::unexpected(DialogError{kind, path, std::move(text.error().text), std::nullopt});
-  }
-  return parse_dialog(*text, components, registry, diagnostics, path);
+  const auto failed = [&](FileError error) {
+    const auto kind = error.kind == FileErrorKind::open ? DialogErrorKind::open_failed
+                                                        : DialogErrorKind::read_failed;
+    return DialogError{kind, path, std::move(error.text), std::nullopt};
+  };
+  auto reader = PieceReader::open(path);
+  if (!reader) return std::unexpected(failed(std::move(reader).error()));
+  // Files are parsed side by side: a piece at a time keeps a story's text from being in
+  // memory whole beside the dialogs made of it.
+  constexpr std::size_t kPieceBytes = 256 * 1024;
+  const ReadMore read_more = [&](std::string& buffer) -> std::expected<bool, DialogError> {
+    auto got = reader->read(buffer, kPieceBytes);
+    if (!got) return std::unexpected(failed(std::move(got).error()));
+    return *got > 0;
+  };
+  return parse_dialog_pieces(read_more, components, registry, diagnostics, path);
 }
 
 std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::string& path,

@@ -74,10 +74,9 @@ SettingData object_image(ObjectIndex object, std::string_view text,
 
 }  // namespace
 
-std::expected<SettingChange, SceneValueError> parse_value(const SettingKey& key,
-                                                          std::string_view text,
-                                                          SettingsRegistry& registry,
-                                                          Diagnostics& diagnostics) {
+std::expected<SettingData, SceneValueError> parse_data(const SettingKey& key, std::string_view text,
+                                                       SettingsRegistry& registry,
+                                                       Diagnostics& diagnostics) {
   const auto visitor = [&](const auto& target) -> std::expected<SettingData, SceneValueError> {
     using K = std::decay_t<decltype(target)>;
     if constexpr (std::is_same_v<K, ColorKey> || std::is_same_v<K, CustomColorKey>) {
@@ -104,7 +103,14 @@ std::expected<SettingChange, SceneValueError> parse_value(const SettingKey& key,
       return SettingData{std::string(text)};
     }
   };
-  SettingData value = TRY(std::visit(visitor, key.target));
+  return std::visit(visitor, key.target);
+}
+
+std::expected<SettingChange, SceneValueError> parse_value(const SettingKey& key,
+                                                          std::string_view text,
+                                                          SettingsRegistry& registry,
+                                                          Diagnostics& diagnostics) {
+  SettingData value = TRY(parse_data(key, text, registry, diagnostics));
   return SettingChange{key, std::move(value)};
 }
 

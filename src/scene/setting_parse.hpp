@@ -48,6 +48,12 @@ std::optional<SettingKey> resolve_name(std::string_view name, SettingsRegistry& 
                                                                         SettingsRegistry& registry,
                                                                         Diagnostics& diagnostics);
 
+// The value written as `text` for `key`, as parse_value reads it, without the key.
+[[nodiscard]] std::expected<SettingData, SceneValueError> parse_data(const SettingKey& key,
+                                                                     std::string_view text,
+                                                                     SettingsRegistry& registry,
+                                                                     Diagnostics& diagnostics);
+
 // A setting name and its value as one scene change, for aspect entries: nullopt (no message)
 // when the name resolves to nothing; a fatal value error as the error.
 [[nodiscard]] std::expected<std::optional<SettingChange>, SceneValueError> parse_pair(

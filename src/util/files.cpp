@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstring>
 
+#include "util/try.hpp"
+
 namespace quillon {
 
 std::string os_error_text(int error_number) {
@@ -37,7 +39,7 @@ std::string not_a_file_text(mode_t mode) {
 
 }  // namespace
 
-std::expected<std::string, FileError> read_file(const std::string& path, ReadLimit limit) {
+std::expected<PieceReader, FileError> PieceReader::open(const std::string& path, ReadLimit limit) {
   // Opening a named pipe blocks until a writer comes, which would hang a story walk on a stray
   // fifo; open without waiting, then read normally (a pipe without writer reads as empty).
   FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
@@ -58,37 +60,68 @@ std::expected<std::string, FileError> read_file(const std::string& path, ReadLim
     return std::unexpected(FileError{FileErrorKind::not_a_file, not_a_file_text(info.st_mode),
                                      S_ISDIR(info.st_mode) ? EISDIR : 0});
   }
-  std::string bytes;
-  // A regular file's length sizes the buffer once; a pipe grows it as data comes. One byte
-  // more than the length lets the read see the end without growing the buffer.
-  if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), limit.max_bytes) + 1);
+  const std::size_t size =
+      S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+  // Reading it all would end in the same error: say so before the first piece.
+  if (size > limit.max_bytes && limit.over_limit == OverLimit::fail) {
+    return std::unexpected(FileError{FileErrorKind::read, std::string(kFileTooLargeText), 0});
   }
-  std::size_t size = 0;
+  return PieceReader(std::exchange(file.fd, -1), size, limit);
+}
+
+PieceReader::PieceReader(PieceReader&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      size_hint_(other.size_hint_),
+      limit_(other.limit_),
+      total_(other.total_),
+      ended_(other.ended_) {}
+
+PieceReader::~PieceReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::expected<std::size_t, FileError> PieceReader::read(std::string& out, std::size_t max_bytes) {
+  if (ended_ || max_bytes == 0) return 0;
+  if (total_ == limit_.max_bytes) {
+    // One byte more tells a file of exactly the limit from a longer one.
+    char probe;
+    ssize_t n;
+    do n = ::read(fd_, &probe, 1);
+    while (n < 0 && errno == EINTR);
+    ended_ = true;
+    if (n <= 0 || limit_.over_limit == OverLimit::truncate) return 0;
+    return std::unexpected(FileError{FileErrorKind::read, std::string(kFileTooLargeText), 0});
+  }
+  const std::size_t want = std::min(max_bytes, limit_.max_bytes - total_);
+  const std::size_t old_size = out.size();
+  out.resize(old_size + want);
   for (;;) {
-    if (size == limit.max_bytes) {
-      // One byte more tells a file of exactly the limit from a longer one.
-      char probe;
-      ssize_t n;
-      do n = ::read(file.fd, &probe, 1);
-      while (n < 0 && errno == EINTR);
-      if (n <= 0 || limit.over_limit == OverLimit::truncate) break;
-      return std::unexpected(FileError{FileErrorKind::read, std::string(kFileTooLargeText), 0});
-    }
-    if (bytes.size() == size) {
-      const std::size_t grown = std::max<std::size_t>(size + 65536, bytes.capacity());
-      bytes.resize(std::min(grown, limit.max_bytes));
-    }
-    const ssize_t n = ::read(file.fd, bytes.data() + size, bytes.size() - size);
+    const ssize_t n = ::read(fd_, out.data() + old_size, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
+      out.resize(old_size);
+      ended_ = true;
       return std::unexpected(FileError{FileErrorKind::read, os_error_text(error), error});
     }
-    if (n == 0) break;
-    size += static_cast<std::size_t>(n);
+    out.resize(old_size + static_cast<std::size_t>(n));
+    total_ += static_cast<std::size_t>(n);
+    if (n == 0) ended_ = true;
+    return static_cast<std::size_t>(n);
   }
-  bytes.resize(size);
+}
+
+std::expected<std::string, FileError> read_file(const std::string& path, ReadLimit limit) {
+  PieceReader reader = TRY(PieceReader::open(path, limit));
+  std::string bytes;
+  // A regular file's length sizes the buffer once; a pipe grows it as data comes. One byte
+  // more than the length lets the read see the end without growing the buffer.
+  if (reader.size_hint() > 0) bytes.reserve(std::min(reader.size_hint(), limit.max_bytes) + 1);
+  for (;;) {
+    const std::size_t free = bytes.capacity() - bytes.size();
+    const std::size_t room = free > 0 ? free : 65536;
+    if (TRY(reader.read(bytes, room)) == 0) break;
+  }
   return bytes;
 }
 

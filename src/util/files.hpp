@@ -49,6 +49,31 @@ inline constexpr std::string_view kSocketText = "Is a socket";
 [[nodiscard]] std::expected<std::string, FileError> read_file(const std::string& path,
                                                               ReadLimit limit = {});
 
+// A file read a piece at a time under read_file's rules: the same files refused, the same
+// errors, the same limit (a regular file longer than the limit fails at once).
+class PieceReader {
+ public:
+  [[nodiscard]] static std::expected<PieceReader, FileError> open(const std::string& path,
+                                                                  ReadLimit limit = {});
+  PieceReader(PieceReader&& other) noexcept;
+  PieceReader& operator=(PieceReader&&) = delete;
+  ~PieceReader();
+
+  // The length of a regular file (0 for anything else): what the whole text will take.
+  std::size_t size_hint() const { return size_hint_; }
+  // Appends up to `max_bytes` more bytes to `out`: how many, 0 once the file has ended.
+  [[nodiscard]] std::expected<std::size_t, FileError> read(std::string& out, std::size_t max_bytes);
+
+ private:
+  PieceReader(int fd, std::size_t size_hint, ReadLimit limit)
+      : fd_(fd), size_hint_(size_hint), limit_(limit) {}
+  int fd_;
+  std::size_t size_hint_;
+  ReadLimit limit_;
+  std::size_t total_ = 0;
+  bool ended_ = false;
+};
+
 // Lines of a text: a line ends at LF, a CR directly before the LF is removed with it; the last
 // line needs no LF (a final LF does not start an empty line). A lone CR stays in the line.
 std::vector<std::string_view> split_lines(std::string_view text);

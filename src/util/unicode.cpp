@@ -56,7 +56,15 @@ std::pair<char32_t, std::size_t> decode_checked(std::string_view text, std::size
 bool is_valid_utf8(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
-    // Eight ASCII bytes at a time: none has its high bit set.
+    // ASCII 32 bytes at a time, then 8: none has its high bit set.
+    if (pos + 32 <= text.size()) {
+      std::uint64_t words[4];
+      std::memcpy(words, text.data() + pos, sizeof words);
+      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) {
+        pos += 32;
+        continue;
+      }
+    }
     if (pos + 8 <= text.size()) {
       std::uint64_t word;
       std::memcpy(&word, text.data() + pos, sizeof word);
@@ -134,10 +142,6 @@ std::string_view trim_end(std::string_view text) {
     end = start;
   }
   return text.substr(0, end);
-}
-
-std::string_view trim(std::string_view text) {
-  return trim_end(trim_start(text));
 }
 
 std::size_t find_white_space(std::string_view text, std::size_t from) {

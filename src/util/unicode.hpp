@@ -25,9 +25,21 @@ std::pair<char32_t, std::size_t> decode_utf8(std::string_view text, std::size_t 
 void append_utf8(std::string& out, char32_t c);
 
 // Removes White_Space at both ends / at the start / at the end.
-std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
+inline std::string_view trim(std::string_view text) {
+  // Story text is mostly ASCII: ASCII white space is cut here, and only an end that is not
+  // ASCII needs decoding.
+  const auto white = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && white(text[begin])) ++begin;
+  while (end > begin && white(text[end - 1])) --end;
+  text = text.substr(begin, end - begin);
+  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  if (text.empty() || (ascii(text.front()) && ascii(text.back()))) return text;
+  return trim_end(trim_start(text));
+}
 
 // Splits at the first White_Space character: the part before it and the rest after that one
 // character (not trimmed). Without white space the whole text is the head and the rest is empty.

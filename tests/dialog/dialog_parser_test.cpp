@@ -5,6 +5,47 @@
 namespace quillon {
 namespace {
 
+// A dialog as the tests write it: texts and setting keys instead of views and KeyIds.
+using Keys = std::vector<SettingKey>;
+struct Line {
+  std::string text;
+  Keys changes;
+  friend bool operator==(const Line&, const Line&) = default;
+};
+struct Block {
+  std::string name;
+  std::vector<Line> lines;
+  Keys trailing_changes;
+  friend bool operator==(const Block&, const Block&) = default;
+};
+
+Keys keys_of(const DialogScript& script, ChangeSet set) {
+  Keys keys;
+  for (const KeyId id : set) keys.push_back(script.key(id));
+  return keys;
+}
+
+std::vector<Block> blocks_of(const DialogScript& script) {
+  std::vector<Block> blocks;
+  for (const DialogBlock& block : script.blocks) {
+    Block& out = blocks.emplace_back(
+        Block{std::string(block.name), {}, keys_of(script, block.trailing_changes)});
+    for (const DialogLine& line : block.lines) {
+      out.lines.push_back(Line{std::string(line.text), keys_of(script, line.changes)});
+    }
+  }
+  return blocks;
+}
+
+// Every value the dialog gives the key, as changes of that key.
+std::vector<SettingChange> values_of(const DialogScript& script, const SettingKey& key) {
+  std::vector<SettingChange> changes;
+  if (const KeyChanges* entry = script.find(key)) {
+    for (std::size_t n = 0; n < entry->values.size(); ++n) changes.push_back(entry->change(n));
+  }
+  return changes;
+}
+
 class DialogParse : public ::testing::Test {
  protected:
   SettingsRegistry registry{{SceneObject{"Hero", ""}}};
@@ -47,19 +88,20 @@ TEST_F(DialogParse, WorkedExample) {
   const SettingKey image = key("Object:Hero:image");
   const SettingKey hor = key("Object:Hero:hor");
   const SettingKey letter = key("Timing:letter");
-  const std::vector<DialogBlock> blocks{
-      DialogBlock{"Ann",
-                  {DialogLine{"Good morning.", {}}, DialogLine{"How did you sleep?", {image, hor}}},
-                  {letter}},
-      DialogBlock{"Ben", {DialogLine{"Fine.", {}}}, {}},
+  const std::vector<Block> blocks{
+      Block{"Ann", {Line{"Good morning.", {}}, Line{"How did you sleep?", {image, hor}}}, {letter}},
+      Block{"Ben", {Line{"Fine.", {}}}, {}},
   };
-  EXPECT_EQ(script.blocks, blocks);
-  const std::map<SettingKey, std::vector<SettingChange>> changes{
-      {image, {SettingChange{image, SettingData{registry.find_group("hero")}}}},
-      {hor, {SettingChange{hor, SettingData{-0.3f}}}},
-      {letter, {unset(letter)}},
-  };
-  EXPECT_EQ(script.changes, changes);
+  EXPECT_EQ(blocks_of(script), blocks);
+  // One entry per key, in order of first change.
+  ASSERT_EQ(script.changes.size(), 3u);
+  EXPECT_EQ(*script.changes[0].key, image);
+  EXPECT_EQ(*script.changes[1].key, hor);
+  EXPECT_EQ(*script.changes[2].key, letter);
+  EXPECT_EQ(values_of(script, image),
+            (std::vector<SettingChange>{{image, SettingData{registry.find_group("hero")}}}));
+  EXPECT_EQ(values_of(script, hor), (std::vector<SettingChange>{{hor, SettingData{-0.3f}}}));
+  EXPECT_EQ(values_of(script, letter), std::vector<SettingChange>{unset(letter)});
   EXPECT_TRUE(diagnostics.lines.empty());
 }
 
@@ -139,15 +181,15 @@ TEST_F(DialogParse, LineKinds) {
       "Ben:\n"
       "  words  \n"
       ": no speaker\n");
-  const std::vector<DialogBlock> blocks{
-      DialogBlock{"Ann",
-                  {DialogLine{"Time: noon", {}}, DialogLine{"Ben: indented, so text", {}},
-                   DialogLine{"- tab before the dash is text", {}}, DialogLine{"plain text", {}}},
-                  {}},
-      DialogBlock{"Ben", {DialogLine{"words", {}}}, {}},
-      DialogBlock{"", {DialogLine{"no speaker", {}}}, {}},
+  const std::vector<Block> blocks{
+      Block{"Ann",
+            {Line{"Time: noon", {}}, Line{"Ben: indented, so text", {}},
+             Line{"- tab before the dash is text", {}}, Line{"plain text", {}}},
+            {}},
+      Block{"Ben", {Line{"words", {}}}, {}},
+      Block{"", {Line{"no speaker", {}}}, {}},
   };
-  EXPECT_EQ(script.blocks, blocks);
+  EXPECT_EQ(blocks_of(script), blocks);
 }
 
 TEST_F(DialogParse, ChangesPerGap) {
@@ -161,9 +203,9 @@ TEST_F(DialogParse, ChangesPerGap) {
       "three\n");
   const SettingKey letter = key("Timing:letter");
   ASSERT_EQ(twice.blocks.size(), 1u);
-  EXPECT_EQ(twice.blocks[0].lines[1].changes, ChangeSet{letter});
-  EXPECT_EQ(twice.blocks[0].lines[2].changes, ChangeSet{letter});
-  EXPECT_EQ(twice.changes.at(letter),
+  EXPECT_EQ(keys_of(twice, twice.blocks[0].lines[1].changes), Keys{letter});
+  EXPECT_EQ(keys_of(twice, twice.blocks[0].lines[2].changes), Keys{letter});
+  EXPECT_EQ(values_of(twice, letter),
             (std::vector<SettingChange>{{letter, SettingData{0.1f}}, {letter, SettingData{0.2f}}}));
 
   // Per-character keys are keys of their own.
@@ -175,21 +217,21 @@ TEST_F(DialogParse, TrailingChangesBeforeASpeakerOrAfterABlankLine) {
   const SettingKey line = key("Timing:line");
   const DialogScript before_speaker = only("Ann: hi\n- Timing:line 1\nBen: yo\n");
   ASSERT_EQ(before_speaker.blocks.size(), 2u);
-  EXPECT_EQ(before_speaker.blocks[0].trailing_changes, ChangeSet{line});
+  EXPECT_EQ(keys_of(before_speaker, before_speaker.blocks[0].trailing_changes), Keys{line});
   EXPECT_TRUE(before_speaker.blocks[1].trailing_changes.empty());
 
   const DialogScript after_blank = only("Ann: hi\n\n- Timing:line 1\nBen: yo\n");
-  const std::vector<DialogBlock> blocks{
-      DialogBlock{"Ann", {DialogLine{"hi", {}}}, {}},
-      DialogBlock{"", {}, {line}},
-      DialogBlock{"Ben", {DialogLine{"yo", {}}}, {}},
+  const std::vector<Block> blocks{
+      Block{"Ann", {Line{"hi", {}}}, {}},
+      Block{"", {}, {line}},
+      Block{"Ben", {Line{"yo", {}}}, {}},
   };
-  EXPECT_EQ(after_blank.blocks, blocks);
+  EXPECT_EQ(blocks_of(after_blank), blocks);
 
   // A speaker line with no text starts an empty block; the next line takes the changes.
   const DialogScript speaker_only = only("Ann:\n- Timing:line 1\nhello\n");
-  EXPECT_EQ(speaker_only.blocks,
-            (std::vector<DialogBlock>{DialogBlock{"Ann", {DialogLine{"hello", {line}}}, {}}}));
+  EXPECT_EQ(blocks_of(speaker_only),
+            (std::vector<Block>{Block{"Ann", {Line{"hello", {line}}}, {}}}));
 }
 
 TEST_F(DialogParse, GroupsResetsAndUnknownNames) {
@@ -211,9 +253,10 @@ TEST_F(DialogParse, GroupsResetsAndUnknownNames) {
   ASSERT_EQ(script.blocks.size(), 1u);
   const SettingKey width = key("Layout:Main:width");
   const SettingKey view = key("Timing:view");
-  EXPECT_EQ(script.blocks[0].lines[0].changes, (ChangeSet{key("Object:Hero:hor"), width, view}));
-  EXPECT_EQ(script.changes.at(width), (std::vector<SettingChange>{{width, SettingData{3.0f}}}));
-  EXPECT_EQ(script.changes.at(view), std::vector<SettingChange>{unset(view)});
+  EXPECT_EQ(keys_of(script, script.blocks[0].lines[0].changes),
+            (Keys{key("Object:Hero:hor"), width, view}));
+  EXPECT_EQ(values_of(script, width), (std::vector<SettingChange>{{width, SettingData{3.0f}}}));
+  EXPECT_EQ(values_of(script, view), std::vector<SettingChange>{unset(view)});
 }
 
 TEST_F(DialogParse, HeadersAndKeys) {
@@ -248,12 +291,109 @@ TEST_F(DialogParse, HeadersAndKeys) {
 
 TEST_F(DialogParse, LineEndsAndWhiteSpace) {
   const DialogScript script = only("Ann:\xc2\xa0hi\xe2\x80\x83\r\n\r\n  next  \r\nBen: x");
-  const std::vector<DialogBlock> blocks{
-      DialogBlock{"Ann", {DialogLine{"hi", {}}}, {}},
-      DialogBlock{"", {DialogLine{"next", {}}}, {}},
-      DialogBlock{"Ben", {DialogLine{"x", {}}}, {}},
+  const std::vector<Block> blocks{
+      Block{"Ann", {Line{"hi", {}}}, {}},
+      Block{"", {Line{"next", {}}}, {}},
+      Block{"Ben", {Line{"x", {}}}, {}},
   };
-  EXPECT_EQ(script.blocks, blocks);
+  EXPECT_EQ(blocks_of(script), blocks);
+}
+
+// Read in pieces that end anywhere (inside a CRLF, inside a character), a text gives what it
+// gives read whole: the same dialogs, the same messages, the same first error.
+TEST(DialogPieces, AnyPieceSizeParsesAsTheWholeText) {
+  const std::string_view texts[] = {
+      "# Morning\r\nAnn:\xc2\xa0Good morning.\xe2\x80\x83\r\n- Timing:\r\n  - letter 0.5\r\n"
+      "How did you sleep?\r\n- Sound:volume 1\r\n\r\n## Later\nBen: Fine.\n- Timing:letter!",
+      "Ann: fine\n- Timing:letter 1\n- Timing:letter 2\nbad \xff text\n",
+      "Ann: fine\nbad \xc3 text\n- Timing:letter 1\n",
+      "Ann: no line end at all \xe2\x80\x83",
+  };
+  for (const std::string_view text : texts) {
+    SettingsRegistry whole_registry;
+    CollectedDiagnostics whole_diagnostics;
+    const auto whole = parse_dialog(text, {"f"}, whole_registry, whole_diagnostics, "f.pk");
+    for (const std::size_t piece : {1u, 2u, 3u, 7u, 64u}) {
+      SettingsRegistry registry;
+      CollectedDiagnostics diagnostics;
+      std::size_t at = 0;
+      const ReadMore read_more = [&](std::string& buffer) -> std::expected<bool, DialogError> {
+        const std::string_view next = text.substr(at, piece);
+        at += next.size();
+        buffer += next;
+        return !next.empty();
+      };
+      const auto pieces = parse_dialog_pieces(read_more, {"f"}, registry, diagnostics, "f.pk");
+      ASSERT_EQ(pieces.has_value(), whole.has_value()) << text << " in pieces of " << piece;
+      if (whole) {
+        ASSERT_EQ(pieces->size(), whole->size());
+        for (std::size_t d = 0; d < whole->size(); ++d) {
+          EXPECT_EQ((*pieces)[d].key, (*whole)[d].key);
+          EXPECT_EQ(blocks_of((*pieces)[d].script), blocks_of((*whole)[d].script));
+          EXPECT_EQ((*pieces)[d].script, (*whole)[d].script);
+        }
+      } else {
+        EXPECT_EQ(pieces.error(), whole.error()) << text << " in pieces of " << piece;
+      }
+      EXPECT_EQ(diagnostics.lines, whole_diagnostics.lines);
+    }
+  }
+}
+
+// A reading error ends the parse with that error.
+TEST(DialogPieces, AReadErrorEndsTheParse) {
+  SettingsRegistry registry;
+  CollectedDiagnostics diagnostics;
+  bool first = true;
+  const ReadMore read_more = [&](std::string& buffer) -> std::expected<bool, DialogError> {
+    if (!first) {
+      return std::unexpected(
+          DialogError{DialogErrorKind::read_failed, "f.pk", "Input/output error", std::nullopt});
+    }
+    first = false;
+    buffer += "Ann: one\n";
+    return true;
+  };
+  const auto parsed = parse_dialog_pieces(read_more, {"f"}, registry, diagnostics, "f.pk");
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error().message(), "Error while reading story file f.pk: Input/output error");
+}
+
+TEST(StoredValue, EveryAlternativeReadsBackAsStored) {
+  const std::string text = "hero/smile.png";
+  const std::vector<std::optional<SettingData>> values{
+      std::nullopt,
+      SettingData{-0.25f},
+      SettingData{Color{0x80ff0011}},
+      SettingData{Position{-1.5f, 2.0f}},
+      SettingData{std::optional<GroupIndex>{}},
+      SettingData{std::optional<GroupIndex>{GroupIndex{7}}},
+      SettingData{std::optional<AnchorIndex>{}},
+      SettingData{std::optional<AnchorIndex>{AnchorIndex{0}}},
+      SettingData{text},
+      SettingData{std::string()},
+  };
+  for (const auto& value : values) {
+    EXPECT_EQ(StoredValue::of(value, text.data()).value(), value);
+  }
+}
+
+// Copies of a dialog share its storage, so their views stay good when the original is gone.
+TEST_F(DialogParse, CopiesOutliveTheParsedDialogs) {
+  std::optional<DialogScript> copy;
+  {
+    auto dialogs = parse("Ann: first line\n- Image:hero:smile hero/smile.png\nsecond line\n");
+    ASSERT_TRUE(dialogs);
+    ASSERT_EQ(dialogs->size(), 1u);
+    copy = dialogs->front().script;
+  }
+  EXPECT_EQ(
+      blocks_of(*copy),
+      (std::vector<Block>{Block{
+          "Ann", {Line{"first line", {}}, Line{"second line", {key("Image:hero:smile")}}}, {}}}));
+  EXPECT_EQ(values_of(*copy, key("Image:hero:smile")),
+            (std::vector<SettingChange>{
+                {key("Image:hero:smile"), SettingData{std::string("hero/smile.png")}}}));
 }
 
 TEST(DialogError, EveryKindHasItsText) {

@@ -6,6 +6,7 @@
 
 #include "dialog/dialog_loader.hpp"
 #include "support/deep_tree.hpp"
+#include "support/first_line.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillon {
@@ -16,7 +17,7 @@ using test_support::TempDir;
 // The first line of each dialog's first block: enough to tell the dialogs apart.
 std::vector<std::string> first_lines(const std::vector<DialogScript>& dialogs) {
   std::vector<std::string> lines;
-  for (const DialogScript& dialog : dialogs) lines.push_back(dialog.blocks.at(0).lines.at(0).text);
+  for (const DialogScript& dialog : dialogs) lines.push_back(test_support::first_line(dialog));
   return lines;
 }
 

@@ -10,7 +10,7 @@ namespace {
 using test_support::TempDir;
 
 std::string first_speaker(const DialogScript& dialog) {
-  return dialog.blocks.at(0).name;
+  return std::string(dialog.blocks.at(0).name);
 }
 
 TEST(MultilinearLoader, EventsGetTheDialogsOfTheirNames) {

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "dialog/dialog_loader.hpp"
+#include "support/first_line.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillon {
@@ -41,7 +42,7 @@ class PetriStoryFixture : public ::testing::Test {
   std::map<EventId, std::string> dialog_lines(const LoadedStory<PetriNetStory>& loaded) {
     std::map<EventId, std::string> lines;
     for (const auto& [event, dialog] : loaded.event_dialogs) {
-      lines[event] = dialog.blocks.at(0).lines.at(0).text;
+      lines[event] = test_support::first_line(dialog);
     }
     return lines;
   }

@@ -23,10 +23,20 @@ void set_color(SceneSettings& scene, ColorArea area, ColorState state, ColorPart
   set_config(scene, ColorKey{{area, state, part}}, color, std::move(character));
 }
 
-DialogScript dialog_by(std::string speaker, std::vector<std::string> lines) {
-  DialogBlock block{.name = std::move(speaker), .lines = {}, .trailing_changes = {}};
-  for (std::string& line : lines) block.lines.push_back({.text = std::move(line), .changes = {}});
-  return DialogScript{.blocks = {std::move(block)}, .changes = {}};
+// The lines view into the dialog's own storage, as a loaded dialog's do.
+DialogScript dialog_by(const std::string& speaker, const std::vector<std::string>& lines) {
+  auto storage = std::make_shared<DialogStorage>();
+  storage->texts = speaker;
+  for (const std::string& line : lines) storage->texts += line;
+  std::string_view rest = storage->texts;
+  const std::string_view name = rest.substr(0, speaker.size());
+  rest.remove_prefix(speaker.size());
+  for (const std::string& line : lines) {
+    storage->lines.push_back({.text = rest.substr(0, line.size()), .changes = {}});
+    rest.remove_prefix(line.size());
+  }
+  DialogBlock block{.name = name, .lines = storage->lines, .trailing_changes = {}};
+  return DialogScript{.blocks = {std::move(block)}, .changes = {}, .storage = std::move(storage)};
 }
 
 Rect pixels(const LayoutBox& box, float unit) {
@@ -123,7 +133,8 @@ TEST_F(ScreenDrawing, ChoicesShowNameAndFirstLineInTheirDirectionsColours) {
   dialogs.emplace(1, dialog_by("ann", {"Go north.", "It is cold there."}));
   dialogs.emplace(2, dialog_by("", {"Wait for the tide."}));
   dialogs.emplace(3, DialogScript{.blocks = {{.name = "ben", .lines = {}, .trailing_changes = {}}},
-                                  .changes = {}});
+                                  .changes = {},
+                                  .storage = {}});
   set_config(scene_, DisplayNameKey{}, std::string("Anna"), "ann");
   const Color forward = Color::from_rgba(10, 0, 0, 255);
   const Color forward_select = Color::from_rgba(20, 0, 0, 255);

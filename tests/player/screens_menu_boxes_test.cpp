@@ -14,10 +14,20 @@ void set_config(SceneSettings& scene, SettingTarget target, SettingData value,
               SettingLevel::configuration);
 }
 
-DialogScript dialog_by(std::string speaker, std::vector<std::string> lines) {
-  DialogBlock block{.name = std::move(speaker), .lines = {}, .trailing_changes = {}};
-  for (std::string& line : lines) block.lines.push_back({.text = std::move(line), .changes = {}});
-  return DialogScript{.blocks = {std::move(block)}, .changes = {}};
+// The lines view into the dialog's own storage, as a loaded dialog's do.
+DialogScript dialog_by(const std::string& speaker, const std::vector<std::string>& lines) {
+  auto storage = std::make_shared<DialogStorage>();
+  storage->texts = speaker;
+  for (const std::string& line : lines) storage->texts += line;
+  std::string_view rest = storage->texts;
+  const std::string_view name = rest.substr(0, speaker.size());
+  rest.remove_prefix(speaker.size());
+  for (const std::string& line : lines) {
+    storage->lines.push_back({.text = rest.substr(0, line.size()), .changes = {}});
+    rest.remove_prefix(line.size());
+  }
+  DialogBlock block{.name = name, .lines = storage->lines, .trailing_changes = {}};
+  return DialogScript{.blocks = {std::move(block)}, .changes = {}, .storage = std::move(storage)};
 }
 
 std::vector<MenuItemKind> kinds_of(const MenuList& menu) {

@@ -10,6 +10,7 @@
 
 #include "start/launcher.hpp"
 #include "start/startup.hpp"
+#include "support/first_line.hpp"
 
 namespace quillon {
 namespace {
@@ -34,7 +35,7 @@ std::vector<std::string> walk_forward(StartedEngine<E>& started) {
     const auto offered = candidate_events(engine.callable_events(), started.event_dialogs);
     if (offered.empty()) break;
     engine.call_event(offered.front());
-    lines.push_back(started.event_dialogs.at(offered.front()).blocks.at(0).lines.at(0).text);
+    lines.push_back(test_support::first_line(started.event_dialogs.at(offered.front())));
   }
   return lines;
 }

@@ -76,9 +76,9 @@ TEST(StartStory, ConfigurationImageGroupsAreKnownToDialogsAndAspects) {
   story.dir.write("tale.pk", "# Start\nAnn: Hello.\n- Object:Character:image hero\nAgain.\n");
   CollectedDiagnostics diag;
   auto started = start_story(
-      story.input({{"Image:hero:base", "hero.png"},
-                   {"Aspect:light:on:Object:Background:image", "hero"}},
-                  multilinear(story.dir.path() + "/tale.mld", story.dir.path() + "/tale.aspects")),
+      story.input(
+          {{"Image:hero:base", "hero.png"}, {"Aspect:light:on:Object:Background:image", "hero"}},
+          multilinear(story.dir.path() + "/tale.mld", story.dir.path() + "/tale.aspects")),
       diag);
   ASSERT_TRUE(started) << started.error().message;
   EXPECT_TRUE(diag.lines.empty()) << diag.lines.front();
@@ -87,8 +87,7 @@ TEST(StartStory, ConfigurationImageGroupsAreKnownToDialogsAndAspects) {
   const auto& engine = std::get<StartedEngine<MultilinearStory>>(started->story);
   const DialogScript& dialog = engine.event_dialogs.at(0);
   ASSERT_EQ(dialog.changes.size(), 1u);
-  EXPECT_EQ(dialog.changes.begin()->second.front().value,
-            SettingData{std::optional<GroupIndex>(*group)});
+  EXPECT_EQ(dialog.changes.front().value(0), SettingData{std::optional<GroupIndex>(*group)});
   ASSERT_EQ(started->aspect_settings.changes.size(), 1u);
   EXPECT_EQ(started->aspect_settings.changes[0][1].front().value,
             SettingData{std::optional<GroupIndex>(*group)});

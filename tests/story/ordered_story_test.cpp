@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog/dialog_loader.hpp"
+#include "support/first_line.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillon {
@@ -64,7 +65,7 @@ std::vector<std::string> first_lines(const LoadedStory<OrderedStory>& loaded) {
   EventId expected = 0;
   for (const auto& [event, dialog] : loaded.event_dialogs) {
     EXPECT_EQ(event, expected++);
-    lines.push_back(dialog.blocks.at(0).lines.at(0).text);
+    lines.push_back(test_support::first_line(dialog));
   }
   EXPECT_EQ(loaded.engine.count(), lines.size());
   EXPECT_EQ(loaded.engine.position(), 0u);

@@ -9,15 +9,15 @@
 namespace quillon {
 namespace {
 
-void apply_numbered(const DialogScript& dialog, const SettingKey& key, std::size_t count,
+void apply_numbered(const DialogScript& dialog, KeyId key, std::size_t count,
                     SceneSettings& scene) {
+  const KeyChanges& entry = dialog.changes_of(key);
   if (count == 0) {
-    scene.apply(unset(key), SettingLevel::dialog);
+    scene.apply(unset(*entry.key), SettingLevel::dialog);
     return;
   }
-  const auto& values = dialog.changes.at(key);
-  assert(count <= values.size());
-  scene.apply(values[count - 1], SettingLevel::dialog);
+  assert(count <= entry.values.size());
+  scene.apply(entry.change(count - 1), SettingLevel::dialog);
 }
 
 const DialogBlock& block_at(const DialogScript& dialog, std::size_t block) {
@@ -40,28 +40,29 @@ void start_block(ReadingState& reading, const DialogScript& dialog, SceneSetting
 }  // namespace
 
 ChangeCounters fresh_counters(const DialogScript& dialog) {
-  ChangeCounters counters;
-  for (const auto& [key, values] : dialog.changes) counters.applied.emplace(key, 0);
-  return counters;
+  return ChangeCounters{std::vector<std::size_t>(dialog.changes.size(), 0)};
 }
 
-void apply_changes(const ChangeSet& set, const DialogScript& dialog, ChangeCounters& counters,
+void apply_changes(ChangeSet set, const DialogScript& dialog, ChangeCounters& counters,
                    SceneSettings& scene) {
-  for (const SettingKey& key : set) {
-    std::size_t& count = counters.applied[key];
-    const auto values = dialog.changes.find(key);
+  for (const KeyId key : set) {
+    const auto id = static_cast<std::size_t>(key);
     // A dialog lists every value of every key it changes; more changes than values would be
     // a loader bug, and the last value stays.
-    if (values == dialog.changes.end() || count >= values->second.size()) continue;
+    if (id >= dialog.changes.size() || id >= counters.applied.size()) continue;
+    std::size_t& count = counters.applied[id];
+    if (count >= dialog.changes[id].values.size()) continue;
     ++count;
     apply_numbered(dialog, key, count, scene);
   }
 }
 
-void undo_changes(const ChangeSet& set, const DialogScript& dialog, ChangeCounters& counters,
+void undo_changes(ChangeSet set, const DialogScript& dialog, ChangeCounters& counters,
                   SceneSettings& scene) {
-  for (const SettingKey& key : set) {
-    std::size_t& count = counters.applied[key];
+  for (const KeyId key : set) {
+    const auto id = static_cast<std::size_t>(key);
+    if (id >= counters.applied.size()) continue;
+    std::size_t& count = counters.applied[id];
     if (count == 0) continue;
     --count;
     apply_numbered(dialog, key, count, scene);
@@ -70,27 +71,33 @@ void undo_changes(const ChangeSet& set, const DialogScript& dialog, ChangeCounte
 
 void apply_whole_dialog(const DialogScript& dialog, ChangeCounters& counters,
                         SceneSettings& scene) {
-  for (const auto& [key, values] : dialog.changes) {
-    counters.applied[key] = values.size();
-    if (!values.empty()) scene.apply(values.back(), SettingLevel::dialog);
+  counters = fresh_counters(dialog);
+  for (std::size_t id = 0; id < dialog.changes.size(); ++id) {
+    const KeyChanges& entry = dialog.changes[id];
+    counters.applied[id] = entry.values.size();
+    if (!entry.values.empty())
+      scene.apply(entry.change(entry.values.size() - 1), SettingLevel::dialog);
   }
 }
 
 void apply_dialog_up_to(const DialogScript& dialog, std::size_t last_block,
                         ChangeCounters& counters, SceneSettings& scene) {
   counters = fresh_counters(dialog);
-  const auto count = [&](const ChangeSet& set) {
-    for (const SettingKey& key : set) {
-      std::size_t& n = counters.applied[key];
-      if (n < dialog.changes.at(key).size()) ++n;
+  const auto count = [&](ChangeSet set) {
+    for (const KeyId key : set) {
+      const auto id = static_cast<std::size_t>(key);
+      std::size_t& n = counters.applied[id];
+      if (n < dialog.changes[id].values.size()) ++n;
     }
   };
   for (std::size_t b = 0; b <= last_block && b < dialog.blocks.size(); ++b) {
     for (const DialogLine& line : dialog.blocks[b].lines) count(line.changes);
     count(dialog.blocks[b].trailing_changes);
   }
-  for (const auto& [key, n] : counters.applied) {
-    if (n > 0) apply_numbered(dialog, key, n, scene);
+  for (std::size_t id = 0; id < counters.applied.size(); ++id) {
+    if (counters.applied[id] > 0) {
+      apply_numbered(dialog, static_cast<KeyId>(id), counters.applied[id], scene);
+    }
   }
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <functional>
-#include <map>
+#include <vector>
 
 #include "dialog/dialog_script.hpp"
 #include "scene/scene_settings.hpp"
@@ -13,10 +13,10 @@
 
 namespace quillon {
 
-// For the dialog being read: how many of each key's changes are applied. Every key the dialog
-// changes is present (at 0 when nothing is applied yet).
+// For the dialog being read: how many of each key's changes are applied, by KeyId. Every key
+// the dialog changes is present (at 0 when nothing is applied yet).
 struct ChangeCounters {
-  std::map<SettingKey, std::size_t> applied;
+  std::vector<std::size_t> applied;
   friend bool operator==(const ChangeCounters&, const ChangeCounters&) = default;
 };
 
@@ -43,11 +43,11 @@ struct ReadingState {
 ChangeCounters fresh_counters(const DialogScript& dialog);
 
 // The next change of every key of `set` is applied at the dialog level.
-void apply_changes(const ChangeSet& set, const DialogScript& dialog, ChangeCounters& counters,
+void apply_changes(ChangeSet set, const DialogScript& dialog, ChangeCounters& counters,
                    SceneSettings& scene);
 // The last applied change of every key of `set` is taken back: the one before it is applied
 // again, or the key's dialog-level value is removed when none is left.
-void undo_changes(const ChangeSet& set, const DialogScript& dialog, ChangeCounters& counters,
+void undo_changes(ChangeSet set, const DialogScript& dialog, ChangeCounters& counters,
                   SceneSettings& scene);
 // Every key at its full count with its last value applied: the scene after the whole dialog.
 void apply_whole_dialog(const DialogScript& dialog, ChangeCounters& counters, SceneSettings& scene);

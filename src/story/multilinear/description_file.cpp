@@ -156,9 +156,9 @@ std::expected<void, MultilinearError> walk(const std::string& path,
       return path_error(path, MultilinearErrorKind::path_missing);
     }
     // A tree deeper than the system's path limit exists all the same: say why it is not read.
-    return std::unexpected(MultilinearError{.path = path,
-                                            .kind = MultilinearErrorKind::path_unreadable,
-                                            .system_text = os_error_text(error)});
+    return std::unexpected(MultilinearError{path, MultilinearErrorKind::path_unreadable, 0,
+                                            LineError{LineErrorKind::input, {}},
+                                            os_error_text(error)});
   }
   // Only a regular file is read: anything else that is not a directory fails below as one
   // that cannot be listed (and a pipe is never opened, which would wait for a writer).
