@@ -96,7 +96,11 @@ void BM_RenderTextScreen(benchmark::State& state) {
   }
   SDL_Quit();
 }
-BENCHMARK(BM_RenderTextScreen)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+// A fixed iteration count keeps the repetitions alike, which the statistics over them require.
+BENCHMARK(BM_RenderTextScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(30);
 
 }  // namespace
 }  // namespace quillon

@@ -173,19 +173,41 @@ void BM_GlLoadListFrameFullRedraw(benchmark::State& state) {
   still(state, bench::load_list_screen(), true);
 }
 
-// Process CPU: the rasteriser's threads count too.
-BENCHMARK(BM_GlReadingFrameChangedOnly)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlReadingFrameFullRedraw)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+// Process CPU: the rasteriser's threads count too. Fixed iteration counts (whole turns through
+// the reveal's frames where they matter) keep the repetitions alike, which the statistics over
+// them require.
+BENCHMARK(BM_GlReadingFrameChangedOnly)
+    ->MeasureProcessCPUTime()
+    ->Iterations(244)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlReadingFrameFullRedraw)
+    ->MeasureProcessCPUTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlReadingFrameChangedOnlySwapped)
     ->MeasureProcessCPUTime()
+    ->Iterations(61)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlReadingFrameFullRedrawSwapped)
     ->MeasureProcessCPUTime()
+    ->Iterations(30)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlChoiceFrameChangedOnly)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlChoiceFrameFullRedraw)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlLoadListFrameChangedOnly)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlLoadListFrameFullRedraw)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlChoiceFrameChangedOnly)
+    ->MeasureProcessCPUTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlChoiceFrameFullRedraw)
+    ->MeasureProcessCPUTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlLoadListFrameChangedOnly)
+    ->MeasureProcessCPUTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlLoadListFrameFullRedraw)
+    ->MeasureProcessCPUTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillon
