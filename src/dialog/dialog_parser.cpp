@@ -11,6 +11,7 @@
 
 #include "config/header_line.hpp"
 #include "dialog/dialog_loader.hpp"
+#include "scene/name_index.hpp"
 #include "util/files.hpp"
 #include "util/try.hpp"
 #include "util/unicode.hpp"
@@ -26,73 +27,43 @@ DialogError error(DialogErrorKind kind, std::string detail = {}) {
 }
 
 // The setting names met in a file and what each resolved to: names side by side in one text,
-// found through an open-addressing index by hash, so a lookup costs one probe and no
-// allocation, and a file of many distinct names grows it in amortised constant time.
+// found through a flat index by hash, so a lookup costs one probe and no allocation, and a file
+// of many distinct names grows it in amortised constant time.
 class NameTable {
  public:
   static constexpr std::uint32_t kMissing = UINT32_MAX;
 
   // What `name` was stored with, or kMissing.
   std::uint32_t find(std::string_view name) const {
-    if (slots_.empty()) return kMissing;
-    const std::uint64_t h = hash(name);
-    for (std::size_t i = h & mask();; i = (i + 1) & mask()) {
-      const Slot& slot = slots_[i];
-      if (slot.value == kMissing) return kMissing;
-      if (slot.hash == h && view(slot) == name) return slot.value;
-    }
+    const std::uint32_t at = index_.find(name, name_at());
+    return at == NameIndex::kMissing ? kMissing : entries_[at].value;
   }
+  // `name` must not be in the table yet.
   void add(std::string_view name, std::uint32_t value) {
-    // At most half full, so probe runs stay short.
-    if ((count_ + 1) * 2 > slots_.size()) grow();
-    const Slot slot{hash(name), static_cast<std::uint32_t>(names_.size()),
-                    static_cast<std::uint32_t>(name.size()), value};
+    entries_.push_back(Entry{static_cast<std::uint32_t>(names_.size()),
+                             static_cast<std::uint32_t>(name.size()), value});
     names_ += name;
-    place(slot);
-    ++count_;
+    index_.insert(name, static_cast<std::uint32_t>(entries_.size() - 1), name_at());
   }
 
  private:
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::uint32_t offset = 0;
-    std::uint32_t size = 0;
-    std::uint32_t value = kMissing;  // kMissing: a free slot
+  struct Entry {
+    std::uint32_t offset;
+    std::uint32_t size;
+    std::uint32_t value;
   };
-  static std::uint64_t hash(std::string_view name) {
-    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ name.size();
-    std::size_t i = 0;
-    for (; i + 8 <= name.size(); i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, name.data() + i, sizeof word);
-      h = (h ^ word) * 0xff51afd7ed558ccdull;
-      h ^= h >> 32;
+  struct NameAt {
+    const NameTable& table;
+    std::string_view operator()(std::uint32_t at) const {
+      const Entry& entry = table.entries_[at];
+      return std::string_view(table.names_).substr(entry.offset, entry.size);
     }
-    for (; i < name.size(); ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 0x100000001b3ull;
-    h ^= h >> 29;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    return h ^ (h >> 32);  // the index takes the low bits: give them the high bits' mixing
-  }
-  std::size_t mask() const { return slots_.size() - 1; }
-  std::string_view view(const Slot& slot) const {
-    return std::string_view(names_).substr(slot.offset, slot.size);
-  }
-  void place(const Slot& slot) {
-    std::size_t i = slot.hash & mask();
-    while (slots_[i].value != kMissing) i = (i + 1) & mask();
-    slots_[i] = slot;
-  }
-  void grow() {
-    std::vector<Slot> old = std::exchange(slots_, {});
-    slots_.resize(std::max<std::size_t>(64, old.size() * 2));
-    for (const Slot& slot : old) {
-      if (slot.value != kMissing) place(slot);
-    }
-  }
+  };
+  NameAt name_at() const { return NameAt{*this}; }
 
   std::string names_;
-  std::vector<Slot> slots_;  // a power of two of them
-  std::size_t count_ = 0;
+  std::vector<Entry> entries_;  // in order of addition
+  NameIndex index_;
 };
 
 class DialogParser {
