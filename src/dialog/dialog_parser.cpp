@@ -168,23 +168,23 @@ class DialogParser {
     if (known->gap == gap_serial_) {
       return std::unexpected(error(Kind::duplicate_change, std::string(full_name)));
     }
-    std::optional<SettingData> data;
+    StoredValue stored;
     if (!reset) {
       auto parsed = parse_data(*known->key, value, registry_, diagnostics_);
       if (!parsed) {
         return std::unexpected(DialogError{Kind::setting_value, {}, {}, std::move(parsed).error()});
       }
-      data = std::move(*parsed);
+      // A text waits in value_texts_ until the dialog's storage is made (store_views).
+      const auto* string = std::get_if<std::string>(&*parsed);
+      stored = StoredValue::of(*parsed, nullptr);
+      if (string != nullptr) value_texts_ += *string;
     }
     if (known->dialog != dialog_serial_) {
       known->dialog = dialog_serial_;
       known->id = static_cast<KeyId>(changes_.size());
       changes_.push_back(KeyChanges{known->key, {}});
     }
-    if (data) {
-      if (const auto* string = std::get_if<std::string>(&*data)) text_bytes_ += string->size();
-    }
-    values_.push_back(std::move(data));
+    values_.push_back(stored);
     known->gap = gap_serial_;
     change_keys_.push_back(known->id);
     ++pending_;
@@ -220,7 +220,6 @@ class DialogParser {
   // The text is copied at once: the file's text may be read piece by piece, each piece gone
   // once its lines are parsed.
   void add_line(std::string_view text, std::uint32_t changes) {
-    lines_.push_back(DialogLine{});
     line_texts_ += text;
     line_sizes_.push_back(static_cast<std::uint32_t>(text.size()));
     ++block_lines_;
@@ -265,7 +264,6 @@ class DialogParser {
     dialog_ = DialogScript{};
     blocks_.clear();
     changes_.clear();
-    lines_.clear();
     line_texts_.clear();
     line_sizes_.clear();
     name_sizes_.clear();
@@ -273,6 +271,7 @@ class DialogParser {
     readable_ = false;
     change_keys_.clear();
     values_.clear();
+    value_texts_.clear();
     gap_sizes_.clear();
     text_bytes_ = 0;
     ++dialog_serial_;
@@ -282,8 +281,8 @@ class DialogParser {
   // there. Gaps were counted in the order lines and blocks were added, which is this walk's.
   void store_views() {
     auto storage = std::make_shared<DialogStorage>();
-    storage->lines.assign(lines_.begin(), lines_.end());
-    storage->texts.reserve(text_bytes_);  // exact, so appending never moves what is viewed
+    storage->lines.resize(line_sizes_.size());
+    storage->texts.reserve(text_bytes_ + value_texts_.size());  // exact: nothing viewed moves
     storage->texts += line_texts_;
     std::size_t text_at = 0;
     std::size_t line_index = 0;
@@ -317,20 +316,21 @@ class DialogParser {
     for (const KeyId key : change_keys_) ++next[static_cast<std::size_t>(key) + 1];
     for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
     storage->values.resize(values_.size());
-    const StoredValue* values = storage->values.data();
+    StoredValue* values = storage->values.data();
     for (std::size_t k = 0; k + 1 < next.size(); ++k) {
       changes_[k].values = {values + next[k], next[k + 1] - next[k]};
     }
-    for (std::size_t i = 0; i < values_.size(); ++i) {
-      const char* text = nullptr;
-      if (values_[i]) {
-        if (const auto* string = std::get_if<std::string>(&*values_[i])) {
-          text = storage->texts.data() + storage->texts.size();
-          storage->texts += *string;
-        }
+    // The text values follow the line texts, in file order as they were kept.
+    const char* text = storage->texts.data() + storage->texts.size();
+    storage->texts += value_texts_;
+    const std::size_t count = values_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      StoredValue value = values_[i];
+      if (value.holds_text()) {
+        value.set_text(text);
+        text += value.text_size();
       }
-      storage->values[next[static_cast<std::size_t>(change_keys_[i])]++] =
-          StoredValue::of(values_[i], text);
+      values[next[static_cast<std::size_t>(change_keys_[i])]++] = value;
     }
     storage->keys = key_table_;
     dialog_.storage = std::move(storage);
@@ -349,13 +349,12 @@ class DialogParser {
   // The keys themselves, shared with the file's dialogs (a deque: they never move).
   std::shared_ptr<std::deque<SettingKey>> key_table_ = std::make_shared<std::deque<SettingKey>>();
   DialogScript dialog_;
-  // The dialog's lines, and the number of lines of each block; block_lines_ of the block still
-  // open. Whether a block with a speaker or a line was added.
-  // The dialog's blocks and changed keys while it grows; where each key's values start.
+  // The dialog's blocks and changed keys while it grows; where each key's values start. The
+  // number of lines of each block, block_lines_ of the block still open; whether a block with a
+  // speaker or a line was added.
   std::vector<DialogBlock> blocks_;
   std::vector<KeyChanges> changes_;
   std::vector<std::size_t> key_starts_;
-  std::vector<DialogLine> lines_;
   std::string line_texts_;                 // the lines' texts one after the other
   std::vector<std::uint32_t> line_sizes_;  // and the length of each
   std::vector<std::uint32_t> block_sizes_;
@@ -366,7 +365,8 @@ class DialogParser {
   // The dialog's changes in file order, and the size of each line's and block's change set in
   // the order they were added; the last pending_ changes belong to the gap still open.
   std::vector<KeyId> change_keys_;
-  std::vector<std::optional<SettingData>> values_;  // one per change, beside change_keys_
+  std::vector<StoredValue> values_;  // one per change, beside change_keys_
+  std::string value_texts_;          // the texts of text values, in file order
   std::vector<std::uint32_t> gap_sizes_;
   std::uint32_t pending_ = 0;
   std::size_t text_bytes_ = 0;
