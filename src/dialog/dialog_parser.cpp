@@ -72,6 +72,8 @@ class DialogParser {
       : components_(components), registry_(registry), diagnostics_(diagnostics) {}
 
   std::expected<void, DialogError> line(std::string_view raw) {
+    // Most lines are not headers: no header test for them.
+    if (!raw.starts_with('#')) return body_line(raw);
     const HeaderTest test = test_header_line(raw, headers_.size());
     if (std::holds_alternative<HeaderTooDeep>(test)) {
       return std::unexpected(error(DialogErrorKind::subheader_without_header));
