@@ -259,7 +259,9 @@ class DialogParser {
                             std::make_move_iterator(blocks_.end()));
       dialog_.changes.assign(std::make_move_iterator(changes_.begin()),
                              std::make_move_iterator(changes_.end()));
-      DialogKey key = components_;
+      DialogKey key;
+      key.reserve(components_.size() + headers_.size());
+      key.insert(key.end(), components_.begin(), components_.end());
       key.insert(key.end(), headers_.begin(), headers_.end());
       dialogs_.push_back(KeyedDialog{std::move(key), std::move(dialog_)});
     }
