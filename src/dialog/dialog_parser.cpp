@@ -11,6 +11,7 @@
 
 #include "config/header_line.hpp"
 #include "dialog/dialog_loader.hpp"
+#include "scene/name_index.hpp"
 #include "util/files.hpp"
 #include "util/try.hpp"
 #include "util/unicode.hpp"
@@ -26,73 +27,43 @@ DialogError error(DialogErrorKind kind, std::string detail = {}) {
 }
 
 // The setting names met in a file and what each resolved to: names side by side in one text,
-// found through an open-addressing index by hash, so a lookup costs one probe and no
-// allocation, and a file of many distinct names grows it in amortised constant time.
+// found through a flat index by hash, so a lookup costs one probe and no allocation, and a file
+// of many distinct names grows it in amortised constant time.
 class NameTable {
  public:
   static constexpr std::uint32_t kMissing = UINT32_MAX;
 
   // What `name` was stored with, or kMissing.
   std::uint32_t find(std::string_view name) const {
-    if (slots_.empty()) return kMissing;
-    const std::uint64_t h = hash(name);
-    for (std::size_t i = h & mask();; i = (i + 1) & mask()) {
-      const Slot& slot = slots_[i];
-      if (slot.value == kMissing) return kMissing;
-      if (slot.hash == h && view(slot) == name) return slot.value;
-    }
+    const std::uint32_t at = index_.find(name, name_at());
+    return at == NameIndex::kMissing ? kMissing : entries_[at].value;
   }
+  // `name` must not be in the table yet.
   void add(std::string_view name, std::uint32_t value) {
-    // At most half full, so probe runs stay short.
-    if ((count_ + 1) * 2 > slots_.size()) grow();
-    const Slot slot{hash(name), static_cast<std::uint32_t>(names_.size()),
-                    static_cast<std::uint32_t>(name.size()), value};
+    entries_.push_back(Entry{static_cast<std::uint32_t>(names_.size()),
+                             static_cast<std::uint32_t>(name.size()), value});
     names_ += name;
-    place(slot);
-    ++count_;
+    index_.insert(name, static_cast<std::uint32_t>(entries_.size() - 1), name_at());
   }
 
  private:
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::uint32_t offset = 0;
-    std::uint32_t size = 0;
-    std::uint32_t value = kMissing;  // kMissing: a free slot
+  struct Entry {
+    std::uint32_t offset;
+    std::uint32_t size;
+    std::uint32_t value;
   };
-  static std::uint64_t hash(std::string_view name) {
-    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ name.size();
-    std::size_t i = 0;
-    for (; i + 8 <= name.size(); i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, name.data() + i, sizeof word);
-      h = (h ^ word) * 0xff51afd7ed558ccdull;
-      h ^= h >> 32;
+  struct NameAt {
+    const NameTable& table;
+    std::string_view operator()(std::uint32_t at) const {
+      const Entry& entry = table.entries_[at];
+      return std::string_view(table.names_).substr(entry.offset, entry.size);
     }
-    for (; i < name.size(); ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 0x100000001b3ull;
-    h ^= h >> 29;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    return h ^ (h >> 32);  // the index takes the low bits: give them the high bits' mixing
-  }
-  std::size_t mask() const { return slots_.size() - 1; }
-  std::string_view view(const Slot& slot) const {
-    return std::string_view(names_).substr(slot.offset, slot.size);
-  }
-  void place(const Slot& slot) {
-    std::size_t i = slot.hash & mask();
-    while (slots_[i].value != kMissing) i = (i + 1) & mask();
-    slots_[i] = slot;
-  }
-  void grow() {
-    std::vector<Slot> old = std::exchange(slots_, {});
-    slots_.resize(std::max<std::size_t>(64, old.size() * 2));
-    for (const Slot& slot : old) {
-      if (slot.value != kMissing) place(slot);
-    }
-  }
+  };
+  NameAt name_at() const { return NameAt{*this}; }
 
   std::string names_;
-  std::vector<Slot> slots_;  // a power of two of them
-  std::size_t count_ = 0;
+  std::vector<Entry> entries_;  // in order of addition
+  NameIndex index_;
 };
 
 class DialogParser {
@@ -101,6 +72,8 @@ class DialogParser {
       : components_(components), registry_(registry), diagnostics_(diagnostics) {}
 
   std::expected<void, DialogError> line(std::string_view raw) {
+    // Most lines are not headers: no header test for them.
+    if (!raw.starts_with('#')) return body_line(raw);
     const HeaderTest test = test_header_line(raw, headers_.size());
     if (std::holds_alternative<HeaderTooDeep>(test)) {
       return std::unexpected(error(DialogErrorKind::subheader_without_header));
@@ -197,23 +170,23 @@ class DialogParser {
     if (known->gap == gap_serial_) {
       return std::unexpected(error(Kind::duplicate_change, std::string(full_name)));
     }
-    std::optional<SettingData> data;
+    StoredValue stored;
     if (!reset) {
       auto parsed = parse_data(*known->key, value, registry_, diagnostics_);
       if (!parsed) {
         return std::unexpected(DialogError{Kind::setting_value, {}, {}, std::move(parsed).error()});
       }
-      data = std::move(*parsed);
+      // A text waits in value_texts_ until the dialog's storage is made (store_views).
+      const auto* string = std::get_if<std::string>(&*parsed);
+      stored = StoredValue::of(*parsed, nullptr);
+      if (string != nullptr) value_texts_ += *string;
     }
     if (known->dialog != dialog_serial_) {
       known->dialog = dialog_serial_;
       known->id = static_cast<KeyId>(changes_.size());
       changes_.push_back(KeyChanges{known->key, {}});
     }
-    if (data) {
-      if (const auto* string = std::get_if<std::string>(&*data)) text_bytes_ += string->size();
-    }
-    values_.push_back(std::move(data));
+    values_.push_back(stored);
     known->gap = gap_serial_;
     change_keys_.push_back(known->id);
     ++pending_;
@@ -249,7 +222,6 @@ class DialogParser {
   // The text is copied at once: the file's text may be read piece by piece, each piece gone
   // once its lines are parsed.
   void add_line(std::string_view text, std::uint32_t changes) {
-    lines_.push_back(DialogLine{});
     line_texts_ += text;
     line_sizes_.push_back(static_cast<std::uint32_t>(text.size()));
     ++block_lines_;
@@ -287,14 +259,15 @@ class DialogParser {
                             std::make_move_iterator(blocks_.end()));
       dialog_.changes.assign(std::make_move_iterator(changes_.begin()),
                              std::make_move_iterator(changes_.end()));
-      DialogKey key = components_;
+      DialogKey key;
+      key.reserve(components_.size() + headers_.size());
+      key.insert(key.end(), components_.begin(), components_.end());
       key.insert(key.end(), headers_.begin(), headers_.end());
       dialogs_.push_back(KeyedDialog{std::move(key), std::move(dialog_)});
     }
     dialog_ = DialogScript{};
     blocks_.clear();
     changes_.clear();
-    lines_.clear();
     line_texts_.clear();
     line_sizes_.clear();
     name_sizes_.clear();
@@ -302,6 +275,7 @@ class DialogParser {
     readable_ = false;
     change_keys_.clear();
     values_.clear();
+    value_texts_.clear();
     gap_sizes_.clear();
     text_bytes_ = 0;
     ++dialog_serial_;
@@ -311,8 +285,8 @@ class DialogParser {
   // there. Gaps were counted in the order lines and blocks were added, which is this walk's.
   void store_views() {
     auto storage = std::make_shared<DialogStorage>();
-    storage->lines.assign(lines_.begin(), lines_.end());
-    storage->texts.reserve(text_bytes_);  // exact, so appending never moves what is viewed
+    storage->lines.resize(line_sizes_.size());
+    storage->texts.reserve(text_bytes_ + value_texts_.size());  // exact: nothing viewed moves
     storage->texts += line_texts_;
     std::size_t text_at = 0;
     std::size_t line_index = 0;
@@ -346,20 +320,21 @@ class DialogParser {
     for (const KeyId key : change_keys_) ++next[static_cast<std::size_t>(key) + 1];
     for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
     storage->values.resize(values_.size());
-    const StoredValue* values = storage->values.data();
+    StoredValue* values = storage->values.data();
     for (std::size_t k = 0; k + 1 < next.size(); ++k) {
       changes_[k].values = {values + next[k], next[k + 1] - next[k]};
     }
-    for (std::size_t i = 0; i < values_.size(); ++i) {
-      const char* text = nullptr;
-      if (values_[i]) {
-        if (const auto* string = std::get_if<std::string>(&*values_[i])) {
-          text = storage->texts.data() + storage->texts.size();
-          storage->texts += *string;
-        }
+    // The text values follow the line texts, in file order as they were kept.
+    const char* text = storage->texts.data() + storage->texts.size();
+    storage->texts += value_texts_;
+    const std::size_t count = values_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      StoredValue value = values_[i];
+      if (value.holds_text()) {
+        value.set_text(text);
+        text += value.text_size();
       }
-      storage->values[next[static_cast<std::size_t>(change_keys_[i])]++] =
-          StoredValue::of(values_[i], text);
+      values[next[static_cast<std::size_t>(change_keys_[i])]++] = value;
     }
     storage->keys = key_table_;
     dialog_.storage = std::move(storage);
@@ -378,13 +353,12 @@ class DialogParser {
   // The keys themselves, shared with the file's dialogs (a deque: they never move).
   std::shared_ptr<std::deque<SettingKey>> key_table_ = std::make_shared<std::deque<SettingKey>>();
   DialogScript dialog_;
-  // The dialog's lines, and the number of lines of each block; block_lines_ of the block still
-  // open. Whether a block with a speaker or a line was added.
-  // The dialog's blocks and changed keys while it grows; where each key's values start.
+  // The dialog's blocks and changed keys while it grows; where each key's values start. The
+  // number of lines of each block, block_lines_ of the block still open; whether a block with a
+  // speaker or a line was added.
   std::vector<DialogBlock> blocks_;
   std::vector<KeyChanges> changes_;
   std::vector<std::size_t> key_starts_;
-  std::vector<DialogLine> lines_;
   std::string line_texts_;                 // the lines' texts one after the other
   std::vector<std::uint32_t> line_sizes_;  // and the length of each
   std::vector<std::uint32_t> block_sizes_;
@@ -395,7 +369,8 @@ class DialogParser {
   // The dialog's changes in file order, and the size of each line's and block's change set in
   // the order they were added; the last pending_ changes belong to the gap still open.
   std::vector<KeyId> change_keys_;
-  std::vector<std::optional<SettingData>> values_;  // one per change, beside change_keys_
+  std::vector<StoredValue> values_;  // one per change, beside change_keys_
+  std::string value_texts_;          // the texts of text values, in file order
   std::vector<std::uint32_t> gap_sizes_;
   std::uint32_t pending_ = 0;
   std::size_t text_bytes_ = 0;

@@ -62,12 +62,19 @@ class StoredValue {
   // dialog's storage); it is not read for the other alternatives.
   static StoredValue of(const std::optional<SettingData>& value, const char* text);
   std::optional<SettingData> value() const;
+  // For a text value: its size, and moving where the text is kept (the value then reads
+  // `size` bytes there). The parser keeps values before their dialog's storage exists.
+  bool holds_text() const { return alternative_ == kText; }
+  std::uint32_t text_size() const { return size_; }
+  void set_text(const char* text);
   friend bool operator==(const StoredValue& a, const StoredValue& b) {
     return a.value() == b.value();
   }
 
  private:
   static constexpr std::uint8_t kNone = 0xff;
+  // The index of the text alternative (the last one).
+  static constexpr std::uint8_t kText = std::variant_size_v<SettingData> - 1;
   std::uint8_t alternative_ = kNone;  // the SettingData index, or kNone
   bool present_ = false;              // for the optional index alternatives
   std::uint32_t size_ = 0;            // text bytes

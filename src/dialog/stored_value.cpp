@@ -30,6 +30,11 @@ StoredValue StoredValue::of(const std::optional<SettingData>& value, const char*
   return stored;
 }
 
+void StoredValue::set_text(const char* text) {
+  static_assert(std::is_same_v<std::variant_alternative_t<kText, SettingData>, std::string>);
+  if (holds_text()) std::memcpy(&bits_, &text, sizeof text);
+}
+
 namespace {
 
 template <std::size_t I>

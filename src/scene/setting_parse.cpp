@@ -38,8 +38,42 @@ namespace {
 
 using Kind = SceneValueErrorKind;
 
+// Scene values are mostly short plain decimals such as -0.3 or 1.5. With at most seven digits
+// both the digits as an integer and the power of ten are exact floats, so one division rounds
+// the quotient exactly as the full conversion does. Anything else is left to parse_f32,
+// which also makes every rejection.
+std::optional<float> plain_decimal(std::string_view text) {
+  constexpr std::size_t kMaxDigits = 7;
+  constexpr std::array<float, kMaxDigits + 1> kPowers{1e0f, 1e1f, 1e2f, 1e3f,
+                                                      1e4f, 1e5f, 1e6f, 1e7f};
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  const auto digit = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+  std::uint32_t digits = 0;
+  std::size_t count = 0;
+  std::size_t fraction = 0;
+  const std::size_t integer_start = i;
+  for (; i < text.size() && digit(i); ++i, ++count) digits = digits * 10 + (text[i] - '0');
+  if (i == integer_start || count > kMaxDigits) return std::nullopt;
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t fraction_start = ++i;
+    for (; i < text.size() && digit(i); ++i, ++count) digits = digits * 10 + (text[i] - '0');
+    fraction = i - fraction_start;
+    if (fraction == 0 || count > kMaxDigits) return std::nullopt;
+  }
+  if (i != text.size()) return std::nullopt;
+  const float value = static_cast<float>(digits) / kPowers[fraction];
+  return negative ? -value : value;
+}
+
+std::optional<float> f32(std::string_view text) {
+  if (const auto plain = plain_decimal(text)) return plain;
+  return parse_f32(text);
+}
+
 std::expected<SettingData, SceneValueError> number(std::string_view text, Kind kind) {
-  const auto value = parse_f32(text);
+  const auto value = f32(text);
   if (!value) return std::unexpected(SceneValueError{kind, std::string(text)});
   return SettingData{*value};
 }
@@ -54,8 +88,8 @@ std::expected<SettingData, SceneValueError> color(std::string_view text) {
 // unparsable, which is an error like a missing y.
 std::expected<SettingData, SceneValueError> position(std::string_view text) {
   const WhiteSplit split = split_at_white_space(text);
-  const auto x = parse_f32(split.head);
-  const auto y = parse_f32(split.rest);
+  const auto x = f32(split.head);
+  const auto y = f32(split.rest);
   if (!split.found || !x || !y) {
     return std::unexpected(SceneValueError{Kind::object_anchor, std::string(text)});
   }

@@ -112,16 +112,25 @@ std::optional<AnchorIndex> SettingsRegistry::find_anchor(std::string_view name) 
   return found->second;
 }
 
-void SettingsRegistry::add_color_parameter(std::string_view name) {
-  if (color_parameter_set_.try_emplace(std::string(name), true).second) {
-    color_parameters_.emplace_back(name);
+namespace {
+
+void add_parameter(std::vector<std::string>& names, NameIndex& index, std::string_view name) {
+  const auto name_at = [&](std::uint32_t position) -> const std::string& {
+    return names[position];
+  };
+  if (index.insert(name, static_cast<std::uint32_t>(names.size()), name_at)) {
+    names.emplace_back(name);
   }
 }
 
+}  // namespace
+
+void SettingsRegistry::add_color_parameter(std::string_view name) {
+  add_parameter(color_parameters_, color_parameter_index_, name);
+}
+
 void SettingsRegistry::add_number_parameter(std::string_view name) {
-  if (number_parameter_set_.try_emplace(std::string(name), true).second) {
-    number_parameters_.emplace_back(name);
-  }
+  add_parameter(number_parameters_, number_parameter_index_, name);
 }
 
 }  // namespace quillon

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/config_map.hpp"
+#include "scene/name_index.hpp"
 #include "scene/setting_key.hpp"
 #include "util/string_map.hpp"
 
@@ -75,8 +76,9 @@ class SettingsRegistry {
   StringMap<AnchorIndex> anchor_index_;
   std::vector<std::string> color_parameters_;
   std::vector<std::string> number_parameters_;
-  StringMap<bool> color_parameter_set_;
-  StringMap<bool> number_parameter_set_;
+  // Positions in the lists above: each name is kept once, in its list.
+  NameIndex color_parameter_index_;
+  NameIndex number_parameter_index_;
 };
 
 }  // namespace quillon

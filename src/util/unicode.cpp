@@ -56,7 +56,15 @@ std::pair<char32_t, std::size_t> decode_checked(std::string_view text, std::size
 bool is_valid_utf8(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
-    // ASCII 32 bytes at a time, then 8: none has its high bit set.
+    // ASCII 64 bytes at a time in a tight loop while it lasts, then 32 and 8: none has its
+    // high bit set.
+    for (; pos + 64 <= text.size(); pos += 64) {
+      std::uint64_t words[8];
+      std::memcpy(words, text.data() + pos, sizeof words);
+      const std::uint64_t any =
+          words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] | words[7];
+      if ((any & 0x8080808080808080ULL) != 0) break;
+    }
     if (pos + 32 <= text.size()) {
       std::uint64_t words[4];
       std::memcpy(words, text.data() + pos, sizeof words);

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "scene/setting_parse.hpp"
+#include "util/numbers.hpp"
 
 namespace quillon {
 namespace {
@@ -107,6 +112,54 @@ TEST_F(ParseValue, MalformedValuesAreFatalWithTheirMessage) {
     const auto change = parse(c.name, c.text);
     ASSERT_FALSE(change) << c.name << " " << c.text;
     EXPECT_EQ(change.error().message(), c.message);
+  }
+}
+
+// Numbers read as the number syntax reads them, bit for bit (the sign of zero included), and
+// fail where it fails: decimals of every length and point position around the short forms
+// story files use, and texts that look almost like them.
+TEST_F(ParseValue, NumbersReadBitForBitAsTheNumberSyntax) {
+  const auto key = resolve_name("Timing:letter", registry);
+  ASSERT_TRUE(key);
+  const auto check = [&](const std::string& text) {
+    const auto change = parse_value(*key, text, registry, diagnostics);
+    const auto expected = parse_f32(text);
+    ASSERT_EQ(change.has_value(), expected.has_value()) << text;
+    if (!expected) return;
+    const float got = std::get<float>(*change->value);
+    if (std::isnan(*expected)) {
+      EXPECT_TRUE(std::isnan(got)) << text;
+    } else {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(*expected)) << text;
+    }
+  };
+  std::vector<std::uint64_t> mantissas{0,        1,        9,       10,       99,       16777215,
+                                       16777216, 16777217, 9999999, 10000000, 99999999, 123456789};
+  std::uint64_t state = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    mantissas.push_back((state >> 33) % (i % 2 == 0 ? 10000000 : 100000000));
+  }
+  for (const std::uint64_t mantissa : mantissas) {
+    const std::string digits = std::to_string(mantissa);
+    for (std::size_t point = 0; point <= digits.size() + 1; ++point) {
+      const std::string padded = point > digits.size() ? "0" + digits : digits;
+      const std::size_t at = std::min(point, padded.size());
+      const std::string text =
+          at == padded.size() ? padded : padded.substr(0, at) + "." + padded.substr(at);
+      check(text);
+      check("-" + text);
+      check("+" + text);
+    }
+  }
+  for (const char* text :
+       {"1.",        ".5",           "-.5",       "0.",         "-0",        "+0",
+        "-0.0",      "00000001",     "0000000.1", "1e5",        "1.5e-3",    "1E",
+        "1.2.3",     "--1",          "+-1",       "-+1",        "-",         "+",
+        ".",         "1 ",           " 1",        "1,5",        "1f",        "0x1",
+        "١",         "3.4028236e38", "1e-50",     "0.00000001", "9999999.9", "inf",
+        "-Infinity", "NaN"}) {
+    check(text);
   }
 }
 

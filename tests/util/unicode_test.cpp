@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quillon {
 namespace {
 
@@ -61,8 +63,15 @@ TEST(Utf8, StrictValidation) {
       {"\x80", false},              // lone continuation byte
       {"\xFF", false},              // never valid
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+    // Long ASCII runs are checked many bytes at a time: the same answer wherever the bytes
+    // stand in them, across and at the ends of every block.
+    for (std::size_t at = 0; at <= 140; ++at) {
+      const std::string text = std::string(at, 'a') + std::string(c.bytes) + std::string(70, 'b');
+      EXPECT_EQ(is_valid_utf8(text), c.valid) << testing::PrintToString(c.bytes) << " at " << at;
+    }
+  }
 }
 
 TEST(Utf8, EncodeDecodeRoundTrip) {
