@@ -149,8 +149,17 @@ bool append_any(const AnyOf& any, Groups& groups, std::size_t& changes) {
 }
 
 std::optional<Groups> expand_all(const AllOf& all) {
-  Groups groups{ChangeGroup{}};
+  // Until the first part is joined, the groups are one empty group, and joining a part to it
+  // gives that part's groups: they are taken over as they are, with room for the plain
+  // conditions that follow, which each add one change to every group.
+  Groups groups;
+  bool joined = false;  // a part has been joined
+  std::size_t group_count = 1;
   std::size_t changes = 0;
+  std::size_t plain_after_first = 0;
+  for (std::size_t i = 1; i < all.parts.size(); ++i) {
+    if (std::holds_alternative<Change>(all.parts[i].node)) ++plain_after_first;
+  }
   for (const ConditionExpr& part : all.parts) {
     // A plain condition is one group of one change, joined without building a list for it.
     const auto* single = std::get_if<Change>(&part.node);
@@ -166,11 +175,23 @@ std::optional<Groups> expand_all(const AllOf& all) {
     const auto over = [](std::size_t count, std::size_t times) {
       return count != 0 && times > kMaxExpandedChanges / count;
     };
-    if (over(changes, part_size) || over(part_changes, groups.size()) ||
-        changes * part_size + part_changes * groups.size() > kMaxExpandedChanges) {
+    if (over(changes, part_size) || over(part_changes, group_count) ||
+        changes * part_size + part_changes * group_count > kMaxExpandedChanges) {
       return std::nullopt;
     }
-    changes = changes * part_size + part_changes * groups.size();
+    changes = changes * part_size + part_changes * group_count;
+    group_count *= part_size;
+    if (!joined) {
+      joined = true;
+      if (single != nullptr) {
+        groups.emplace_back().reserve(1 + plain_after_first);
+        groups.back().push_back(*single);
+      } else {
+        groups = std::move(*part_groups);
+        for (ChangeGroup& g : groups) g.reserve(g.size() + plain_after_first);
+      }
+      continue;
+    }
     if (single != nullptr) {
       for (ChangeGroup& g : groups) g.push_back(*single);
       continue;
@@ -183,7 +204,7 @@ std::optional<Groups> expand_all(const AllOf& all) {
       continue;
     }
     Groups combined;
-    combined.reserve(groups.size() * part_size);
+    combined.reserve(group_count);
     for (const ChangeGroup& g : groups) {
       for (const ChangeGroup& h : *part_groups) {
         ChangeGroup joined;
@@ -195,6 +216,7 @@ std::optional<Groups> expand_all(const AllOf& all) {
     }
     groups = std::move(combined);
   }
+  if (!joined) groups.emplace_back();  // an AllOf without parts: one empty group
   return groups;
 }
 

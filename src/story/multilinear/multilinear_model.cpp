@@ -90,6 +90,7 @@ std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId even
   }
   // The aspects new to the event go after its earlier ones, ascending among themselves.
   const auto middle = static_cast<std::ptrdiff_t>(target.aspects.size());
+  if (middle == 0) target.aspects.reserve(by_aspect.size());
   for (const Change& change : by_aspect) {
     if (std::ranges::binary_search(target.aspects.begin(), target.aspects.begin() + middle,
                                    change.aspect)) {
