@@ -77,7 +77,16 @@ std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId even
     large = group;
     by_aspect = large;
   }
-  std::ranges::sort(by_aspect, {}, &Change::aspect);
+  if (by_aspect.size() <= kOnStack) {
+    // A few changes sort fastest by insertion.
+    for (std::size_t i = 1; i < by_aspect.size(); ++i) {
+      for (std::size_t j = i; j > 0 && by_aspect[j].aspect < by_aspect[j - 1].aspect; --j) {
+        std::swap(by_aspect[j], by_aspect[j - 1]);
+      }
+    }
+  } else {
+    std::ranges::sort(by_aspect, {}, &Change::aspect);
+  }
   if (std::ranges::adjacent_find(by_aspect, {}, &Change::aspect) != by_aspect.end()) {
     return std::unexpected(GroupRefusal{GroupRefusalKind::repeated_aspect});
   }
