@@ -127,13 +127,15 @@ std::optional<Groups> expand_all(const AllOf& all);
 // Appends the groups of the alternatives to `groups`. `changes` counts the changes in `groups`:
 // one count for an AnyOf and the AnyOfs inside it, whose groups all end up side by side, so none
 // needs a list of its own.
-bool append_any(const AnyOf& any, Groups& groups, std::size_t& changes) {
+// A group made of one change gets room for `room` more.
+bool append_any(const AnyOf& any, Groups& groups, std::size_t& changes, std::size_t room) {
   for (const ConditionExpr& part : any.parts) {
     if (const auto* change = std::get_if<Change>(&part.node)) {
-      groups.push_back(ChangeGroup{*change});
+      groups.emplace_back().reserve(1 + room);
+      groups.back().push_back(*change);
       ++changes;
     } else if (const auto* inner = std::get_if<AnyOf>(&part.node)) {
-      if (!append_any(*inner, groups, changes)) return false;
+      if (!append_any(*inner, groups, changes, room)) return false;
     } else {
       auto more = expand_all(std::get<AllOf>(part.node));
       if (!more) return false;
@@ -164,7 +166,13 @@ std::optional<Groups> expand_all(const AllOf& all) {
     // A plain condition is one group of one change, joined without building a list for it.
     const auto* single = std::get_if<Change>(&part.node);
     std::optional<Groups> part_groups;
-    if (single == nullptr) {
+    if (const auto* any = std::get_if<AnyOf>(&part.node); any != nullptr && !joined) {
+      // Its groups become the groups: made with room for the plain conditions from the start.
+      part_groups.emplace();
+      part_groups->reserve(any->parts.size());
+      std::size_t any_changes = 0;
+      if (!append_any(*any, *part_groups, any_changes, plain_after_first)) return std::nullopt;
+    } else if (single == nullptr) {
       part_groups = expand_groups(part);
       if (!part_groups) return std::nullopt;
     }
@@ -292,7 +300,7 @@ std::optional<std::vector<ChangeGroup>> expand_groups(const ConditionExpr& expr)
     Groups groups;
     groups.reserve(any->parts.size());
     std::size_t changes = 0;
-    if (!append_any(*any, groups, changes)) return std::nullopt;
+    if (!append_any(*any, groups, changes, 0)) return std::nullopt;
     return groups;
   }
   return expand_all(std::get<AllOf>(expr.node));
