@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "story/story_engine.hpp"
-#include "util/string_map.hpp"
 
 namespace quillon {
 
@@ -17,6 +17,12 @@ using AspectIndex = std::size_t;
 
 // A name and its value names (never empty; each name at most once).
 using Aspect = AspectDescription;
+
+// One slot of AspectTable's name indexes: an entry's hash and its number + 1 (0: empty).
+struct AspectTableSlot {
+  std::uint64_t hash = 0;
+  std::uint64_t entry = 0;
+};
 
 // Adds aspects and values by name and finds them again by exact name. Names are not checked
 // here: the readers test their characters before they add anything.
@@ -34,13 +40,28 @@ class AspectTable {
   const AspectList& list() const { return aspects_; }
 
  private:
-  // Most aspects have a handful of values, found fastest by a scan; an aspect with many values
-  // gets an index of its own.
+  // Most aspects have a handful of values, found fastest by a scan; the values of an aspect
+  // with more are found through the value index.
   static constexpr std::size_t kScannedValues = 16;
 
+  // Open addressing over a power-of-two number of slots, at most half of them used. The names
+  // stay in aspects_, so adding a name allocates nothing but the occasional doubling of slots.
+  using Slot = AspectTableSlot;
+  // Aspects by name; entry = aspect index + 1.
+  std::vector<Slot> aspect_slots_;
+  // Values of the aspects past kScannedValues values, by (aspect, value name); entry = index
+  // into indexed_values_ + 1.
+  struct IndexedValue {
+    AspectIndex aspect;
+    AspectValue value;
+  };
+  std::vector<Slot> value_slots_;
+  std::vector<IndexedValue> indexed_values_;
+
   AspectList aspects_;
-  StringMap<AspectIndex> by_name_;
-  std::vector<StringMap<AspectValue>> values_by_name_;  // empty while values are scanned
+
+  std::uint64_t value_hash(AspectIndex aspect, std::string_view value) const;
+  void index_value(AspectIndex aspect, AspectValue value);
 };
 
 }  // namespace quillon

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <array>
 
 #include "story/multilinear/names.hpp"
@@ -60,7 +61,7 @@ std::expected<ConditionExpr, ConditionError> parse_atom(std::string_view atom,
     aspect = aspects.add(std::string(name), "");
   }
 
-  std::vector<ConditionExpr> alternatives;
+  ConditionParts alternatives;
   std::string_view rest = atom.substr(colon + 1);
   for (;;) {
     const std::size_t semicolon = rest.find(';');
@@ -73,35 +74,28 @@ std::expected<ConditionExpr, ConditionError> parse_atom(std::string_view atom,
       change.from = TRY(value_named(aspects, aspect, trim(piece.substr(0, arrow))));
       change.to = TRY(value_named(aspects, aspect, trim(piece.substr(arrow + 1))));
     }
-    alternatives.push_back(ConditionExpr{change});
+    alternatives.push(ConditionExpr{change});
     if (semicolon == std::string_view::npos) break;
     rest.remove_prefix(semicolon + 1);
   }
-  if (alternatives.size() == 1) return std::move(alternatives.front());
-  return ConditionExpr{AnyOf{std::move(alternatives)}};
+  return alternatives.take<AnyOf>();
 }
 
 enum class Token { start, open, close, op };
 
 // One bracket level: the alternatives closed so far and the conjunction being built.
 struct Level {
-  std::vector<ConditionExpr> alternatives;
-  std::vector<ConditionExpr> conjunction;
+  ConditionParts alternatives;
+  ConditionParts conjunction;
 };
 
 void close_conjunction(Level& level) {
-  if (level.conjunction.size() == 1) {
-    level.alternatives.push_back(std::move(level.conjunction.front()));
-  } else {
-    level.alternatives.push_back(ConditionExpr{AllOf{std::move(level.conjunction)}});
-  }
-  level.conjunction.clear();
+  level.alternatives.push(level.conjunction.take<AllOf>());
 }
 
 ConditionExpr close_level(Level& level) {
   close_conjunction(level);
-  if (level.alternatives.size() == 1) return std::move(level.alternatives.front());
-  return ConditionExpr{AnyOf{std::move(level.alternatives)}};
+  return level.alternatives.take<AnyOf>();
 }
 
 // The atom before ")" or the end of the line, where a condition must stand unless a bracket
@@ -116,7 +110,7 @@ std::expected<void, ConditionError> finish_operand(std::string_view atom, Token 
     return fail(previous == Token::op ? ConditionErrorKind::trailing_operator
                                       : ConditionErrorKind::empty_condition);
   }
-  level.conjunction.push_back(TRY(parse_atom(atom, aspects)));
+  level.conjunction.push(TRY(parse_atom(atom, aspects)));
   return {};
 }
 
@@ -128,42 +122,89 @@ std::size_t change_count(const Groups& groups) {
   return count;
 }
 
-std::optional<Groups> expand_change(const Change& change) {
-  return Groups{{change}};
-}
+std::optional<Groups> expand_all(const AllOf& all);
 
-std::optional<Groups> expand_any(const AnyOf& any) {
-  Groups groups;
-  std::size_t changes = 0;
+// Appends the groups of the alternatives to `groups`. `changes` counts the changes in `groups`:
+// one count for an AnyOf and the AnyOfs inside it, whose groups all end up side by side, so none
+// needs a list of its own.
+// A group made of one change gets room for `room` more.
+bool append_any(const AnyOf& any, Groups& groups, std::size_t& changes, std::size_t room) {
   for (const ConditionExpr& part : any.parts) {
-    auto more = expand_groups(part);
-    if (!more) return std::nullopt;
-    changes += change_count(*more);
-    if (changes > kMaxExpandedChanges) return std::nullopt;
-    groups.insert(groups.end(), std::make_move_iterator(more->begin()),
-                  std::make_move_iterator(more->end()));
+    if (const auto* change = std::get_if<Change>(&part.node)) {
+      groups.emplace_back().reserve(1 + room);
+      groups.back().push_back(*change);
+      ++changes;
+    } else if (const auto* inner = std::get_if<AnyOf>(&part.node)) {
+      if (!append_any(*inner, groups, changes, room)) return false;
+    } else {
+      auto more = expand_all(std::get<AllOf>(part.node));
+      if (!more) return false;
+      changes += change_count(*more);
+      if (changes <= kMaxExpandedChanges) {
+        groups.insert(groups.end(), std::make_move_iterator(more->begin()),
+                      std::make_move_iterator(more->end()));
+      }
+    }
+    if (changes > kMaxExpandedChanges) return false;
   }
-  return groups;
+  return true;
 }
 
 std::optional<Groups> expand_all(const AllOf& all) {
-  Groups groups{ChangeGroup{}};
+  // Until the first part is joined, the groups are one empty group, and joining a part to it
+  // gives that part's groups: they are taken over as they are, with room for the plain
+  // conditions that follow, which each add one change to every group.
+  Groups groups;
+  bool joined = false;  // a part has been joined
+  std::size_t group_count = 1;
   std::size_t changes = 0;
+  std::size_t plain_after_first = 0;
+  for (std::size_t i = 1; i < all.parts.size(); ++i) {
+    if (std::holds_alternative<Change>(all.parts[i].node)) ++plain_after_first;
+  }
   for (const ConditionExpr& part : all.parts) {
-    const auto part_groups = expand_groups(part);
-    if (!part_groups) return std::nullopt;
+    // A plain condition is one group of one change, joined without building a list for it.
+    const auto* single = std::get_if<Change>(&part.node);
+    std::optional<Groups> part_groups;
+    if (const auto* any = std::get_if<AnyOf>(&part.node); any != nullptr && !joined) {
+      // Its groups become the groups: made with room for the plain conditions from the start.
+      part_groups.emplace();
+      part_groups->reserve(any->parts.size());
+      std::size_t any_changes = 0;
+      if (!append_any(*any, *part_groups, any_changes, plain_after_first)) return std::nullopt;
+    } else if (single == nullptr) {
+      part_groups = expand_groups(part);
+      if (!part_groups) return std::nullopt;
+    }
+    const std::size_t part_size = single != nullptr ? 1 : part_groups->size();
     // Every g + h repeats each g once per h and each h once per g. Each product is checked by
     // division first, so nothing here can overflow.
-    const std::size_t part_changes = change_count(*part_groups);
+    const std::size_t part_changes = single != nullptr ? 1 : change_count(*part_groups);
     const auto over = [](std::size_t count, std::size_t times) {
       return count != 0 && times > kMaxExpandedChanges / count;
     };
-    if (over(changes, part_groups->size()) || over(part_changes, groups.size()) ||
-        changes * part_groups->size() + part_changes * groups.size() > kMaxExpandedChanges) {
+    if (over(changes, part_size) || over(part_changes, group_count) ||
+        changes * part_size + part_changes * group_count > kMaxExpandedChanges) {
       return std::nullopt;
     }
-    changes = changes * part_groups->size() + part_changes * groups.size();
-    if (part_groups->size() == 1) {
+    changes = changes * part_size + part_changes * group_count;
+    group_count *= part_size;
+    if (!joined) {
+      joined = true;
+      if (single != nullptr) {
+        groups.emplace_back().reserve(1 + plain_after_first);
+        groups.back().push_back(*single);
+      } else {
+        groups = std::move(*part_groups);
+        for (ChangeGroup& g : groups) g.reserve(g.size() + plain_after_first);
+      }
+      continue;
+    }
+    if (single != nullptr) {
+      for (ChangeGroup& g : groups) g.push_back(*single);
+      continue;
+    }
+    if (part_size == 1) {
       // A conjunction of plain conditions: extending the groups in place keeps a long chain of
       // them linear, where copying every group for each part would not be.
       for (ChangeGroup& g : groups)
@@ -171,16 +212,19 @@ std::optional<Groups> expand_all(const AllOf& all) {
       continue;
     }
     Groups combined;
-    combined.reserve(groups.size() * part_groups->size());
+    combined.reserve(group_count);
     for (const ChangeGroup& g : groups) {
       for (const ChangeGroup& h : *part_groups) {
-        ChangeGroup joined = g;
+        ChangeGroup joined;
+        joined.reserve(g.size() + h.size());
+        joined.insert(joined.end(), g.begin(), g.end());
         joined.insert(joined.end(), h.begin(), h.end());
         combined.push_back(std::move(joined));
       }
     }
     groups = std::move(combined);
   }
+  if (!joined) groups.emplace_back();  // an AllOf without parts: one empty group
   return groups;
 }
 
@@ -195,13 +239,20 @@ std::string ConditionError::message() const {
 
 std::expected<ConditionExpr, ConditionError> parse_condition(std::string_view line,
                                                              AspectTable& aspects) {
+  // A line of one atom, the most common, needs no levels.
+  const auto is_operator = [](char c) { return c == '&' || c == '|' || c == '(' || c == ')'; };
+  if (std::ranges::none_of(line, is_operator)) {
+    const std::string_view atom = trim(line);
+    if (atom.empty()) return fail(ConditionErrorKind::empty_condition);
+    return parse_atom(atom, aspects);
+  }
   std::vector<Level> open_levels;
   Level level;
   Token previous = Token::start;
   std::size_t atom_start = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
-    if (c != '&' && c != '|' && c != '(' && c != ')') continue;
+    if (!is_operator(c)) continue;
     const std::string_view atom = trim(line.substr(atom_start, i - atom_start));
     atom_start = i + 1;
     switch (c) {
@@ -213,7 +264,7 @@ std::expected<ConditionExpr, ConditionError> parse_condition(std::string_view li
           return fail(previous == Token::op ? ConditionErrorKind::multiple_operators
                                             : ConditionErrorKind::leading_operator);
         } else {
-          level.conjunction.push_back(TRY(parse_atom(atom, aspects)));
+          level.conjunction.push(TRY(parse_atom(atom, aspects)));
         }
         if (c == '|') close_conjunction(level);
         previous = Token::op;
@@ -232,7 +283,7 @@ std::expected<ConditionExpr, ConditionError> parse_condition(std::string_view li
         ConditionExpr inner = close_level(level);
         level = std::move(open_levels.back());
         open_levels.pop_back();
-        level.conjunction.push_back(std::move(inner));
+        level.conjunction.push(std::move(inner));
         previous = Token::close;
         break;
       }
@@ -244,18 +295,15 @@ std::expected<ConditionExpr, ConditionError> parse_condition(std::string_view li
 }
 
 std::optional<std::vector<ChangeGroup>> expand_groups(const ConditionExpr& expr) {
-  return std::visit(
-      [](const auto& node) -> std::optional<Groups> {
-        using Node = std::decay_t<decltype(node)>;
-        if constexpr (std::is_same_v<Node, Change>) {
-          return expand_change(node);
-        } else if constexpr (std::is_same_v<Node, AnyOf>) {
-          return expand_any(node);
-        } else {
-          return expand_all(node);
-        }
-      },
-      expr.node);
+  if (const auto* change = std::get_if<Change>(&expr.node)) return Groups{ChangeGroup{*change}};
+  if (const auto* any = std::get_if<AnyOf>(&expr.node)) {
+    Groups groups;
+    groups.reserve(any->parts.size());
+    std::size_t changes = 0;
+    if (!append_any(*any, groups, changes, 0)) return std::nullopt;
+    return groups;
+  }
+  return expand_all(std::get<AllOf>(expr.node));
 }
 
 }  // namespace quillon

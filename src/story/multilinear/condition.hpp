@@ -29,6 +29,40 @@ struct ConditionExpr {
   std::variant<Change, AllOf, AnyOf> node;
 };
 
+// The parts of an AllOf or AnyOf being gathered. Most lists hold a single part, which then
+// stands for itself, so it is kept here and a vector is only made for a second part.
+class ConditionParts {
+ public:
+  bool empty() const { return count_ == 0; }
+
+  void push(ConditionExpr part) {
+    if (count_ == 0) {
+      single_ = std::move(part);
+    } else {
+      if (count_ == 1) {
+        many_.reserve(4);
+        many_.push_back(std::move(single_));
+      }
+      many_.push_back(std::move(part));
+    }
+    ++count_;
+  }
+
+  // The single part, or all parts wrapped in Wrap (AllOf or AnyOf); the list starts again empty.
+  template <typename Wrap>
+  ConditionExpr take() {
+    ConditionExpr taken = count_ == 1 ? std::move(single_) : ConditionExpr{Wrap{std::move(many_)}};
+    count_ = 0;
+    many_ = {};
+    return taken;
+  }
+
+ private:
+  std::size_t count_ = 0;
+  ConditionExpr single_;
+  std::vector<ConditionExpr> many_;  // every part, once there are two
+};
+
 enum class ConditionErrorKind {
   no_opening_bracket,
   no_closing_bracket,

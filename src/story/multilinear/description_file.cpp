@@ -52,9 +52,22 @@ class DescriptionReader {
       : path_(path), prefix_(prefix), description_(description) {}
 
   std::expected<void, MultilinearError> read(std::string_view text) {
-    const auto lines = split_lines(text);
-    for (std::size_t number = 0; number < lines.size(); ++number) {
-      TRY_VOID(read_line(lines[number], number));
+    // Valid text, the usual case, is checked once rather than line by line.
+    lines_checked_ = is_valid_utf8(text);
+    std::size_t start = 0;
+    for (std::size_t number = 0; start < text.size(); ++number) {
+      const std::size_t end = text.find('\n', start);
+      std::string_view line;
+      if (end == std::string_view::npos) {
+        // The last line keeps a '\r' without a line feed after it, as split_lines does.
+        line = text.substr(start);
+        start = text.size();
+      } else {
+        line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        start = end + 1;
+      }
+      TRY_VOID(read_line(line, number));
     }
     close_paragraph();
     return complete_event();
@@ -67,7 +80,7 @@ class DescriptionReader {
       return std::unexpected(MultilinearError{path_, MultilinearErrorKind::line, number,
                                               LineError{kind, std::move(detail)}});
     };
-    if (!is_valid_utf8(line)) return fail(LineErrorKind::input);
+    if (!lines_checked_ && !is_valid_utf8(line)) return fail(LineErrorKind::input);
     if (trim(line).empty()) {
       close_paragraph();
       return {};
@@ -92,18 +105,13 @@ class DescriptionReader {
     if (prefix_.empty() && headers_.empty()) return fail(LineErrorKind::no_event);
     auto expr = parse_condition(line, description_.aspects());
     if (!expr) return fail(LineErrorKind::expression, expr.error().message());
-    paragraph_.push_back(std::move(*expr));
+    paragraph_.push(std::move(*expr));
     return {};
   }
 
   void close_paragraph() {
     if (paragraph_.empty()) return;
-    if (paragraph_.size() == 1) {
-      alternatives_.push_back(std::move(paragraph_.front()));
-    } else {
-      alternatives_.push_back(ConditionExpr{AllOf{std::move(paragraph_)}});
-    }
-    paragraph_.clear();
+    alternatives_.push(paragraph_.take<AllOf>());
   }
 
   // A header without condition lines defines no event; it only groups the headers below it.
@@ -111,11 +119,10 @@ class DescriptionReader {
   // (counting from 1; 0 for an event before any header).
   std::expected<void, MultilinearError> complete_event() {
     if (alternatives_.empty()) return {};
-    const ConditionExpr expr = alternatives_.size() == 1
-                                   ? std::move(alternatives_.front())
-                                   : ConditionExpr{AnyOf{std::move(alternatives_)}};
-    alternatives_.clear();
-    std::vector<std::string> name = prefix_;
+    const ConditionExpr expr = alternatives_.take<AnyOf>();
+    std::vector<std::string> name;
+    name.reserve(prefix_.size() + headers_.size());
+    name.insert(name.end(), prefix_.begin(), prefix_.end());
     name.insert(name.end(), headers_.begin(), headers_.end());
     const auto fail = [&](LineErrorKind kind, std::string detail = {}) {
       return std::unexpected(MultilinearError{path_, MultilinearErrorKind::line, last_header_line_,
@@ -123,7 +130,7 @@ class DescriptionReader {
     };
     auto groups = expand_groups(expr);
     if (!groups) return fail(LineErrorKind::too_many_combinations);
-    const EventId event = description_.add_event(std::move(name));
+    const EventId event = description_.add_event(std::move(name), groups->size());
     for (ChangeGroup& group : *groups) {
       if (auto added = description_.add_group(event, std::move(group)); !added) {
         return fail(LineErrorKind::conflicting, added.error().message());
@@ -136,9 +143,10 @@ class DescriptionReader {
   const std::vector<std::string>& prefix_;
   MultilinearDescription& description_;
   HeaderStack headers_;
-  std::vector<ConditionExpr> alternatives_;
-  std::vector<ConditionExpr> paragraph_;
+  ConditionParts alternatives_;
+  ConditionParts paragraph_;
   std::size_t last_header_line_ = 0;
+  bool lines_checked_ = false;  // the whole text is valid UTF-8
 };
 
 std::unexpected<MultilinearError> path_error(const std::string& path, MultilinearErrorKind kind) {

@@ -53,8 +53,10 @@ bool matches_backward(const ChangeGroup& group, std::span<const AspectValue> val
   return std::ranges::all_of(group, [&](const Change& c) { return values[c.aspect] == c.to; });
 }
 
-EventId MultilinearDescription::add_event(std::vector<std::string> name) {
-  events_.push_back(MultilinearEvent{.groups = {}, .aspects = {}, .name = std::move(name)});
+EventId MultilinearDescription::add_event(std::vector<std::string> name, std::size_t group_count) {
+  MultilinearEvent& added =
+      events_.emplace_back(MultilinearEvent{.groups = {}, .aspects = {}, .name = std::move(name)});
+  added.groups.reserve(group_count);
   return events_.size() - 1;
 }
 
@@ -62,9 +64,29 @@ std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId even
                                                                     ChangeGroup group) {
   assert(!group.empty());
   // The group's changes by aspect, so that a repeated aspect is found, and each earlier group
-  // is compared, without testing every pair of changes.
-  std::vector<Change> by_aspect = group;
-  std::ranges::sort(by_aspect, {}, &Change::aspect);
+  // is compared, without testing every pair of changes. Most groups are small enough to be
+  // sorted on the stack.
+  constexpr std::size_t kOnStack = 8;
+  std::array<Change, kOnStack> small;
+  std::vector<Change> large;
+  std::span<Change> by_aspect;
+  if (group.size() <= kOnStack) {
+    std::ranges::copy(group, small.begin());
+    by_aspect = std::span(small).first(group.size());
+  } else {
+    large = group;
+    by_aspect = large;
+  }
+  if (by_aspect.size() <= kOnStack) {
+    // A few changes sort fastest by insertion.
+    for (std::size_t i = 1; i < by_aspect.size(); ++i) {
+      for (std::size_t j = i; j > 0 && by_aspect[j].aspect < by_aspect[j - 1].aspect; --j) {
+        std::swap(by_aspect[j], by_aspect[j - 1]);
+      }
+    }
+  } else {
+    std::ranges::sort(by_aspect, {}, &Change::aspect);
+  }
   if (std::ranges::adjacent_find(by_aspect, {}, &Change::aspect) != by_aspect.end()) {
     return std::unexpected(GroupRefusal{GroupRefusalKind::repeated_aspect});
   }
@@ -75,19 +97,27 @@ std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId even
       return std::unexpected(GroupRefusal{GroupRefusalKind::ambiguous});
     }
   }
-  std::vector<AspectIndex> added;
+  // The aspects new to the event go after its earlier ones, ascending among themselves.
+  const auto middle = static_cast<std::ptrdiff_t>(target.aspects.size());
+  if (middle == 0) target.aspects.reserve(by_aspect.size());
   for (const Change& change : by_aspect) {
-    if (std::ranges::binary_search(target.aspects, change.aspect)) continue;
-    added.push_back(change.aspect);
+    if (std::ranges::binary_search(target.aspects.begin(), target.aspects.begin() + middle,
+                                   change.aspect)) {
+      continue;
+    }
+    target.aspects.push_back(change.aspect);
     if (aspect_users_.size() <= change.aspect) aspect_users_.resize(change.aspect + 1);
     // The loader completes events in number order, so this insert is an append.
     auto& users = aspect_users_[change.aspect];
     users.insert(std::ranges::lower_bound(users, event), event);
   }
-  // Both ascending: one merge keeps the event's aspects sorted.
-  const auto middle = static_cast<std::ptrdiff_t>(target.aspects.size());
-  target.aspects.insert(target.aspects.end(), added.begin(), added.end());
-  std::inplace_merge(target.aspects.begin(), target.aspects.begin() + middle, target.aspects.end());
+  // Both parts ascending: one merge keeps the event's aspects sorted. The first group, or one
+  // that only adds higher aspects, needs none.
+  if (middle > 0 && middle < static_cast<std::ptrdiff_t>(target.aspects.size()) &&
+      target.aspects[middle] < target.aspects[middle - 1]) {
+    std::inplace_merge(target.aspects.begin(), target.aspects.begin() + middle,
+                       target.aspects.end());
+  }
   target.groups.push_back(std::move(group));
   return {};
 }

@@ -46,7 +46,8 @@ class MultilinearDescription {
   AspectTable& aspects() { return aspects_; }
   const AspectTable& aspects() const { return aspects_; }
 
-  EventId add_event(std::vector<std::string> name);
+  // `group_count`: the groups that will be added, if known, so that room is made for them once.
+  EventId add_event(std::vector<std::string> name, std::size_t group_count = 0);
   // Any two groups of one event must differ in a start value and in an end value on aspects
   // both change, so that at most one group matches in either direction. A refused group leaves
   // the event as it was.

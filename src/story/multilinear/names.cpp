@@ -27,6 +27,11 @@ bool is_name_character(char32_t c) {
 
 std::optional<std::string> first_forbidden_character(std::string_view name) {
   std::size_t pos = 0;
+  // Names are mostly ASCII, tested a byte at a time without decoding.
+  while (pos < name.size() && static_cast<unsigned char>(name[pos]) < 0x80) {
+    if (!is_name_character(static_cast<unsigned char>(name[pos]))) return std::string(1, name[pos]);
+    ++pos;
+  }
   while (pos < name.size()) {
     const auto [c, length] = decode_utf8(name, pos);
     if (!is_name_character(c)) return std::string(name.substr(pos, length));
