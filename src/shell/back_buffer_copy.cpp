@@ -38,7 +38,7 @@ constexpr int kScreen = 0x800C;               // GLX_SCREEN
 constexpr int kRendererAccelerated = 0x8186;  // GLX_RENDERER_ACCELERATED_MESA
 
 // The GLX library the window's context came from, if one is loaded: looking a GLX name up
-// through a context of another kind could hand back a stub that does nothing.
+// through a context of another kind could hand back an entry point that does nothing when called.
 class GlxLibrary {
  public:
   GlxLibrary() : handle_(::dlopen("libGL.so.1", RTLD_NOW | RTLD_NOLOAD)) {
