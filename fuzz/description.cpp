@@ -22,7 +22,7 @@ void check_unambiguous(const quillon::MultilinearStory& story) {
   for (quillon::EventId event = 0; event < description.event_count(); ++event) {
     std::size_t forward = 0;
     std::size_t backward = 0;
-    for (const auto& group : description.event(event).groups) {
+    for (const auto group : description.groups(event)) {
       forward += quillon::matches_forward(group, values) ? 1 : 0;
       backward += quillon::matches_backward(group, values) ? 1 : 0;
     }
@@ -60,7 +60,7 @@ void read_as(std::string_view data, const std::vector<std::string>& prefix) {
   for (quillon::EventId event = 0; event < description->event_count(); ++event) {
     const auto& name = description->event(event).name;
     require(name.size() >= prefix.size(), "event names start with the prefix");
-    require(!description->event(event).groups.empty(), "events have groups");
+    require(!description->groups(event).empty(), "events have groups");
   }
   play(std::move(description));
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 
 #include "check/startup_adapter.hpp"
 #include "dialog/dialog_loader.hpp"
@@ -278,7 +279,7 @@ std::vector<Finding> aspect_findings(const MultilinearStory& engine,
   std::vector<std::vector<Use>> uses(aspects.size());
   for (std::size_t a = 0; a < aspects.size(); ++a) uses[a].resize(aspects[a].values.size());
   for (EventId event = 0; event < description.event_count(); ++event) {
-    for (const ChangeGroup& group : description.event(event).groups) {
+    for (const std::span<const Change> group : description.groups(event)) {
       for (const Change& change : group) {
         Use& from = uses[change.aspect][change.from];
         if (!from.tested_by) from.tested_by = event;

@@ -127,6 +127,16 @@ TEST(Condition, ExpandsIntoGroupsInOrder) {
     const auto expr = parse_condition(c.line, aspects);
     ASSERT_TRUE(expr) << c.line;
     EXPECT_EQ(render(expand_groups(*expr).value(), aspects), c.groups) << c.line;
+    // An event of that one line gives the same groups without the tree.
+    EventConditions event;
+    ASSERT_TRUE(event.add_line(c.line, aspects)) << c.line;
+    event.close_paragraph();
+    ASSERT_FALSE(event.too_many()) << c.line;
+    std::vector<ChangeGroup> groups;
+    for (std::size_t g = 0; g < event.group_count(); ++g) {
+      groups.emplace_back(event.group(g).begin(), event.group(g).end());
+    }
+    EXPECT_EQ(render(groups, aspects), c.groups) << c.line;
   }
 }
 

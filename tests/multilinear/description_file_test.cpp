@@ -25,7 +25,7 @@ std::string events_of(const MultilinearDescription& d) {
   for (EventId e = 0; e < d.event_count(); ++e) {
     std::string name;
     for (const std::string& part : d.event(e).name) name += (name.empty() ? "" : "/") + part;
-    text += name + ": " + render(d.event(e).groups, d.aspects()) + "\n";
+    text += name + ": " + render(d.groups(e), d.aspects()) + "\n";
   }
   return text;
 }
@@ -155,7 +155,7 @@ TEST(DescriptionFile, EventsExpandingTooFarAreRefused) {
     }
     EXPECT_STREQ("ok", c.outcome) << c.toggles;
     ASSERT_EQ(d.event_count(), 1u);
-    EXPECT_EQ(d.event(0).groups.size(), std::size_t{1} << c.toggles);
+    EXPECT_EQ(d.groups(0).size(), std::size_t{1} << c.toggles);
   }
 }
 

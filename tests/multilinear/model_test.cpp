@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "story/multilinear/multilinear_model.hpp"
@@ -87,7 +88,7 @@ TEST(MultilinearModel, GroupsAreRefusedWhenTheyCouldMakeAnEventAmbiguous) {
     EXPECT_EQ(refusal(world.description.add_group(event, c.added)), c.expected) << c.what;
     // A refused group leaves the event as it was.
     const std::size_t expected_groups = c.earlier.size() + (c.expected == std::string("accepted"));
-    EXPECT_EQ(world.description.event(event).groups.size(), expected_groups) << c.what;
+    EXPECT_EQ(world.description.groups(event).size(), expected_groups) << c.what;
   }
 }
 
@@ -95,12 +96,12 @@ TEST(MultilinearModel, CallAndRevertFollowTheFirstMatchingGroup) {
   DoorWorld world;
   auto& d = world.description;
   const EventId open_door = d.add_event({"open"});
-  ASSERT_TRUE(d.add_group(open_door, {{world.door, 0, 1}}));
+  ASSERT_TRUE(d.add_group(open_door, ChangeGroup{{world.door, 0, 1}}));
   const EventId toggle_light = d.add_event({"light"});
-  ASSERT_TRUE(d.add_group(toggle_light, {{world.light, 0, 1}}));
-  ASSERT_TRUE(d.add_group(toggle_light, {{world.light, 1, 0}}));
+  ASSERT_TRUE(d.add_group(toggle_light, ChangeGroup{{world.light, 0, 1}}));
+  ASSERT_TRUE(d.add_group(toggle_light, ChangeGroup{{world.light, 1, 0}}));
   const EventId unlock = d.add_event({"unlock"});
-  ASSERT_TRUE(d.add_group(unlock, {{world.door, 2, 0}, {world.key, 1, 1}}));
+  ASSERT_TRUE(d.add_group(unlock, ChangeGroup{{world.door, 2, 0}, {world.key, 1, 1}}));
 
   auto state = MultilinearState::from_values(d, {0, 0, 0});
   EXPECT_EQ(state.callable().list(), (std::vector<EventId>{open_door, toggle_light}));
@@ -133,7 +134,7 @@ TEST(MultilinearModel, CallAndRevertFollowTheFirstMatchingGroup) {
 TEST(MultilinearModel, ValuesMatchingNoGroupLeaveNothingOpen) {
   DoorWorld world;
   auto& d = world.description;
-  ASSERT_TRUE(d.add_group(d.add_event({"open"}), {{world.door, 0, 1}}));
+  ASSERT_TRUE(d.add_group(d.add_event({"open"}), ChangeGroup{{world.door, 0, 1}}));
   auto state = MultilinearState::from_values(d, {7, 0, 0});
   EXPECT_TRUE(state.callable().list().empty());
   EXPECT_TRUE(state.revertable().list().empty());
@@ -149,13 +150,13 @@ TEST(MultilinearModel, RelatedEventsShareAnAspect) {
   DoorWorld world;
   auto& d = world.description;
   const EventId a = d.add_event({"a"});
-  ASSERT_TRUE(d.add_group(a, {{world.door, 0, 1}}));
+  ASSERT_TRUE(d.add_group(a, ChangeGroup{{world.door, 0, 1}}));
   const EventId b = d.add_event({"b"});
-  ASSERT_TRUE(d.add_group(b, {{world.light, 0, 1}}));
+  ASSERT_TRUE(d.add_group(b, ChangeGroup{{world.light, 0, 1}}));
   const EventId c = d.add_event({"c"});
-  ASSERT_TRUE(d.add_group(c, {{world.door, 1, 2}, {world.key, 0, 0}}));
+  ASSERT_TRUE(d.add_group(c, ChangeGroup{{world.door, 1, 2}, {world.key, 0, 0}}));
   const EventId e = d.add_event({"e"});
-  ASSERT_TRUE(d.add_group(e, {{world.key, 0, 1}}));
+  ASSERT_TRUE(d.add_group(e, ChangeGroup{{world.key, 0, 1}}));
   EXPECT_EQ(d.related_events(a), (std::vector<EventId>{a, c}));
   EXPECT_EQ(d.related_events(b), (std::vector<EventId>{b}));
   EXPECT_EQ(d.related_events(c), (std::vector<EventId>{a, c, e}));
@@ -223,11 +224,11 @@ TEST(MultilinearModel, EventsOverManyAspects) {
             "Only one change per aspect is allowed for each event");
   EXPECT_EQ(refusal(d.add_group(wide, group)), "accepted");
   const EventId last = d.add_event({"last"});
-  EXPECT_EQ(refusal(d.add_group(last, {{kAspects - 1, 1, 1}})), "accepted");
+  EXPECT_EQ(refusal(d.add_group(last, ChangeGroup{{kAspects - 1, 1, 1}})), "accepted");
 
   std::vector<AspectIndex> ascending(kAspects);
   for (std::size_t a = 0; a < kAspects; ++a) ascending[a] = a;
-  EXPECT_EQ(d.event(wide).aspects, ascending);
+  EXPECT_TRUE(std::ranges::equal(d.event_aspects(wide), ascending));
   EXPECT_EQ(d.related_events(wide), (std::vector<EventId>{wide, last}));
 
   auto state = MultilinearState::from_values(d, std::vector<AspectValue>(kAspects, 0));

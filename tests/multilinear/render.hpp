@@ -1,6 +1,7 @@
 // Readable forms of condition trees and change groups, so tests can state expectations as text.
 #pragma once
 
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -29,10 +30,11 @@ inline std::string render(const ConditionExpr& expr, const AspectTable& aspects)
   return text + ")";
 }
 
-// Groups as "[a: x, b: z] [a: y, b: z]".
-inline std::string render(const std::vector<ChangeGroup>& groups, const AspectTable& aspects) {
+// Groups as "[a: x, b: z] [a: y, b: z]": those of an expansion or of an event.
+template <typename Groups>
+std::string render_groups(const Groups& groups, const AspectTable& aspects) {
   std::string text;
-  for (const ChangeGroup& group : groups) {
+  for (const std::span<const Change> group : groups) {
     if (!text.empty()) text += " ";
     text += "[";
     for (std::size_t i = 0; i < group.size(); ++i) {
@@ -42,6 +44,14 @@ inline std::string render(const std::vector<ChangeGroup>& groups, const AspectTa
     text += "]";
   }
   return text;
+}
+
+inline std::string render(const std::vector<ChangeGroup>& groups, const AspectTable& aspects) {
+  return render_groups(groups, aspects);
+}
+
+inline std::string render(const GroupList& groups, const AspectTable& aspects) {
+  return render_groups(groups, aspects);
 }
 
 }  // namespace quillon::test_support

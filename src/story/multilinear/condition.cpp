@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "story/multilinear/names.hpp"
 #include "util/enum_table.hpp"
@@ -45,9 +46,19 @@ std::expected<AspectValue, ConditionError> value_named(AspectTable& aspects, Asp
   return aspects.add_value(aspect, std::string(name));
 }
 
+// The line parser below reports the parts of a line to a builder, which makes either a tree
+// (TreeBuilder) or groups (EventConditions):
+//   add_alternative  one alternative of an atom, in line order
+//   end_atom         the atom's alternatives are one operand of the conjunction being built
+//   end_conjunction  "|": the conjunction is one alternative of its level
+//   open_level       "(" and the start of the line
+//   close_level      ")" and the end of the line: the level's alternatives are one operand of
+//                    the conjunction around it
+
 // aspect ":" alternative (";" alternative)*, each alternative "from > to" or a single value.
-std::expected<ConditionExpr, ConditionError> parse_atom(std::string_view atom,
-                                                        AspectTable& aspects) {
+template <typename Builder>
+std::expected<void, ConditionError> parse_atom(std::string_view atom, AspectTable& aspects,
+                                               Builder& builder) {
   const std::size_t colon = atom.find(':');
   if (colon == std::string_view::npos) return fail(ConditionErrorKind::invalid_format);
   const std::string_view name = trim(atom.substr(0, colon));
@@ -61,7 +72,6 @@ std::expected<ConditionExpr, ConditionError> parse_atom(std::string_view atom,
     aspect = aspects.add(std::string(name), "");
   }
 
-  ConditionParts alternatives;
   std::string_view rest = atom.substr(colon + 1);
   for (;;) {
     const std::size_t semicolon = rest.find(';');
@@ -74,34 +84,21 @@ std::expected<ConditionExpr, ConditionError> parse_atom(std::string_view atom,
       change.from = TRY(value_named(aspects, aspect, trim(piece.substr(0, arrow))));
       change.to = TRY(value_named(aspects, aspect, trim(piece.substr(arrow + 1))));
     }
-    alternatives.push(ConditionExpr{change});
+    builder.add_alternative(change);
     if (semicolon == std::string_view::npos) break;
     rest.remove_prefix(semicolon + 1);
   }
-  return alternatives.take<AnyOf>();
+  builder.end_atom();
+  return {};
 }
 
 enum class Token { start, open, close, op };
 
-// One bracket level: the alternatives closed so far and the conjunction being built.
-struct Level {
-  ConditionParts alternatives;
-  ConditionParts conjunction;
-};
-
-void close_conjunction(Level& level) {
-  level.alternatives.push(level.conjunction.take<AllOf>());
-}
-
-ConditionExpr close_level(Level& level) {
-  close_conjunction(level);
-  return level.alternatives.take<AnyOf>();
-}
-
 // The atom before ")" or the end of the line, where a condition must stand unless a bracket
 // has just closed.
+template <typename Builder>
 std::expected<void, ConditionError> finish_operand(std::string_view atom, Token previous,
-                                                   Level& level, AspectTable& aspects) {
+                                                   AspectTable& aspects, Builder& builder) {
   if (previous == Token::close) {
     if (!atom.empty()) return fail(ConditionErrorKind::condition_after_bracket);
     return {};
@@ -110,9 +107,96 @@ std::expected<void, ConditionError> finish_operand(std::string_view atom, Token 
     return fail(previous == Token::op ? ConditionErrorKind::trailing_operator
                                       : ConditionErrorKind::empty_condition);
   }
-  level.conjunction.push(TRY(parse_atom(atom, aspects)));
+  return parse_atom(atom, aspects, builder);
+}
+
+template <typename Builder>
+std::expected<void, ConditionError> parse_line(std::string_view line, AspectTable& aspects,
+                                               Builder& builder) {
+  const auto is_operator = [](char c) { return c == '&' || c == '|' || c == '(' || c == ')'; };
+  builder.open_level();
+  // A line of one atom, the most common, needs no scan for brackets.
+  if (std::ranges::none_of(line, is_operator)) {
+    const std::string_view atom = trim(line);
+    if (atom.empty()) return fail(ConditionErrorKind::empty_condition);
+    TRY_VOID(parse_atom(atom, aspects, builder));
+    builder.close_level();
+    return {};
+  }
+  std::size_t depth = 0;  // brackets open
+  Token previous = Token::start;
+  std::size_t atom_start = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (!is_operator(c)) continue;
+    const std::string_view atom = trim(line.substr(atom_start, i - atom_start));
+    atom_start = i + 1;
+    switch (c) {
+      case '&':
+      case '|':
+        if (previous == Token::close) {
+          if (!atom.empty()) return fail(ConditionErrorKind::condition_after_bracket);
+        } else if (atom.empty()) {
+          return fail(previous == Token::op ? ConditionErrorKind::multiple_operators
+                                            : ConditionErrorKind::leading_operator);
+        } else {
+          TRY_VOID(parse_atom(atom, aspects, builder));
+        }
+        if (c == '|') builder.end_conjunction();
+        previous = Token::op;
+        break;
+      case '(':
+        if (!atom.empty()) return fail(ConditionErrorKind::condition_before_bracket);
+        if (depth == kMaxBracketDepth) return fail(ConditionErrorKind::nested_too_deeply);
+        ++depth;
+        builder.open_level();
+        previous = Token::open;
+        break;
+      case ')':
+        if (depth == 0) return fail(ConditionErrorKind::no_opening_bracket);
+        TRY_VOID(finish_operand(atom, previous, aspects, builder));
+        builder.close_level();
+        --depth;
+        previous = Token::close;
+        break;
+    }
+  }
+  if (depth != 0) return fail(ConditionErrorKind::no_closing_bracket);
+  TRY_VOID(finish_operand(trim(line.substr(atom_start)), previous, aspects, builder));
+  builder.close_level();
   return {};
 }
+
+// One bracket level: the alternatives closed so far and the conjunction being built.
+struct Level {
+  ConditionParts alternatives;
+  ConditionParts conjunction;
+};
+
+class TreeBuilder {
+ public:
+  void add_alternative(Change change) { atom_.push(ConditionExpr{change}); }
+  void end_atom() { level_.conjunction.push(atom_.take<AnyOf>()); }
+  void end_conjunction() { level_.alternatives.push(level_.conjunction.take<AllOf>()); }
+  void open_level() {
+    open_levels_.push_back(std::move(level_));
+    level_ = Level{};
+  }
+  void close_level() {
+    end_conjunction();
+    ConditionExpr inner = level_.alternatives.take<AnyOf>();
+    level_ = std::move(open_levels_.back());
+    open_levels_.pop_back();
+    level_.conjunction.push(std::move(inner));
+  }
+  // The line, once its level is closed: the single operand of the outermost conjunction.
+  ConditionExpr take() { return level_.conjunction.take<AllOf>(); }
+
+ private:
+  ConditionParts atom_;
+  Level level_;
+  std::vector<Level> open_levels_;
+};
 
 using Groups = std::vector<ChangeGroup>;
 
@@ -239,59 +323,9 @@ std::string ConditionError::message() const {
 
 std::expected<ConditionExpr, ConditionError> parse_condition(std::string_view line,
                                                              AspectTable& aspects) {
-  // A line of one atom, the most common, needs no levels.
-  const auto is_operator = [](char c) { return c == '&' || c == '|' || c == '(' || c == ')'; };
-  if (std::ranges::none_of(line, is_operator)) {
-    const std::string_view atom = trim(line);
-    if (atom.empty()) return fail(ConditionErrorKind::empty_condition);
-    return parse_atom(atom, aspects);
-  }
-  std::vector<Level> open_levels;
-  Level level;
-  Token previous = Token::start;
-  std::size_t atom_start = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (!is_operator(c)) continue;
-    const std::string_view atom = trim(line.substr(atom_start, i - atom_start));
-    atom_start = i + 1;
-    switch (c) {
-      case '&':
-      case '|':
-        if (previous == Token::close) {
-          if (!atom.empty()) return fail(ConditionErrorKind::condition_after_bracket);
-        } else if (atom.empty()) {
-          return fail(previous == Token::op ? ConditionErrorKind::multiple_operators
-                                            : ConditionErrorKind::leading_operator);
-        } else {
-          level.conjunction.push(TRY(parse_atom(atom, aspects)));
-        }
-        if (c == '|') close_conjunction(level);
-        previous = Token::op;
-        break;
-      case '(':
-        if (!atom.empty()) return fail(ConditionErrorKind::condition_before_bracket);
-        if (open_levels.size() == kMaxBracketDepth)
-          return fail(ConditionErrorKind::nested_too_deeply);
-        open_levels.push_back(std::move(level));
-        level = Level{};
-        previous = Token::open;
-        break;
-      case ')': {
-        if (open_levels.empty()) return fail(ConditionErrorKind::no_opening_bracket);
-        TRY_VOID(finish_operand(atom, previous, level, aspects));
-        ConditionExpr inner = close_level(level);
-        level = std::move(open_levels.back());
-        open_levels.pop_back();
-        level.conjunction.push(std::move(inner));
-        previous = Token::close;
-        break;
-      }
-    }
-  }
-  if (!open_levels.empty()) return fail(ConditionErrorKind::no_closing_bracket);
-  TRY_VOID(finish_operand(trim(line.substr(atom_start)), previous, level, aspects));
-  return close_level(level);
+  TreeBuilder builder;
+  TRY_VOID(parse_line(line, aspects, builder));
+  return builder.take();
 }
 
 std::optional<std::vector<ChangeGroup>> expand_groups(const ConditionExpr& expr) {
@@ -304,6 +338,128 @@ std::optional<std::vector<ChangeGroup>> expand_groups(const ConditionExpr& expr)
     return groups;
   }
   return expand_all(std::get<AllOf>(expr.node));
+}
+
+// ---------------------------------------------------------------------------------------------
+// EventConditions
+
+void EventConditions::clear() {
+  changes_.clear();
+  bounds_.assign(1, 0);
+  parts_.clear();
+  levels_.assign(1, Level{.first_group = 0, .first_part = 0});
+  in_atom_ = false;
+  lines_ = 0;
+  too_many_ = false;
+}
+
+std::expected<void, ConditionError> EventConditions::add_line(std::string_view line,
+                                                              AspectTable& aspects) {
+  ++lines_;
+  return parse_line(line, aspects, *this);
+}
+
+void EventConditions::close_paragraph() {
+  if (too_many_ || parts_.empty()) return;
+  assert(levels_.size() == 1);
+  end_conjunction();
+}
+
+// Everything held is part of the event's final groups, which hold at least as many changes, so
+// more than the limit here means more than the limit there.
+void EventConditions::note_size() {
+  if (changes_.size() > kMaxExpandedChanges) too_many_ = true;
+}
+
+void EventConditions::add_alternative(Change change) {
+  if (too_many_) return;
+  if (!in_atom_) {
+    atom_first_ = group_count();
+    in_atom_ = true;
+  }
+  changes_.push_back(change);
+  push_group_end();
+}
+
+void EventConditions::end_atom() {
+  in_atom_ = false;
+  if (too_many_) return;
+  parts_.push_back(Part{.first = atom_first_, .count = group_count() - atom_first_});
+  note_size();
+}
+
+void EventConditions::open_level() {
+  if (too_many_) return;
+  levels_.push_back(Level{.first_group = group_count(), .first_part = parts_.size()});
+}
+
+void EventConditions::close_level() {
+  end_conjunction();
+  if (too_many_) return;
+  const Level level = levels_.back();
+  levels_.pop_back();
+  parts_.push_back(Part{.first = level.first_group, .count = group_count() - level.first_group});
+}
+
+// The parts of the level's conjunction lie side by side after its alternatives; their
+// combinations (earlier parts varying slowest) take their place, and so become the level's
+// next alternatives.
+void EventConditions::end_conjunction() {
+  if (too_many_) return;
+  const std::size_t first_part = levels_.back().first_part;
+  const std::size_t part_count = parts_.size() - first_part;
+  if (part_count <= 1) {
+    // A single operand already lies where its groups belong.
+    parts_.resize(first_part);
+    return;
+  }
+  // Every g + h repeats each g once per h and each h once per g. Each product is checked by
+  // division first, so nothing here can overflow.
+  std::size_t group_total = 1;
+  std::size_t change_total = 0;
+  const auto over = [](std::size_t count, std::size_t times) {
+    return count != 0 && times > kMaxExpandedChanges / count;
+  };
+  for (std::size_t p = first_part; p < parts_.size(); ++p) {
+    const Part part = parts_[p];
+    const std::size_t part_changes = bounds_[part.first + part.count] - bounds_[part.first];
+    if (over(change_total, part.count) || over(part_changes, group_total) ||
+        change_total * part.count + part_changes * group_total > kMaxExpandedChanges) {
+      too_many_ = true;
+      return;
+    }
+    change_total = change_total * part.count + part_changes * group_total;
+    group_total *= part.count;
+  }
+  const std::size_t first_group = parts_[first_part].first;
+  const std::size_t first_change = bounds_[first_group];
+  const std::size_t written_group = group_count();
+  const std::size_t written_change = changes_.size();
+  changes_.reserve(written_change + change_total);
+  bounds_.reserve(bounds_.size() + group_total);
+  choice_.assign(part_count, 0);
+  for (std::size_t combination = 0; combination < group_total; ++combination) {
+    for (std::size_t p = 0; p < part_count; ++p) {
+      const std::size_t g = parts_[first_part + p].first + choice_[p];
+      for (std::size_t c = bounds_[g]; c < bounds_[g + 1]; ++c) changes_.push_back(changes_[c]);
+    }
+    push_group_end();
+    for (std::size_t p = part_count; p-- > 0;) {
+      if (++choice_[p] < parts_[first_part + p].count) break;
+      choice_[p] = 0;
+    }
+  }
+  // The combinations move down over the parts they were made of.
+  std::copy(changes_.begin() + static_cast<std::ptrdiff_t>(written_change), changes_.end(),
+            changes_.begin() + static_cast<std::ptrdiff_t>(first_change));
+  changes_.resize(first_change + change_total);
+  const std::size_t shift = written_change - first_change;
+  for (std::size_t g = 1; g <= group_total; ++g) {
+    bounds_[first_group + g] = bounds_[written_group + g] - shift;
+  }
+  bounds_.resize(first_group + group_total + 1);
+  parts_.resize(first_part);
+  note_size();
 }
 
 }  // namespace quillon

@@ -1,10 +1,12 @@
 // Condition expressions: one line of a multilinear description, a combination of aspect
-// conditions and changes with "&", "|" and brackets, and its expansion into change groups.
+// conditions and changes with "&", "|" and brackets, and its expansion into change groups,
+// either through a tree or straight from the lines of an event.
 #pragma once
 
 #include <cstddef>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -101,5 +103,65 @@ struct [[nodiscard]] ConditionError {
 // combination (earlier parts vary slowest). Nothing when the groups would hold more than
 // kMaxExpandedChanges changes together; that is found before they are built.
 std::optional<std::vector<ChangeGroup>> expand_groups(const ConditionExpr& expr);
+
+// The change groups of one event, expanded straight from its condition lines as they are read,
+// without a tree: the lines of a paragraph are joined as by "&", the paragraphs as by "|", so
+// the groups come in the order expand_groups gives for that tree. Every group lives in one
+// array, so once it has grown an event allocates nothing.
+class EventConditions {
+ public:
+  EventConditions() { clear(); }
+
+  // Parses one line into the paragraph being gathered; aspects and values as parse_condition.
+  [[nodiscard]] std::expected<void, ConditionError> add_line(std::string_view line,
+                                                             AspectTable& aspects);
+  // Ends the paragraph, if a line has been added since the last one ended.
+  void close_paragraph();
+  // No line has been added since clear().
+  bool empty() const { return lines_ == 0; }
+  // The groups would hold more than kMaxExpandedChanges changes together; none are kept then.
+  bool too_many() const { return too_many_; }
+  // The groups, once the last paragraph is closed and unless too_many().
+  std::size_t group_count() const { return bounds_.size() - 1; }
+  std::span<const Change> group(std::size_t g) const {
+    return std::span(changes_).subspan(bounds_[g], bounds_[g + 1] - bounds_[g]);
+  }
+  // Starts the next event.
+  void clear();
+
+  // What the line parser reports. A part is a run of adjacent groups: an atom gives one group
+  // per alternative, a closed bracket the groups of its contents.
+  void add_alternative(Change change);
+  void end_atom();
+  void end_conjunction();
+  void open_level();
+  void close_level();
+
+ private:
+  // Groups [first, first + count) of changes_, one operand of a conjunction.
+  struct Part {
+    std::size_t first;
+    std::size_t count;
+  };
+  // A bracket level (or a line, or the event): its alternatives start at group `first_group`,
+  // and its conjunction being built is parts_[first_part, end).
+  struct Level {
+    std::size_t first_group;
+    std::size_t first_part;
+  };
+
+  void push_group_end() { bounds_.push_back(changes_.size()); }
+  void note_size();
+
+  std::vector<Change> changes_;
+  std::vector<std::size_t> bounds_;  // group g is changes_[bounds_[g], bounds_[g + 1])
+  std::vector<Part> parts_;
+  std::vector<Level> levels_;
+  std::vector<std::size_t> choice_;  // the group of each part in the combination being written
+  std::size_t atom_first_ = 0;       // the first group of the atom being read
+  bool in_atom_ = false;
+  std::size_t lines_ = 0;
+  bool too_many_ = false;
+};
 
 }  // namespace quillon

@@ -103,23 +103,19 @@ class DescriptionReader {
       return {};
     }
     if (prefix_.empty() && headers_.empty()) return fail(LineErrorKind::no_event);
-    auto expr = parse_condition(line, description_.aspects());
-    if (!expr) return fail(LineErrorKind::expression, expr.error().message());
-    paragraph_.push(std::move(*expr));
+    if (auto added = conditions_.add_line(line, description_.aspects()); !added) {
+      return fail(LineErrorKind::expression, added.error().message());
+    }
     return {};
   }
 
-  void close_paragraph() {
-    if (paragraph_.empty()) return;
-    alternatives_.push(paragraph_.take<AllOf>());
-  }
+  void close_paragraph() { conditions_.close_paragraph(); }
 
   // A header without condition lines defines no event; it only groups the headers below it.
   // Conflicts are found here, after the event's last line, so they name its header line
   // (counting from 1; 0 for an event before any header).
   std::expected<void, MultilinearError> complete_event() {
-    if (alternatives_.empty()) return {};
-    const ConditionExpr expr = alternatives_.take<AnyOf>();
+    if (conditions_.empty()) return {};
     std::vector<std::string> name;
     name.reserve(prefix_.size() + headers_.size());
     name.insert(name.end(), prefix_.begin(), prefix_.end());
@@ -128,14 +124,14 @@ class DescriptionReader {
       return std::unexpected(MultilinearError{path_, MultilinearErrorKind::line, last_header_line_,
                                               LineError{kind, std::move(detail)}});
     };
-    auto groups = expand_groups(expr);
-    if (!groups) return fail(LineErrorKind::too_many_combinations);
-    const EventId event = description_.add_event(std::move(name), groups->size());
-    for (ChangeGroup& group : *groups) {
-      if (auto added = description_.add_group(event, std::move(group)); !added) {
+    if (conditions_.too_many()) return fail(LineErrorKind::too_many_combinations);
+    const EventId event = description_.add_event(std::move(name), conditions_.group_count());
+    for (std::size_t g = 0; g < conditions_.group_count(); ++g) {
+      if (auto added = description_.add_group(event, conditions_.group(g)); !added) {
         return fail(LineErrorKind::conflicting, added.error().message());
       }
     }
+    conditions_.clear();
     return {};
   }
 
@@ -143,8 +139,7 @@ class DescriptionReader {
   const std::vector<std::string>& prefix_;
   MultilinearDescription& description_;
   HeaderStack headers_;
-  ConditionParts alternatives_;
-  ConditionParts paragraph_;
+  EventConditions conditions_;  // of the event being gathered
   std::size_t last_header_line_ = 0;
   bool lines_checked_ = false;  // the whole text is valid UTF-8
 };

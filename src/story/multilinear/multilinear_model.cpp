@@ -32,7 +32,7 @@ const Change* change_on(std::span<const Change> by_aspect, AspectIndex aspect) {
 // pair for a. As a group has one change per aspect, that is: some shared aspect with a
 // different value. `added` is the added group sorted by aspect.
 template <AspectValue Change::*Side>
-bool exclusive(const ChangeGroup& earlier, std::span<const Change> added) {
+bool exclusive(std::span<const Change> earlier, std::span<const Change> added) {
   return std::ranges::any_of(earlier, [&](const Change& change) {
     const Change* other = change_on(added, change.aspect);
     return other != nullptr && other->*Side != change.*Side;
@@ -45,24 +45,33 @@ std::string GroupRefusal::message() const {
   return std::string(kGroupErrorTexts[static_cast<std::size_t>(kind)].text);
 }
 
-bool matches_forward(const ChangeGroup& group, std::span<const AspectValue> values) {
+bool matches_forward(std::span<const Change> group, std::span<const AspectValue> values) {
   return std::ranges::all_of(group, [&](const Change& c) { return values[c.aspect] == c.from; });
 }
 
-bool matches_backward(const ChangeGroup& group, std::span<const AspectValue> values) {
+bool matches_backward(std::span<const Change> group, std::span<const AspectValue> values) {
   return std::ranges::all_of(group, [&](const Change& c) { return values[c.aspect] == c.to; });
 }
 
 EventId MultilinearDescription::add_event(std::vector<std::string> name, std::size_t group_count) {
-  MultilinearEvent& added =
-      events_.emplace_back(MultilinearEvent{.groups = {}, .aspects = {}, .name = std::move(name)});
-  added.groups.reserve(group_count);
+  events_.push_back(MultilinearEvent{.name = std::move(name),
+                                     .first_group = group_bounds_.size() - 1,
+                                     .group_count = 0,
+                                     .first_aspect = event_aspects_.size(),
+                                     .aspect_count = 0});
+  // Room for the coming groups without giving up the doubling that keeps growth linear.
+  const std::size_t needed = group_bounds_.size() + group_count;
+  if (needed > group_bounds_.capacity()) {
+    group_bounds_.reserve(std::max(needed, 2 * group_bounds_.capacity()));
+  }
   return events_.size() - 1;
 }
 
 std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId event,
-                                                                    ChangeGroup group) {
+                                                                    std::span<const Change> group) {
   assert(!group.empty());
+  // The groups and aspects of the last event end the shared arrays, so they grow in place.
+  assert(event + 1 == events_.size());
   // The group's changes by aspect, so that a repeated aspect is found, and each earlier group
   // is compared, without testing every pair of changes. Most groups are small enough to be
   // sorted on the stack.
@@ -74,7 +83,7 @@ std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId even
     std::ranges::copy(group, small.begin());
     by_aspect = std::span(small).first(group.size());
   } else {
-    large = group;
+    large.assign(group.begin(), group.end());
     by_aspect = large;
   }
   if (by_aspect.size() <= kOnStack) {
@@ -91,21 +100,21 @@ std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId even
     return std::unexpected(GroupRefusal{GroupRefusalKind::repeated_aspect});
   }
   MultilinearEvent& target = events_[event];
-  for (const ChangeGroup& earlier : target.groups) {
+  for (const std::span<const Change> earlier : groups(event)) {
     if (!exclusive<&Change::from>(earlier, by_aspect) ||
         !exclusive<&Change::to>(earlier, by_aspect)) {
       return std::unexpected(GroupRefusal{GroupRefusalKind::ambiguous});
     }
   }
   // The aspects new to the event go after its earlier ones, ascending among themselves.
-  const auto middle = static_cast<std::ptrdiff_t>(target.aspects.size());
-  if (middle == 0) target.aspects.reserve(by_aspect.size());
+  const auto first = static_cast<std::ptrdiff_t>(target.first_aspect);
+  const auto middle = first + static_cast<std::ptrdiff_t>(target.aspect_count);
   for (const Change& change : by_aspect) {
-    if (std::ranges::binary_search(target.aspects.begin(), target.aspects.begin() + middle,
-                                   change.aspect)) {
+    if (std::binary_search(event_aspects_.begin() + first, event_aspects_.begin() + middle,
+                           change.aspect)) {
       continue;
     }
-    target.aspects.push_back(change.aspect);
+    event_aspects_.push_back(change.aspect);
     if (aspect_users_.size() <= change.aspect) aspect_users_.resize(change.aspect + 1);
     // The loader completes events in number order, so this insert is an append.
     auto& users = aspect_users_[change.aspect];
@@ -113,12 +122,15 @@ std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId even
   }
   // Both parts ascending: one merge keeps the event's aspects sorted. The first group, or one
   // that only adds higher aspects, needs none.
-  if (middle > 0 && middle < static_cast<std::ptrdiff_t>(target.aspects.size()) &&
-      target.aspects[middle] < target.aspects[middle - 1]) {
-    std::inplace_merge(target.aspects.begin(), target.aspects.begin() + middle,
-                       target.aspects.end());
+  const auto last = static_cast<std::ptrdiff_t>(event_aspects_.size());
+  if (middle > first && middle < last && event_aspects_[middle] < event_aspects_[middle - 1]) {
+    std::inplace_merge(event_aspects_.begin() + first, event_aspects_.begin() + middle,
+                       event_aspects_.end());
   }
-  target.groups.push_back(std::move(group));
+  target.aspect_count = event_aspects_.size() - target.first_aspect;
+  changes_.insert(changes_.end(), group.begin(), group.end());
+  group_bounds_.push_back(changes_.size());
+  ++target.group_count;
   return {};
 }
 
@@ -129,7 +141,7 @@ std::span<const EventId> MultilinearDescription::aspect_users(AspectIndex aspect
 
 std::vector<EventId> MultilinearDescription::related_events(EventId event) const {
   std::vector<EventId> related;
-  for (const AspectIndex aspect : events_[event].aspects) {
+  for (const AspectIndex aspect : event_aspects(event)) {
     const auto users = aspect_users(aspect);
     related.insert(related.end(), users.begin(), users.end());
   }

@@ -2,7 +2,9 @@
 // change groups (alternative ways it can happen). Built once by the loader, then read-only.
 #pragma once
 
+#include <cstddef>
 #include <expected>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,7 +21,8 @@ struct Change {
   friend bool operator==(const Change&, const Change&) = default;
 };
 
-// One way an event can happen: non-empty, at most one change per aspect.
+// One way an event can happen: non-empty, at most one change per aspect. A group being put
+// together before it is added; the description keeps its groups as spans of one array.
 using ChangeGroup = std::vector<Change>;
 
 enum class GroupRefusalKind { repeated_aspect, ambiguous };
@@ -30,16 +33,68 @@ struct [[nodiscard]] GroupRefusal {
   std::string message() const;
 };
 
+// An event's name; its groups and aspects are read through the description, which keeps those
+// of all events in shared arrays (see groups() and event_aspects()).
 struct MultilinearEvent {
-  std::vector<ChangeGroup> groups;
-  std::vector<AspectIndex> aspects;  // every aspect some group changes, ascending, no repeats
-  std::vector<std::string> name;     // the event name: prefix and headers
+  std::vector<std::string> name;  // the event name: prefix and headers
+  std::size_t first_group = 0;
+  std::size_t group_count = 0;
+  std::size_t first_aspect = 0;
+  std::size_t aspect_count = 0;
+};
+
+// The groups of one event, each a span of its changes; borrowed from the description.
+class GroupList {
+ public:
+  class Iterator {
+   public:
+    using iterator_concept = std::forward_iterator_tag;
+    using value_type = std::span<const Change>;
+    using difference_type = std::ptrdiff_t;
+
+    Iterator() = default;
+    Iterator(const Change* changes, const std::size_t* bound) : changes_(changes), bound_(bound) {}
+    value_type operator*() const {
+      return {changes_ + bound_[0], static_cast<std::size_t>(bound_[1] - bound_[0])};
+    }
+    Iterator& operator++() {
+      ++bound_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++bound_;
+      return before;
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.bound_ == b.bound_; }
+
+   private:
+    const Change* changes_ = nullptr;
+    const std::size_t* bound_ = nullptr;  // the group's first change; the next bound ends it
+  };
+
+  // `bounds` holds count + 1 offsets into `changes`: group g is [bounds[g], bounds[g + 1]).
+  GroupList(const Change* changes, const std::size_t* bounds, std::size_t count)
+      : changes_(changes), bounds_(bounds), count_(count) {}
+
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  std::span<const Change> operator[](std::size_t g) const {
+    return *Iterator(changes_, bounds_ + g);
+  }
+  Iterator begin() const { return Iterator(changes_, bounds_); }
+  Iterator end() const { return Iterator(changes_, bounds_ + count_); }
+
+ private:
+  const Change* changes_;
+  const std::size_t* bounds_;
+  std::size_t count_;
 };
 
 // A group matches forward when every change starts from its aspect's value, backward when every
 // change ends in it.
-bool matches_forward(const ChangeGroup& group, std::span<const AspectValue> values);
-bool matches_backward(const ChangeGroup& group, std::span<const AspectValue> values);
+bool matches_forward(std::span<const Change> group, std::span<const AspectValue> values);
+bool matches_backward(std::span<const Change> group, std::span<const AspectValue> values);
 
 class MultilinearDescription {
  public:
@@ -48,13 +103,23 @@ class MultilinearDescription {
 
   // `group_count`: the groups that will be added, if known, so that room is made for them once.
   EventId add_event(std::vector<std::string> name, std::size_t group_count = 0);
-  // Any two groups of one event must differ in a start value and in an end value on aspects
-  // both change, so that at most one group matches in either direction. A refused group leaves
-  // the event as it was.
-  [[nodiscard]] std::expected<void, GroupRefusal> add_group(EventId event, ChangeGroup group);
+  // Groups go to the event added last. Any two groups of one event must differ in a start value
+  // and in an end value on aspects both change, so that at most one group matches in either
+  // direction. A refused group leaves the event as it was.
+  [[nodiscard]] std::expected<void, GroupRefusal> add_group(EventId event,
+                                                            std::span<const Change> group);
 
   std::size_t event_count() const { return events_.size(); }
   const MultilinearEvent& event(EventId event) const { return events_[event]; }
+  GroupList groups(EventId event) const {
+    const MultilinearEvent& e = events_[event];
+    return GroupList(changes_.data(), group_bounds_.data() + e.first_group, e.group_count);
+  }
+  // Every aspect some group of the event changes, ascending, no repeats.
+  std::span<const AspectIndex> event_aspects(EventId event) const {
+    const MultilinearEvent& e = events_[event];
+    return std::span(event_aspects_).subspan(e.first_aspect, e.aspect_count);
+  }
   // The events with a change on the aspect, ascending.
   std::span<const EventId> aspect_users(AspectIndex aspect) const;
   // Every event sharing an aspect with `event`, itself included (if it changes anything),
@@ -64,6 +129,12 @@ class MultilinearDescription {
  private:
   AspectTable aspects_;
   std::vector<MultilinearEvent> events_;
+  // The changes of all groups, event after event and group after group.
+  std::vector<Change> changes_;
+  // Group g of the description is changes_[group_bounds_[g], group_bounds_[g + 1]).
+  std::vector<std::size_t> group_bounds_{0};
+  // The aspects of each event, event after event.
+  std::vector<AspectIndex> event_aspects_;
   std::vector<std::vector<EventId>> aspect_users_;  // indexed by aspect; may be shorter
 };
 

@@ -16,29 +16,29 @@ MultilinearState MultilinearState::from_values(const MultilinearDescription& des
 }
 
 void MultilinearState::call(const MultilinearDescription& description, EventId event) {
-  const auto& groups = description.event(event).groups;
+  const GroupList groups = description.groups(event);
   const auto group = std::ranges::find_if(
-      groups, [&](const ChangeGroup& g) { return matches_forward(g, values_); });
+      groups, [&](std::span<const Change> g) { return matches_forward(g, values_); });
   if (group == groups.end()) return;
   for (const Change& change : *group) values_[change.aspect] = change.to;
   retest_related(description, event);
 }
 
 void MultilinearState::revert(const MultilinearDescription& description, EventId event) {
-  const auto& groups = description.event(event).groups;
+  const GroupList groups = description.groups(event);
   const auto group = std::ranges::find_if(
-      groups, [&](const ChangeGroup& g) { return matches_backward(g, values_); });
+      groups, [&](std::span<const Change> g) { return matches_backward(g, values_); });
   if (group == groups.end()) return;
   for (const Change& change : *group) values_[change.aspect] = change.from;
   retest_related(description, event);
 }
 
 void MultilinearState::retest(const MultilinearDescription& description, EventId event) {
-  const auto& groups = description.event(event).groups;
-  callable_.set(event, std::ranges::any_of(groups, [&](const ChangeGroup& g) {
+  const GroupList groups = description.groups(event);
+  callable_.set(event, std::ranges::any_of(groups, [&](std::span<const Change> g) {
                   return matches_forward(g, values_);
                 }));
-  revertable_.set(event, std::ranges::any_of(groups, [&](const ChangeGroup& g) {
+  revertable_.set(event, std::ranges::any_of(groups, [&](std::span<const Change> g) {
                     return matches_backward(g, values_);
                   }));
 }
