@@ -73,28 +73,15 @@ std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId even
   // The groups and aspects of the last event end the shared arrays, so they grow in place.
   assert(event + 1 == events_.size());
   // The group's changes by aspect, so that a repeated aspect is found, and each earlier group
-  // is compared, without testing every pair of changes. Most groups are small enough to be
-  // sorted on the stack.
-  constexpr std::size_t kOnStack = 8;
-  std::array<Change, kOnStack> small;
-  std::vector<Change> large;
-  std::span<Change> by_aspect;
-  if (group.size() <= kOnStack) {
-    std::ranges::copy(group, small.begin());
-    by_aspect = std::span(small).first(group.size());
-  } else {
-    large.assign(group.begin(), group.end());
-    by_aspect = large;
-  }
-  if (by_aspect.size() <= kOnStack) {
-    // A few changes sort fastest by insertion.
-    for (std::size_t i = 1; i < by_aspect.size(); ++i) {
-      for (std::size_t j = i; j > 0 && by_aspect[j].aspect < by_aspect[j - 1].aspect; --j) {
-        std::swap(by_aspect[j], by_aspect[j - 1]);
-      }
-    }
-  } else {
-    std::ranges::sort(by_aspect, {}, &Change::aspect);
+  // is compared, without testing every pair of changes. Most groups come sorted, a single change
+  // always; the others are sorted in a copy.
+  const auto ascending = [](const Change& a, const Change& b) { return a.aspect < b.aspect; };
+  std::vector<Change> sorted;
+  std::span<const Change> by_aspect = group;
+  if (!std::ranges::is_sorted(group, ascending)) {
+    sorted.assign(group.begin(), group.end());
+    std::ranges::sort(sorted, ascending);
+    by_aspect = sorted;
   }
   if (std::ranges::adjacent_find(by_aspect, {}, &Change::aspect) != by_aspect.end()) {
     return std::unexpected(GroupRefusal{GroupRefusalKind::repeated_aspect});
@@ -115,10 +102,17 @@ std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId even
       continue;
     }
     event_aspects_.push_back(change.aspect);
-    if (aspect_users_.size() <= change.aspect) aspect_users_.resize(change.aspect + 1);
-    // The loader completes events in number order, so this insert is an append.
-    auto& users = aspect_users_[change.aspect];
-    users.insert(std::ranges::lower_bound(users, event), event);
+    if (user_lists_.size() <= change.aspect) user_lists_.resize(change.aspect + 1);
+    // Events take groups in number order, so the event is the aspect's last user.
+    UserList& list = user_lists_[change.aspect];
+    const std::size_t added = users_.size();
+    users_.push_back(AspectUser{.event = event, .next = kNoUser});
+    if (list.first == kNoUser) {
+      list.first = added;
+    } else {
+      users_[list.last].next = added;
+    }
+    list.last = added;
   }
   // Both parts ascending: one merge keeps the event's aspects sorted. The first group, or one
   // that only adds higher aspects, needs none.
@@ -134,16 +128,30 @@ std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId even
   return {};
 }
 
-std::span<const EventId> MultilinearDescription::aspect_users(AspectIndex aspect) const {
-  if (aspect >= aspect_users_.size()) return {};
-  return aspect_users_[aspect];
+template <typename Visit>
+void MultilinearDescription::visit_users(AspectIndex aspect, Visit&& visit) const {
+  if (aspect >= user_lists_.size()) return;
+  for (std::size_t u = user_lists_[aspect].first; u != kNoUser; u = users_[u].next) {
+    visit(users_[u].event);
+  }
+}
+
+std::vector<EventId> MultilinearDescription::aspect_users(AspectIndex aspect) const {
+  std::vector<EventId> users;
+  visit_users(aspect, [&](EventId event) { users.push_back(event); });
+  return users;
 }
 
 std::vector<EventId> MultilinearDescription::related_events(EventId event) const {
-  std::vector<EventId> related;
+  // Counted first, so that the list is made once: this runs on every call and revert.
+  std::size_t count = 0;
   for (const AspectIndex aspect : event_aspects(event)) {
-    const auto users = aspect_users(aspect);
-    related.insert(related.end(), users.begin(), users.end());
+    visit_users(aspect, [&](EventId) { ++count; });
+  }
+  std::vector<EventId> related;
+  related.reserve(count);
+  for (const AspectIndex aspect : event_aspects(event)) {
+    visit_users(aspect, [&](EventId user) { related.push_back(user); });
   }
   std::ranges::sort(related);
   const auto [first, last] = std::ranges::unique(related);

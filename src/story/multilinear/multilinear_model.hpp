@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <iterator>
 #include <span>
@@ -121,7 +122,7 @@ class MultilinearDescription {
     return std::span(event_aspects_).subspan(e.first_aspect, e.aspect_count);
   }
   // The events with a change on the aspect, ascending.
-  std::span<const EventId> aspect_users(AspectIndex aspect) const;
+  std::vector<EventId> aspect_users(AspectIndex aspect) const;
   // Every event sharing an aspect with `event`, itself included (if it changes anything),
   // ascending. Calling or reverting `event` can only change the status of these.
   std::vector<EventId> related_events(EventId event) const;
@@ -135,7 +136,22 @@ class MultilinearDescription {
   std::vector<std::size_t> group_bounds_{0};
   // The aspects of each event, event after event.
   std::vector<AspectIndex> event_aspects_;
-  std::vector<std::vector<EventId>> aspect_users_;  // indexed by aspect; may be shorter
+  // The users of each aspect, as a list threaded through one array: an aspect has a few users
+  // and most stories many aspects, which would otherwise cost a small array each.
+  static constexpr std::size_t kNoUser = SIZE_MAX;
+  struct AspectUser {
+    EventId event;
+    std::size_t next;  // the aspect's next user in users_, or kNoUser
+  };
+  struct UserList {
+    std::size_t first = kNoUser;
+    std::size_t last = kNoUser;
+  };
+  std::vector<AspectUser> users_;
+  std::vector<UserList> user_lists_;  // indexed by aspect; may be shorter
+
+  template <typename Visit>
+  void visit_users(AspectIndex aspect, Visit&& visit) const;
 };
 
 }  // namespace quillon
