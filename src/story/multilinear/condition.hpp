@@ -113,6 +113,7 @@ class EventConditions {
   EventConditions() { clear(); }
 
   // Parses one line into the paragraph being gathered; aspects and values as parse_condition.
+  // After an error the groups mean nothing until clear().
   [[nodiscard]] std::expected<void, ConditionError> add_line(std::string_view line,
                                                              AspectTable& aspects);
   // Ends the paragraph, if a line has been added since the last one ended.
@@ -129,8 +130,9 @@ class EventConditions {
   // Starts the next event.
   void clear();
 
-  // What the line parser reports. A part is a run of adjacent groups: an atom gives one group
-  // per alternative, a closed bracket the groups of its contents.
+  // What the line parser of add_line reports, in line order; no other caller needs them. A
+  // part is a run of adjacent groups: an atom gives one group per alternative, a closed
+  // bracket the groups of its contents.
   void add_alternative(Change change);
   void end_atom();
   void end_conjunction();
