@@ -38,6 +38,8 @@ class NameTable {
     const std::uint32_t at = index_.find(name, name_at());
     return at == NameIndex::kMissing ? kMissing : entries_[at].value;
   }
+  bool outgrows_cache() const { return index_.outgrows_cache(); }
+  void prefetch(std::string_view name) const { index_.prefetch(name); }
   // `name` must not be in the table yet.
   void add(std::string_view name, std::uint32_t value) {
     entries_.push_back(Entry{static_cast<std::uint32_t>(names_.size()),
@@ -71,9 +73,10 @@ class DialogParser {
   DialogParser(const DialogKey& components, SettingsRegistry& registry, Diagnostics& diagnostics)
       : components_(components), registry_(registry), diagnostics_(diagnostics) {}
 
-  std::expected<void, DialogError> line(std::string_view raw) {
+  // `following` is the text after the line (empty at the end of the text at hand).
+  std::expected<void, DialogError> line(std::string_view raw, std::string_view following) {
     // Most lines are not headers: no header test for them.
-    if (!raw.starts_with('#')) return body_line(raw);
+    if (!raw.starts_with('#')) return body_line(raw, following);
     const HeaderTest test = test_header_line(raw, headers_.size());
     if (std::holds_alternative<HeaderTooDeep>(test)) {
       return std::unexpected(error(DialogErrorKind::subheader_without_header));
@@ -87,7 +90,7 @@ class DialogParser {
       }
       return {};
     }
-    return body_line(raw);
+    return body_line(raw, following);
   }
 
   std::vector<KeyedDialog> finish() && {
@@ -96,7 +99,7 @@ class DialogParser {
   }
 
  private:
-  std::expected<void, DialogError> body_line(std::string_view raw) {
+  std::expected<void, DialogError> body_line(std::string_view raw, std::string_view following) {
     const std::string_view trimmed = trim(raw);
     if (trimmed.empty()) {
       finish_block();
@@ -104,10 +107,11 @@ class DialogParser {
     }
     std::size_t spaces = 0;
     while (spaces < raw.size() && raw[spaces] == ' ') ++spaces;
-    if (raw[spaces] == '-') return parameter_line(raw.substr(spaces + 1), spaces);
+    if (raw[spaces] == '-') return parameter_line(raw.substr(spaces + 1), spaces, following);
 
     group_path_.clear();
     group_ends_.clear();
+    prefetch_next(following);
     if (spaces == 0) {
       if (const std::size_t colon = raw.find(':'); colon != std::string_view::npos) {
         finish_block();
@@ -124,7 +128,8 @@ class DialogParser {
     return {};
   }
 
-  std::expected<void, DialogError> parameter_line(std::string_view after_dash, std::size_t spaces) {
+  std::expected<void, DialogError> parameter_line(std::string_view after_dash, std::size_t spaces,
+                                                  std::string_view following) {
     using Kind = DialogErrorKind;
     if (spaces % 2 != 0) return std::unexpected(error(Kind::invalid_format));
     const std::size_t level = spaces / 2;
@@ -158,6 +163,7 @@ class DialogParser {
     group_path_ += name;
     group_path_ += ':';
     group_ends_.push_back(group_path_.size());
+    prefetch_next(following);
     const std::string_view full_name(group_path_.data(), full_length);
     if (group) return {};
 
@@ -191,6 +197,32 @@ class DialogParser {
     change_keys_.push_back(known->id);
     ++pending_;
     return {};
+  }
+
+  // Starts loading the table slots that the next line's setting name will be looked up in, so
+  // that in a file of a great many names each lookup need not wait for memory: this line's
+  // work goes on meanwhile. The group path is already the one the next line extends. Only a
+  // guess: a line this one does not foresee (a header, a name too long) costs a prefetch.
+  void prefetch_next(std::string_view following) {
+    if (!names_.outgrows_cache()) return;
+    const std::string_view next = following.substr(0, following.find('\n'));
+    std::size_t spaces = 0;
+    while (spaces < next.size() && next[spaces] == ' ') ++spaces;
+    if (spaces == next.size() || next[spaces] != '-' || spaces % 2 != 0) return;
+    const std::size_t level = spaces / 2;
+    if (level > group_ends_.size()) return;
+    const std::string_view content = trim(next.substr(spaces + 1));
+    std::string_view name = trim(content.substr(0, content.find(' ')));
+    if (name.ends_with('!')) name.remove_suffix(1);
+    if (name.ends_with(':')) return;  // a group: nothing is looked up
+    std::string_view full_name = name;
+    if (level != 0) {
+      next_name_.assign(group_path_, 0, group_ends_[level - 1]);
+      next_name_ += name;
+      full_name = next_name_;
+    }
+    names_.prefetch(full_name);
+    prefetch_name(full_name, registry_);
   }
 
   // A setting name resolves to the same key every time it is met (the registry only grows, and
@@ -347,6 +379,7 @@ class DialogParser {
   // The open parameter groups, outermost first, as "a:b:" with the end of each name's ':'.
   std::string group_path_;
   std::vector<std::size_t> group_ends_;
+  std::string next_name_;  // the next line's full name, when prefetch_next builds it
   // Every setting name met in the file: its index in known_, or kUnknown.
   NameTable names_;
   std::vector<KnownKey> known_;
@@ -399,7 +432,7 @@ std::expected<void, DialogError> parse_lines(DialogParser& parser, std::string_v
       return std::unexpected(DialogError{DialogErrorKind::read_failed, std::string(path),
                                          std::string(kInvalidUtf8), std::nullopt});
     }
-    TRY_VOID(parser.line(raw));
+    TRY_VOID(parser.line(raw, rest));
   }
   return {};
 }

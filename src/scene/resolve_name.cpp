@@ -190,6 +190,16 @@ std::optional<SettingTarget> resolve_target(std::string_view category, std::stri
 
 }  // namespace
 
+void prefetch_name(std::string_view name, const SettingsRegistry& registry) {
+  // Only custom parameters: their names are the ones a story may have without number.
+  constexpr std::string_view kParameter = "Parameter:";
+  if (!name.starts_with(kParameter)) return;
+  const auto split = split_first(name.substr(kParameter.size()));
+  if (!split) return;
+  if (split->head == "Number") registry.prefetch_number_parameter(split->tail);
+  if (split->head == "Color") registry.prefetch_color_parameter(split->tail);
+}
+
 std::optional<SettingKey> resolve_name(std::string_view name, SettingsRegistry& registry) {
   // Character forms may nest (Character:A:Character:B:...); the outermost one decides whose
   // value it is. A loop rather than recursion, so a name of any length cannot exhaust the stack.

@@ -40,6 +40,10 @@ struct [[nodiscard]] SceneValueError {
 // groups, variants, anchors and parameter names on first mention.
 std::optional<SettingKey> resolve_name(std::string_view name, SettingsRegistry& registry);
 
+// Starts loading what resolving `name` will read from the registry first, for a caller that
+// resolves it after some other work. Changes nothing.
+void prefetch_name(std::string_view name, const SettingsRegistry& registry);
+
 // The change that sets `key` to the value written as `text`. An object image naming a group the
 // registry does not hold reports "Undefined image object {}" and means no image; an object
 // anchor creates its anchor name when new.

@@ -123,7 +123,19 @@ void add_parameter(std::vector<std::string>& names, NameIndex& index, std::strin
   }
 }
 
+void prefetch_parameter(const NameIndex& index, std::string_view name) {
+  if (index.outgrows_cache()) index.prefetch(name);
+}
+
 }  // namespace
+
+void SettingsRegistry::prefetch_color_parameter(std::string_view name) const {
+  prefetch_parameter(color_parameter_index_, name);
+}
+
+void SettingsRegistry::prefetch_number_parameter(std::string_view name) const {
+  prefetch_parameter(number_parameter_index_, name);
+}
 
 void SettingsRegistry::add_color_parameter(std::string_view name) {
   add_parameter(color_parameters_, color_parameter_index_, name);
