@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "util/large_table_allocator.hpp"
+
 namespace quillon {
 
 // A hash of a short name whose low bits (the ones a table index takes) depend on every byte.
@@ -90,7 +92,7 @@ class NameIndex {
   static constexpr std::size_t kCachedSlots = std::size_t{1} << 15;
   std::size_t mask() const { return slots_.size() - 1; }
   void grow() {
-    std::vector<Slot> old = std::exchange(slots_, {});
+    Slots old = std::exchange(slots_, {});
     slots_.resize(std::max<std::size_t>(16, old.size() * 2));
     for (const Slot& slot : old) {
       if (slot.position == kMissing) continue;
@@ -100,7 +102,8 @@ class NameIndex {
     }
   }
 
-  std::vector<Slot> slots_;  // a power of two of them
+  using Slots = std::vector<Slot, LargeTableAllocator<Slot>>;
+  Slots slots_;  // a power of two of them
   std::size_t count_ = 0;
 };
 
