@@ -204,7 +204,7 @@ class DialogParser {
   // work goes on meanwhile. The group path is already the one the next line extends. Only a
   // guess: a line this one does not foresee (a header, a name too long) costs a prefetch.
   void prefetch_next(std::string_view following) {
-    if (!names_.outgrows_cache()) return;
+    if (!names_.outgrows_cache() && known_.size() < kManyKnownKeys) return;
     const std::string_view next = following.substr(0, following.find('\n'));
     std::size_t spaces = 0;
     while (spaces < next.size() && next[spaces] == ' ') ++spaces;
@@ -221,8 +221,11 @@ class DialogParser {
       next_name_ += name;
       full_name = next_name_;
     }
-    names_.prefetch(full_name);
-    prefetch_name(full_name, registry_);
+    if (const auto parameter = custom_parameter_name(full_name)) {
+      prefetch_parameter(*parameter, registry_);
+    } else {
+      names_.prefetch(full_name);
+    }
   }
 
   // A setting name resolves to the same key every time it is met (the registry only grows, and
@@ -234,8 +237,11 @@ class DialogParser {
     std::uint64_t gap = UINT64_MAX;  // the last gap it was changed in
   };
   static constexpr std::uint32_t kUnknown = UINT32_MAX - 1;
+  // About where the tables of so many names outgrow a core's cache.
+  static constexpr std::size_t kManyKnownKeys = 8192;
 
   KnownKey* resolve(std::string_view full_name) {
+    if (const auto parameter = custom_parameter_name(full_name)) return resolve(*parameter);
     std::uint32_t index = names_.find(full_name);
     if (index == NameTable::kMissing) {
       auto key = resolve_name(full_name, registry_);
@@ -248,6 +254,22 @@ class DialogParser {
       names_.add(full_name, index);
     }
     return index == kUnknown ? nullptr : &known_[index];
+  }
+
+  // A custom parameter is looked up once, in the registry, which keeps every such name: the
+  // position it gives leads to the key, and the name table is left to the other names.
+  KnownKey* resolve(const CustomParameterName& parameter) {
+    const std::size_t position = add_parameter(parameter, registry_);
+    std::vector<std::uint32_t>& known =
+        parameter.kind == CustomParameterName::Kind::color ? known_colors_ : known_numbers_;
+    if (position >= known.size()) known.resize(position + 1, NameTable::kMissing);
+    std::uint32_t& index = known[position];
+    if (index == NameTable::kMissing) {
+      index = static_cast<std::uint32_t>(known_.size());
+      key_table_->push_back(parameter.key());
+      known_.push_back(KnownKey{&key_table_->back()});
+    }
+    return &known_[index];
   }
 
   // The line views the file's text until its dialog is stored.
@@ -380,8 +402,12 @@ class DialogParser {
   std::string group_path_;
   std::vector<std::size_t> group_ends_;
   std::string next_name_;  // the next line's full name, when prefetch_next builds it
-  // Every setting name met in the file: its index in known_, or kUnknown.
+  // Every setting name met in the file but custom parameters: its index in known_, or
+  // kUnknown. The custom parameters met by their position in the registry's lists: the index
+  // in known_, or NameTable::kMissing.
   NameTable names_;
+  std::vector<std::uint32_t> known_colors_;
+  std::vector<std::uint32_t> known_numbers_;
   std::vector<KnownKey> known_;
   // The keys themselves, shared with the file's dialogs (a deque: they never move).
   std::shared_ptr<std::deque<SettingKey>> key_table_ = std::make_shared<std::deque<SettingKey>>();

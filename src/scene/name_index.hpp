@@ -66,9 +66,10 @@ class NameIndex {
     asm volatile("" : : "r"(slot));
   }
 
-  // Stores `position` for `name` unless the name is there already; true when stored.
+  // Stores `position` for `name` unless the name is there already; the position stored for
+  // it either way.
   template <typename NameAt>
-  bool insert(std::string_view name, std::uint32_t position, const NameAt& name_at) {
+  std::uint32_t insert(std::string_view name, std::uint32_t position, const NameAt& name_at) {
     // At most half full, so probe runs stay short.
     if ((count_ + 1) * 2 > slots_.size()) grow();
     const auto tag = static_cast<std::uint32_t>(name_hash(name));
@@ -76,11 +77,13 @@ class NameIndex {
     for (;; i = (i + 1) & mask()) {
       const Slot& slot = slots_[i];
       if (slot.position == kMissing) break;
-      if (slot.tag == tag && std::string_view(name_at(slot.position)) == name) return false;
+      if (slot.tag == tag && std::string_view(name_at(slot.position)) == name) {
+        return slot.position;
+      }
     }
     slots_[i] = Slot{tag, position};
     ++count_;
-    return true;
+    return position;
   }
 
  private:
