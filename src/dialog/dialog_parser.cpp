@@ -73,10 +73,13 @@ class DialogParser {
   DialogParser(const DialogKey& components, SettingsRegistry& registry, Diagnostics& diagnostics)
       : components_(components), registry_(registry), diagnostics_(diagnostics) {}
 
-  // `following` is the text after the line (empty at the end of the text at hand).
-  std::expected<void, DialogError> line(std::string_view raw, std::string_view following) {
+  // The end of the text whose lines are handed to line() next (lines view into it): the
+  // parser looks a line ahead there.
+  void set_text_end(const char* end) { text_end_ = end; }
+
+  std::expected<void, DialogError> line(std::string_view raw) {
     // Most lines are not headers: no header test for them.
-    if (!raw.starts_with('#')) return body_line(raw, following);
+    if (!raw.starts_with('#')) return body_line(raw);
     const HeaderTest test = test_header_line(raw, headers_.size());
     if (std::holds_alternative<HeaderTooDeep>(test)) {
       return std::unexpected(error(DialogErrorKind::subheader_without_header));
@@ -90,7 +93,7 @@ class DialogParser {
       }
       return {};
     }
-    return body_line(raw, following);
+    return body_line(raw);
   }
 
   std::vector<KeyedDialog> finish() && {
@@ -99,7 +102,7 @@ class DialogParser {
   }
 
  private:
-  std::expected<void, DialogError> body_line(std::string_view raw, std::string_view following) {
+  std::expected<void, DialogError> body_line(std::string_view raw) {
     const std::string_view trimmed = trim(raw);
     if (trimmed.empty()) {
       finish_block();
@@ -107,11 +110,13 @@ class DialogParser {
     }
     std::size_t spaces = 0;
     while (spaces < raw.size() && raw[spaces] == ' ') ++spaces;
-    if (raw[spaces] == '-') return parameter_line(raw.substr(spaces + 1), spaces, following);
+    if (raw[spaces] == '-') return parameter_line(raw.substr(spaces + 1), spaces);
 
     group_path_.clear();
     group_ends_.clear();
-    prefetch_next(following);
+    if (many_names()) [[unlikely]] {
+      prefetch_next(raw.data() + raw.size());
+    }
     if (spaces == 0) {
       if (const std::size_t colon = raw.find(':'); colon != std::string_view::npos) {
         finish_block();
@@ -128,8 +133,7 @@ class DialogParser {
     return {};
   }
 
-  std::expected<void, DialogError> parameter_line(std::string_view after_dash, std::size_t spaces,
-                                                  std::string_view following) {
+  std::expected<void, DialogError> parameter_line(std::string_view after_dash, std::size_t spaces) {
     using Kind = DialogErrorKind;
     if (spaces % 2 != 0) return std::unexpected(error(Kind::invalid_format));
     const std::size_t level = spaces / 2;
@@ -163,7 +167,9 @@ class DialogParser {
     group_path_ += name;
     group_path_ += ':';
     group_ends_.push_back(group_path_.size());
-    prefetch_next(following);
+    if (many_names()) [[unlikely]] {
+      prefetch_next(after_dash.data() + after_dash.size());
+    }
     const std::string_view full_name(group_path_.data(), full_length);
     if (group) return {};
 
@@ -199,12 +205,23 @@ class DialogParser {
     return {};
   }
 
+  const char* text_end_ = nullptr;  // see set_text_end
+
+  // Whether the file has so many names that the tables they are looked up in outgrow a core's
+  // cache. Asked on every line, so kept as a flag, updated as names are added.
+  bool many_names() const { return many_names_; }
+  void count_names() { many_names_ = known_.size() >= kManyKnownKeys || names_.outgrows_cache(); }
+
   // Starts loading the table slots that the next line's setting name will be looked up in, so
   // that in a file of a great many names each lookup need not wait for memory: this line's
   // work goes on meanwhile. The group path is already the one the next line extends. Only a
   // guess: a line this one does not foresee (a header, a name too long) costs a prefetch.
-  void prefetch_next(std::string_view following) {
-    if (!names_.outgrows_cache() && known_.size() < kManyKnownKeys) return;
+  // `line_end` is the end of this line's text.
+  [[gnu::noinline]] void prefetch_next(const char* line_end) {
+    const char* at = line_end;
+    if (at != text_end_ && *at == '\r') ++at;
+    if (at != text_end_ && *at == '\n') ++at;
+    const std::string_view following(at, static_cast<std::size_t>(text_end_ - at));
     const std::string_view next = following.substr(0, following.find('\n'));
     std::size_t spaces = 0;
     while (spaces < next.size() && next[spaces] == ' ') ++spaces;
@@ -252,6 +269,7 @@ class DialogParser {
         known_.push_back(KnownKey{&key_table_->back()});
       }
       names_.add(full_name, index);
+      count_names();
     }
     return index == kUnknown ? nullptr : &known_[index];
   }
@@ -268,6 +286,7 @@ class DialogParser {
       index = static_cast<std::uint32_t>(known_.size());
       key_table_->push_back(parameter.key());
       known_.push_back(KnownKey{&key_table_->back()});
+      count_names();
     }
     return &known_[index];
   }
@@ -409,6 +428,7 @@ class DialogParser {
   std::vector<std::uint32_t> known_colors_;
   std::vector<std::uint32_t> known_numbers_;
   std::vector<KnownKey> known_;
+  bool many_names_ = false;
   // The keys themselves, shared with the file's dialogs (a deque: they never move).
   std::shared_ptr<std::deque<SettingKey>> key_table_ = std::make_shared<std::deque<SettingKey>>();
   DialogScript dialog_;
@@ -445,6 +465,7 @@ namespace {
 // Parses text that ends at a line end or at the end of the file.
 std::expected<void, DialogError> parse_lines(DialogParser& parser, std::string_view text,
                                              std::string_view path) {
+  parser.set_text_end(text.data() + text.size());
   // Well-formed text, the common case, needs no check line by line.
   const bool checked = is_valid_utf8(text);
   for (std::string_view rest = text; !rest.empty();) {
@@ -458,7 +479,7 @@ std::expected<void, DialogError> parse_lines(DialogParser& parser, std::string_v
       return std::unexpected(DialogError{DialogErrorKind::read_failed, std::string(path),
                                          std::string(kInvalidUtf8), std::nullopt});
     }
-    TRY_VOID(parser.line(raw, rest));
+    TRY_VOID(parser.line(raw));
   }
   return {};
 }

@@ -51,7 +51,12 @@ struct CustomParameterName {
   std::string_view name;
   SettingKey key() const;
 };
-std::optional<CustomParameterName> custom_parameter_name(std::string_view name);
+std::optional<CustomParameterName> custom_parameter_after_prefix(std::string_view name);
+// Parsers ask this of every name: the test that rules out the other names stays inline.
+inline std::optional<CustomParameterName> custom_parameter_name(std::string_view name) {
+  if (!name.starts_with("Parameter:")) return std::nullopt;
+  return custom_parameter_after_prefix(name);
+}
 // The parameter's position in the registry's list of its kind, adding it when new.
 std::size_t add_parameter(const CustomParameterName& parameter, SettingsRegistry& registry);
 // Starts loading what add_parameter will read first (see NameIndex::prefetch).
