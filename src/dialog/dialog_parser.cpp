@@ -280,7 +280,12 @@ class DialogParser {
     const std::size_t position = add_parameter(parameter, registry_);
     std::vector<std::uint32_t>& known =
         parameter.kind == CustomParameterName::Kind::color ? known_colors_ : known_numbers_;
-    if (position >= known.size()) known.resize(position + 1, NameTable::kMissing);
+    // Mostly the next position: a file adds the names the registry did not know.
+    if (position == known.size()) {
+      known.push_back(NameTable::kMissing);
+    } else if (position > known.size()) {
+      known.resize(position + 1, NameTable::kMissing);
+    }
     std::uint32_t& index = known[position];
     if (index == NameTable::kMissing) {
       index = static_cast<std::uint32_t>(known_.size());
