@@ -198,8 +198,8 @@ SettingKey CustomParameterName::key() const {
   return SettingKey{CustomNumberKey{std::string(name)}, std::nullopt};
 }
 
-std::optional<CustomParameterName> custom_parameter_after_prefix(std::string_view name) {
-  return parameter_in(name.substr(std::string_view("Parameter:").size()));
+std::optional<CustomParameterName> split_custom_parameter_name(std::string_view name) {
+  return parameter_in(name.substr(kCustomParameterPrefix.size()));
 }
 
 std::size_t add_parameter(const CustomParameterName& parameter, SettingsRegistry& registry) {

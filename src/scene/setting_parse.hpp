@@ -51,11 +51,13 @@ struct CustomParameterName {
   std::string_view name;
   SettingKey key() const;
 };
-std::optional<CustomParameterName> custom_parameter_after_prefix(std::string_view name);
+inline constexpr std::string_view kCustomParameterPrefix = "Parameter:";
+// custom_parameter_name for a name that begins with kCustomParameterPrefix.
+std::optional<CustomParameterName> split_custom_parameter_name(std::string_view name);
 // Parsers ask this of every name: the test that rules out the other names stays inline.
 inline std::optional<CustomParameterName> custom_parameter_name(std::string_view name) {
-  if (!name.starts_with("Parameter:")) return std::nullopt;
-  return custom_parameter_after_prefix(name);
+  if (!name.starts_with(kCustomParameterPrefix)) return std::nullopt;
+  return split_custom_parameter_name(name);
 }
 // The parameter's position in the registry's list of its kind, adding it when new.
 std::size_t add_parameter(const CustomParameterName& parameter, SettingsRegistry& registry);
