@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "util/large_table_allocator.hpp"
+
 namespace quillon {
 
 // A hash of a short name whose low bits (the ones a table index takes) depend on every byte.
@@ -49,9 +51,25 @@ class NameIndex {
     }
   }
 
-  // Stores `position` for `name` unless the name is there already; true when stored.
+  // Whether the table has outgrown a core's cache, so that a lookup is likely to wait for memory
+  // unless prefetch() asked for its slot well before.
+  bool outgrows_cache() const { return slots_.size() >= kCachedSlots; }
+
+  // Starts loading the slot a lookup or insertion of `name` reads first, so that one made a
+  // little later (after other work) finds it in the cache. Changes nothing.
+  void prefetch(std::string_view name) const {
+    if (slots_.empty()) return;
+    const Slot* slot = slots_.data() + (static_cast<std::uint32_t>(name_hash(name)) & mask());
+    __builtin_prefetch(slot);
+    // The compiler counts a prefetch as no effect at all: a function made only of one would be
+    // taken for a pure one, and its calls, whose result nobody uses, dropped.
+    asm volatile("" : : "r"(slot));
+  }
+
+  // Stores `position` for `name` unless the name is there already; the position stored for
+  // it either way.
   template <typename NameAt>
-  bool insert(std::string_view name, std::uint32_t position, const NameAt& name_at) {
+  std::uint32_t insert(std::string_view name, std::uint32_t position, const NameAt& name_at) {
     // At most half full, so probe runs stay short.
     if ((count_ + 1) * 2 > slots_.size()) grow();
     const auto tag = static_cast<std::uint32_t>(name_hash(name));
@@ -59,11 +77,13 @@ class NameIndex {
     for (;; i = (i + 1) & mask()) {
       const Slot& slot = slots_[i];
       if (slot.position == kMissing) break;
-      if (slot.tag == tag && std::string_view(name_at(slot.position)) == name) return false;
+      if (slot.tag == tag && std::string_view(name_at(slot.position)) == name) {
+        return slot.position;
+      }
     }
     slots_[i] = Slot{tag, position};
     ++count_;
-    return true;
+    return position;
   }
 
  private:
@@ -71,9 +91,11 @@ class NameIndex {
     std::uint32_t tag = 0;
     std::uint32_t position = kMissing;  // kMissing: a free slot
   };
+  // 256 KB of slots: about half of a core's own cache.
+  static constexpr std::size_t kCachedSlots = std::size_t{1} << 15;
   std::size_t mask() const { return slots_.size() - 1; }
   void grow() {
-    std::vector<Slot> old = std::exchange(slots_, {});
+    Slots old = std::exchange(slots_, {});
     slots_.resize(std::max<std::size_t>(16, old.size() * 2));
     for (const Slot& slot : old) {
       if (slot.position == kMissing) continue;
@@ -83,7 +105,8 @@ class NameIndex {
     }
   }
 
-  std::vector<Slot> slots_;  // a power of two of them
+  using Slots = std::vector<Slot, LargeTableAllocator<Slot>>;
+  Slots slots_;  // a power of two of them
   std::size_t count_ = 0;
 };
 

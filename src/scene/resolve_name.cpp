@@ -145,6 +145,16 @@ std::optional<SettingTarget> resolve_layout(std::string_view rest) {
   return LayoutKey{*box, *field};
 }
 
+// What follows "Parameter:" in a custom parameter's name.
+std::optional<CustomParameterName> parameter_in(std::string_view rest) {
+  const auto split = split_first(rest);
+  if (!split) return std::nullopt;
+  using Kind = CustomParameterName::Kind;
+  if (split->head == "Color") return CustomParameterName{Kind::color, split->tail};
+  if (split->head == "Number") return CustomParameterName{Kind::number, split->tail};
+  return std::nullopt;
+}
+
 // The categories that need no character; Character is handled by resolve_name itself.
 std::optional<SettingTarget> resolve_target(std::string_view category, std::string_view rest,
                                             SettingsRegistry& registry) {
@@ -173,22 +183,38 @@ std::optional<SettingTarget> resolve_target(std::string_view category, std::stri
   if (category == "Object") return resolve_object(rest, registry);
   if (category == "Layout") return resolve_layout(rest);
   if (category == "Parameter") {
-    const auto split = split_first(rest);
-    if (!split) return std::nullopt;
-    if (split->head == "Color") {
-      registry.add_color_parameter(split->tail);
-      return CustomColorKey{std::string(split->tail)};
-    }
-    if (split->head == "Number") {
-      registry.add_number_parameter(split->tail);
-      return CustomNumberKey{std::string(split->tail)};
-    }
-    return std::nullopt;
+    const auto parameter = parameter_in(rest);
+    if (!parameter) return std::nullopt;
+    add_parameter(*parameter, registry);
+    return std::move(parameter->key().target);
   }
   return std::nullopt;
 }
 
 }  // namespace
+
+SettingKey CustomParameterName::key() const {
+  if (kind == Kind::color) return SettingKey{CustomColorKey{std::string(name)}, std::nullopt};
+  return SettingKey{CustomNumberKey{std::string(name)}, std::nullopt};
+}
+
+std::optional<CustomParameterName> split_custom_parameter_name(std::string_view name) {
+  return parameter_in(name.substr(kCustomParameterPrefix.size()));
+}
+
+std::size_t add_parameter(const CustomParameterName& parameter, SettingsRegistry& registry) {
+  return parameter.kind == CustomParameterName::Kind::color
+             ? registry.add_color_parameter(parameter.name)
+             : registry.add_number_parameter(parameter.name);
+}
+
+void prefetch_parameter(const CustomParameterName& parameter, const SettingsRegistry& registry) {
+  if (parameter.kind == CustomParameterName::Kind::color) {
+    registry.prefetch_color_parameter(parameter.name);
+  } else {
+    registry.prefetch_number_parameter(parameter.name);
+  }
+}
 
 std::optional<SettingKey> resolve_name(std::string_view name, SettingsRegistry& registry) {
   // Character forms may nest (Character:A:Character:B:...); the outermost one decides whose

@@ -3,6 +3,8 @@
 // malformed number, position or colour is fatal: it travels up as a SceneValueError.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -39,6 +41,28 @@ struct [[nodiscard]] SceneValueError {
 // Anchor, Transform and Parameter names (and the Character forms of them) register their
 // groups, variants, anchors and parameter names on first mention.
 std::optional<SettingKey> resolve_name(std::string_view name, SettingsRegistry& registry);
+
+// A custom parameter's setting name, "Parameter:Color:<name>" or "Parameter:Number:<name>"
+// (without a Character form), split into its kind and its name: resolve_name gives it the key
+// key(), and adds its name with the registry's add_color_parameter or add_number_parameter.
+struct CustomParameterName {
+  enum class Kind : std::uint8_t { color, number };
+  Kind kind;
+  std::string_view name;
+  SettingKey key() const;
+};
+inline constexpr std::string_view kCustomParameterPrefix = "Parameter:";
+// custom_parameter_name for a name that begins with kCustomParameterPrefix.
+std::optional<CustomParameterName> split_custom_parameter_name(std::string_view name);
+// Parsers ask this of every name: the test that rules out the other names stays inline.
+inline std::optional<CustomParameterName> custom_parameter_name(std::string_view name) {
+  if (!name.starts_with(kCustomParameterPrefix)) return std::nullopt;
+  return split_custom_parameter_name(name);
+}
+// The parameter's position in the registry's list of its kind, adding it when new.
+std::size_t add_parameter(const CustomParameterName& parameter, SettingsRegistry& registry);
+// Starts loading what add_parameter will read first (see NameIndex::prefetch).
+void prefetch_parameter(const CustomParameterName& parameter, const SettingsRegistry& registry);
 
 // The change that sets `key` to the value written as `text`. An object image naming a group the
 // registry does not hold reports "Undefined image object {}" and means no image; an object

@@ -114,23 +114,37 @@ std::optional<AnchorIndex> SettingsRegistry::find_anchor(std::string_view name) 
 
 namespace {
 
-void add_parameter(std::vector<std::string>& names, NameIndex& index, std::string_view name) {
+std::size_t add_parameter(std::vector<std::string>& names, NameIndex& index,
+                          std::string_view name) {
   const auto name_at = [&](std::uint32_t position) -> const std::string& {
     return names[position];
   };
-  if (index.insert(name, static_cast<std::uint32_t>(names.size()), name_at)) {
-    names.emplace_back(name);
-  }
+  const auto position = static_cast<std::uint32_t>(names.size());
+  const std::uint32_t found = index.insert(name, position, name_at);
+  if (found == position) names.emplace_back(name);
+  return found;
+}
+
+void prefetch_parameter(const NameIndex& index, std::string_view name) {
+  if (index.outgrows_cache()) index.prefetch(name);
 }
 
 }  // namespace
 
-void SettingsRegistry::add_color_parameter(std::string_view name) {
-  add_parameter(color_parameters_, color_parameter_index_, name);
+void SettingsRegistry::prefetch_color_parameter(std::string_view name) const {
+  prefetch_parameter(color_parameter_index_, name);
 }
 
-void SettingsRegistry::add_number_parameter(std::string_view name) {
-  add_parameter(number_parameters_, number_parameter_index_, name);
+void SettingsRegistry::prefetch_number_parameter(std::string_view name) const {
+  prefetch_parameter(number_parameter_index_, name);
+}
+
+std::size_t SettingsRegistry::add_color_parameter(std::string_view name) {
+  return add_parameter(color_parameters_, color_parameter_index_, name);
+}
+
+std::size_t SettingsRegistry::add_number_parameter(std::string_view name) {
+  return add_parameter(number_parameters_, number_parameter_index_, name);
 }
 
 }  // namespace quillon

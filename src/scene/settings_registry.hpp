@@ -55,9 +55,14 @@ class SettingsRegistry {
   std::size_t anchor_count() const { return anchor_names_.size(); }
   const std::string& anchor_name(AnchorIndex anchor) const;
 
-  // Custom parameter names, each listed once in order of first mention.
-  void add_color_parameter(std::string_view name);
-  void add_number_parameter(std::string_view name);
+  // Custom parameter names, each listed once in order of first mention. Adding gives the
+  // name's position in its list, whether it was new or not.
+  std::size_t add_color_parameter(std::string_view name);
+  std::size_t add_number_parameter(std::string_view name);
+  // Start loading what adding the parameter reads first, when that is likely to be far from the
+  // cache: for a caller that knows a name it will add soon (see NameIndex::prefetch).
+  void prefetch_color_parameter(std::string_view name) const;
+  void prefetch_number_parameter(std::string_view name) const;
   const std::vector<std::string>& color_parameters() const { return color_parameters_; }
   const std::vector<std::string>& number_parameters() const { return number_parameters_; }
 

@@ -125,6 +125,9 @@ TEST_F(DialogParse, ErrorsWithTheirTexts) {
        "Duplicate definition of change: Timing:letter"},
       {"Ann: hi\n- Timing:\n  - line 1\n- Timing:line 2\n",
        "Duplicate definition of change: Timing:line"},
+      {"Ann: hi\n- Parameter:Number:x 1\n- Parameter:\n  - Number:x 2\n",
+       "Duplicate definition of change: Parameter:Number:x"},
+      {"Ann: hi\n- Parameter:Number:x wide\n", "Parsing custom float parameter failed: wide"},
       {"Ann: hi\n- Timing:letter slow\n", "Parsing timing parameter failed: slow"},
       {"Ann: hi\n- Color:background #000\n", "Color '#000' does not exist"},
       {"Ann: hi\n\xff\n",
@@ -211,6 +214,92 @@ TEST_F(DialogParse, ChangesPerGap) {
   // Per-character keys are keys of their own.
   const DialogScript bound = only("- Timing:letter 1\n- Character:Ann:Timing:letter 2\nx\n");
   EXPECT_EQ(bound.blocks[0].lines[0].changes.size(), 2u);
+}
+
+TEST_F(DialogParse, CustomParameters) {
+  registry.add_number_parameter("known");
+  const auto dialogs = parse(
+      "# One\n"
+      "Ann: a\n"
+      "- Parameter:Number:fresh 1\n"
+      "- Parameter:\n"
+      "  - Number:known 2\n"
+      "  - Color:fresh ff0000\n"
+      "- Character:Ann:Parameter:Number:fresh 3\n"
+      "- Parameter:Size:fresh 4\n"
+      "b\n"
+      "- Parameter:Number:fresh!\n"
+      "c\n"
+      "# Two\n"
+      "Ben: d\n"
+      "- Parameter:Number:known 5\n"
+      "e\n");
+  ASSERT_TRUE(dialogs) << dialogs.error().message();
+  ASSERT_EQ(dialogs->size(), 2u);
+  EXPECT_EQ(diagnostics.lines,
+            std::vector<std::string>{"Setting not available: Parameter:Size:fresh"});
+  // Each name listed once, after the names the registry had.
+  EXPECT_EQ(registry.number_parameters(), (std::vector<std::string>{"known", "fresh"}));
+  EXPECT_EQ(registry.color_parameters(), std::vector<std::string>{"fresh"});
+
+  const SettingKey fresh{CustomNumberKey{"fresh"}, std::nullopt};
+  const SettingKey known{CustomNumberKey{"known"}, std::nullopt};
+  const SettingKey fresh_color{CustomColorKey{"fresh"}, std::nullopt};
+  const SettingKey anns_fresh{CustomNumberKey{"fresh"}, "Ann"};
+  const DialogScript& one = (*dialogs)[0].script;
+  ASSERT_EQ(one.blocks.size(), 1u);
+  ASSERT_EQ(one.blocks[0].lines.size(), 3u);
+  EXPECT_EQ(keys_of(one, one.blocks[0].lines[1].changes),
+            (Keys{fresh, known, fresh_color, anns_fresh}));
+  EXPECT_EQ(keys_of(one, one.blocks[0].lines[2].changes), Keys{fresh});
+  EXPECT_EQ(values_of(one, fresh),
+            (std::vector<SettingChange>{{fresh, SettingData{1.0f}}, unset(fresh)}));
+  EXPECT_EQ(values_of(one, fresh_color),
+            (std::vector<SettingChange>{{fresh_color, SettingData{*parse_color("ff0000")}}}));
+  const DialogScript& two = (*dialogs)[1].script;
+  EXPECT_EQ(values_of(two, known), (std::vector<SettingChange>{{known, SettingData{5.0f}}}));
+}
+
+// Files with more distinct names than a core's cache holds take another way through the
+// tables (their slots are fetched a line ahead); what they load is the same.
+TEST_F(DialogParse, ManyDistinctNames) {
+  constexpr int kNames = 20000;
+  std::string text = "Ann: before\n";
+  for (int i = 0; i < kNames; ++i) {
+    const std::string n = std::to_string(i);
+    switch (i % 4) {
+      case 0:
+        text += "- Parameter:Number:p" + n + " " + n + "\n";
+        break;
+      case 1:
+        text += "- Parameter:\n  - Color:c" + n + " 0000ff\n";
+        break;
+      case 2:
+        text += "- Character:\n  - C" + n + ":\n    - Timing:letter " + n + "\n";
+        break;
+      default:
+        text += "- Missing:m" + n + " 1\n";
+    }
+  }
+  text += "after\n";
+  const DialogScript script = only(text);
+  ASSERT_EQ(script.blocks.size(), 1u);
+  ASSERT_EQ(script.blocks[0].lines.size(), 2u);
+  const Keys changed = keys_of(script, script.blocks[0].lines[1].changes);
+  ASSERT_EQ(changed.size(), std::size_t{kNames / 4 * 3});
+  EXPECT_EQ(changed[0], (SettingKey{CustomNumberKey{"p0"}, std::nullopt}));
+  EXPECT_EQ(changed[1], (SettingKey{CustomColorKey{"c1"}, std::nullopt}));
+  EXPECT_EQ(changed[2], (SettingKey{TimingKey{Timing::letter}, "C2"}));
+  EXPECT_EQ(changed.back(),
+            (SettingKey{TimingKey{Timing::letter}, "C" + std::to_string(kNames - 2)}));
+  const SettingKey last{CustomNumberKey{"p" + std::to_string(kNames - 4)}, std::nullopt};
+  EXPECT_EQ(values_of(script, last),
+            (std::vector<SettingChange>{{last, SettingData{float{kNames - 4}}}}));
+  EXPECT_EQ(registry.number_parameters().size(), std::size_t{kNames / 4});
+  EXPECT_EQ(registry.color_parameters().size(), std::size_t{kNames / 4});
+  ASSERT_EQ(diagnostics.lines.size(), std::size_t{kNames / 4});
+  EXPECT_EQ(diagnostics.lines.back(),
+            "Setting not available: Missing:m" + std::to_string(kNames - 1));
 }
 
 TEST_F(DialogParse, TrailingChangesBeforeASpeakerOrAfterABlankLine) {
