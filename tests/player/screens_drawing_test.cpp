@@ -8,6 +8,7 @@
 #include "canvas/recording_canvas.hpp"
 #include "player/screens/menu_boxes.hpp"
 #include "player/screens/screen_drawing.hpp"
+#include "support/dialog_by.hpp"
 
 namespace quillon {
 namespace {
@@ -23,21 +24,7 @@ void set_color(SceneSettings& scene, ColorArea area, ColorState state, ColorPart
   set_config(scene, ColorKey{{area, state, part}}, color, std::move(character));
 }
 
-// The lines view into the dialog's own storage, as a loaded dialog's do.
-DialogScript dialog_by(const std::string& speaker, const std::vector<std::string>& lines) {
-  auto storage = std::make_shared<DialogStorage>();
-  storage->texts = speaker;
-  for (const std::string& line : lines) storage->texts += line;
-  std::string_view rest = storage->texts;
-  const std::string_view name = rest.substr(0, speaker.size());
-  rest.remove_prefix(speaker.size());
-  for (const std::string& line : lines) {
-    storage->lines.push_back({.text = rest.substr(0, line.size()), .changes = {}});
-    rest.remove_prefix(line.size());
-  }
-  DialogBlock block{.name = name, .lines = storage->lines, .trailing_changes = {}};
-  return DialogScript{.blocks = {std::move(block)}, .changes = {}, .storage = std::move(storage)};
-}
+using test_support::dialog_by;
 
 Rect pixels(const LayoutBox& box, float unit) {
   return {(box.hor - box.width / 2) * unit, (box.ver - box.height / 2) * unit, box.width * unit,

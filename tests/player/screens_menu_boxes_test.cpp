@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "player/screens/menu_boxes.hpp"
+#include "support/dialog_by.hpp"
 
 namespace quillon {
 namespace {
@@ -14,21 +15,7 @@ void set_config(SceneSettings& scene, SettingTarget target, SettingData value,
               SettingLevel::configuration);
 }
 
-// The lines view into the dialog's own storage, as a loaded dialog's do.
-DialogScript dialog_by(const std::string& speaker, const std::vector<std::string>& lines) {
-  auto storage = std::make_shared<DialogStorage>();
-  storage->texts = speaker;
-  for (const std::string& line : lines) storage->texts += line;
-  std::string_view rest = storage->texts;
-  const std::string_view name = rest.substr(0, speaker.size());
-  rest.remove_prefix(speaker.size());
-  for (const std::string& line : lines) {
-    storage->lines.push_back({.text = rest.substr(0, line.size()), .changes = {}});
-    rest.remove_prefix(line.size());
-  }
-  DialogBlock block{.name = name, .lines = storage->lines, .trailing_changes = {}};
-  return DialogScript{.blocks = {std::move(block)}, .changes = {}, .storage = std::move(storage)};
-}
+using test_support::dialog_by;
 
 std::vector<MenuItemKind> kinds_of(const MenuList& menu) {
   std::vector<MenuItemKind> kinds;
