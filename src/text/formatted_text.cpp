@@ -234,12 +234,11 @@ std::size_t draw_paragraph(Canvas& canvas, std::string_view text, std::size_t sh
   return line;
 }
 
-void draw_text_block(Canvas& canvas, std::span<const std::string_view> paragraphs,
-                     std::optional<RevealPosition> reveal, const TextBox& box, Color color,
-                     float line_width, float unit) {
+namespace {
+
+ParagraphPlacement block_placement(const TextBox& box, float unit, Color color, float line_width) {
   const float s = box.text_size * unit;
-  if (!(unit > 0) || !(s > 0)) return;
-  ParagraphPlacement placement{
+  return {
       .size = s,
       .left = (box.left + box.corner) * unit,
       .right = (box.left + box.width - box.corner) * unit,
@@ -247,8 +246,25 @@ void draw_text_block(Canvas& canvas, std::span<const std::string_view> paragraph
       .baseline = (box.top + box.corner) * unit + s / 2,
       .color = color,
       .stroke_width = line_width * unit,
-      .visible_bottom = static_cast<float>(canvas.size().height) - canvas.origin().y,
   };
+}
+
+}  // namespace
+
+std::size_t paragraph_lines(Canvas& canvas, std::string_view paragraph, const TextBox& box,
+                            float unit) {
+  if (!(unit > 0) || !(box.text_size * unit > 0)) return 0;
+  // Nothing shown: the paragraph is only measured, its lines counted for the whole text.
+  return draw_paragraph(canvas, paragraph, 0, block_placement(box, unit, Color{}, 0));
+}
+
+void draw_text_block(Canvas& canvas, std::span<const std::string_view> paragraphs,
+                     std::optional<RevealPosition> reveal, const TextBox& box, Color color,
+                     float line_width, float unit) {
+  const float s = box.text_size * unit;
+  if (!(unit > 0) || !(s > 0)) return;
+  ParagraphPlacement placement = block_placement(box, unit, color, line_width);
+  placement.visible_bottom = static_cast<float>(canvas.size().height) - canvas.origin().y;
   for (std::size_t k = 0; k < paragraphs.size(); ++k) {
     if (placement.baseline - s > placement.visible_bottom) break;
     std::size_t show = paragraphs[k].size();

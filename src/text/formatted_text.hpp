@@ -74,6 +74,11 @@ struct TextBox {
   float text_size = 0;
 };
 
+// The visual lines draw_text_block gives `paragraph` in the box at `unit`; 0 when it draws
+// nothing (no unit or size, or not even the first piece fits).
+std::size_t paragraph_lines(Canvas& canvas, std::string_view paragraph, const TextBox& box,
+                            float unit);
+
 // Draws the paragraphs one below the other inside the box (view units times `unit` pixels,
 // relative to the canvas origin): s = text size x unit, lines from (left + corner) x unit to
 // (left + width - corner) x unit, the first baseline at (top + corner) x unit + s / 2, each
