@@ -43,6 +43,15 @@ void draw_box(Canvas& canvas, Rect rect, float radius, Color fill, Color stroke,
   if (line_width > 0) canvas.stroke_rounded_rect(rect, radius, line_width, stroke);
 }
 
+// A name in its pill: centred on the pill's middle between the font's ascender and descender,
+// so that capitals and descenders keep clear of the outline on both sides.
+TextStyle name_style(float size, Color color) {
+  return {.font = FontSlot::default_regular,
+          .size = size,
+          .color = color,
+          .align = {HorizontalAlign::left, VerticalAlign::middle}};
+}
+
 struct ResolvedElement {
   float x, y, corner, line_width, text_size;
   Color fill, stroke;
@@ -106,7 +115,7 @@ void draw_layout(Canvas& canvas, const DialogLayout& layout, const SceneSettings
       draw_box(canvas, rect, r / 2, e.fill, e.stroke, line_width);
       if (size > 0 && !text.name.empty()) {
         canvas.text({rect.x + (automatic ? r / 2 : r), e.y * unit}, text.name,
-                    TextStyle{.font = FontSlot::default_regular, .size = size, .color = e.stroke});
+                    name_style(size, e.stroke));
       }
     } else {
       const Rect rect = centred(e.x * unit, e.y * unit, e.width * unit, e.height * unit);
@@ -183,8 +192,7 @@ void draw_name_tag(Canvas& canvas, const NameTag& tag, std::string_view name, Co
   const Rect pill{tag.left * unit, tag.top * unit - height / 2, advance + corner, height};
   draw_box(canvas, pill, corner / 2, fill_color, line_color, tag.line * unit);
   if (size > 0 && !name.empty()) {
-    canvas.text({pill.x + corner / 2, tag.top * unit}, name,
-                TextStyle{.font = FontSlot::default_regular, .size = size, .color = line_color});
+    canvas.text({pill.x + corner / 2, tag.top * unit}, name, name_style(size, line_color));
   }
 }
 

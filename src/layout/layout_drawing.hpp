@@ -35,7 +35,8 @@ struct BoxText {
 };
 
 // Draws every element of the layout for the speaker, in view units times `unit`, relative to
-// the canvas origin (the window centre).
+// the canvas origin (the window centre). A name element's name is centred on the element's y
+// between the font's ascender and descender, as in a name tag.
 void draw_layout(Canvas& canvas, const DialogLayout& layout, const SceneSettings& scene,
                  std::string_view speaker, float unit, const BoxText& text,
                  Diagnostics& diagnostics);
@@ -65,8 +66,8 @@ void draw_default_box(Canvas& canvas, const LayoutBox& box, const ColorSet& colo
 
 // The pill a name sits in, over a box's top edge: starting at `left` (view units), centred on
 // `top`, `height` high, as wide as the name's advance plus `corner`, radius corner / 2; the
-// name at `name_size` in name-line, corner / 2 inside the pill, its baseline on `top`. Menu
-// titles use it with height 1.5 x name size.
+// name at `name_size` in name-line, corner / 2 inside the pill, centred on `top` between the
+// font's ascender and descender. Menu titles use it with height 1.5 x name size.
 struct NameTag {
   float left = 0;
   float top = 0;

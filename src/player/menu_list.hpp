@@ -50,6 +50,7 @@ enum class Direction : std::uint8_t { forward, backward };
 struct ChoiceEntry {
   LayoutBox box;  // view units
   EventId event = 0;
+  std::size_t lines = 1;  // the visual lines of its text the box is fitted to
   friend bool operator==(const ChoiceEntry&, const ChoiceEntry&) = default;
 };
 

@@ -434,6 +434,10 @@ void Player<E>::draw(Canvas& canvas) {
       .width = setup_.view_width, .height = setup_.view_height, .unit = unit_};
   draw_scene(canvas, scene_, talking, view_, geometry, images_, diagnostics_);
   const DialogLayout* layout = setup_.dialog_layout ? &*setup_.dialog_layout : nullptr;
+  // Wrapped choice texts need the canvas's fonts to size their boxes; hit tests use them too.
+  if (auto* choosing = std::get_if<screen::Choosing>(&screen_)) {
+    fit_choice_entries(canvas, choosing->entries, dialogs_, unit_);
+  }
   std::visit(
       [&](const auto& shown) {
         using S = std::decay_t<decltype(shown)>;

@@ -26,7 +26,7 @@ int FrameLoop::run(const OpenWindow& open) {
   // The first frame is drawn as soon as the window exists, not a tick later: the window shows
   // only once a frame is in it.
   redraw_requested_ = true;
-  last_tick_ = clock_.now();
+  story_clock_ = clock_.now();
   while (!ended_) {
     while (auto event = window_->poll_event()) {
       dispatch(*event);
@@ -88,12 +88,25 @@ void FrameLoop::redraw() {
 }
 
 void FrameLoop::tick() {
-  client_.update(std::chrono::duration<float>(kFramePeriod).count());
+  const float dt = std::chrono::duration<float>(kFramePeriod).count();
+  client_.update(dt);
   ++stats_.ticks;
-  const auto elapsed = clock_.now() - last_tick_;
-  if (elapsed < kFramePeriod) clock_.sleep_for(kFramePeriod - elapsed);
+  story_clock_ += kFramePeriod;
+  const auto now = clock_.now();
+  if (now < story_clock_) {
+    clock_.sleep_for(story_clock_ - now);
+  } else {
+    // The frame took longer than a tick: story time catches up before the next drawing, in
+    // whole ticks of the same length, so what happens on each tick stays the same whatever the
+    // machine. What is left under a period is owed by the next frame.
+    const std::int64_t behind = (now - story_clock_) / kFramePeriod;
+    const std::int64_t owed = std::min<std::int64_t>(behind, kMostOwed / kFramePeriod);
+    for (std::int64_t i = 0; i < owed; ++i) client_.update(dt);
+    stats_.ticks += static_cast<std::uint64_t>(owed);
+    stats_.ticks_owed += static_cast<std::uint64_t>(owed);
+    story_clock_ = owed < behind ? now : story_clock_ + owed * kFramePeriod;
+  }
   redraw_requested_ = true;
-  last_tick_ = clock_.now();
 }
 
 }  // namespace quillon

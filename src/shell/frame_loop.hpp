@@ -1,6 +1,7 @@
-// The frame loop: fixed story ticks of 1/60 s paced by sleeping, window events handed to the
-// client (with the 50 ms keyboard block after focus is gained), and redraws that are presented
-// only when the recorded frame differs from what the window already shows.
+// The frame loop: fixed story ticks of 1/60 s paced by sleeping (a frame that took longer is
+// followed by the ticks it owes, so story time keeps to the clock), window events handed to
+// the client (with the 50 ms keyboard block after focus is gained), and redraws that are
+// presented only when the recorded frame differs from what the window already shows.
 #pragma once
 
 #include <chrono>
@@ -19,6 +20,9 @@ namespace quillon {
 
 // One second divided by 60, the remainder dropped.
 inline constexpr std::chrono::nanoseconds kFramePeriod{16'666'666};
+// The most story time a slow frame is made up for: a longer stall (the window dragged, the
+// machine suspended) is not run through at once, so the story does not leap ahead.
+inline constexpr std::chrono::nanoseconds kMostOwed = std::chrono::milliseconds(250);
 // Keyboard input this soon after the window gains focus is dropped.
 inline constexpr std::chrono::nanoseconds kFocusKeyBlock = std::chrono::milliseconds(50);
 
@@ -56,7 +60,8 @@ class WindowSurface {
 };
 
 struct FrameStats {
-  std::uint64_t ticks = 0;
+  std::uint64_t ticks = 0;  // every update, the owed ones too
+  std::uint64_t ticks_owed = 0;
   std::uint64_t draws = 0;
   std::uint64_t presents = 0;
   std::uint64_t still_frames_skipped = 0;
@@ -88,7 +93,9 @@ class FrameLoop final : private LoopControl {
   FrameClient& client_;
   Clock& clock_;
   std::unique_ptr<WindowSurface> window_;
-  std::chrono::nanoseconds last_tick_{};
+  // The instant story time has reached: it moves one period with every update. A tick sleeps
+  // until then; a frame that ends later owes the whole periods it is behind.
+  std::chrono::nanoseconds story_clock_{};
   std::optional<std::chrono::nanoseconds> keyboard_block_until_;
   Modifiers modifiers_;
   bool ended_ = false;

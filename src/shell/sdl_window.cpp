@@ -9,6 +9,7 @@
 
 #include "shell/event_translation.hpp"
 #include "shell/surface_format.hpp"
+#include "shell/window_placement.hpp"
 
 namespace quillon {
 namespace {
@@ -99,12 +100,21 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const ShellOptions& options, Diagnost
 
   // 1. The window, with the framebuffer format chosen up front: the window system fixes it
   // when the window is created. It stays hidden until its first frame is ready, so nobody
-  // sees it empty.
+  // sees it empty. A window larger than the screen opens scaled down to the screen's usable
+  // area; the view scales with the window.
   const auto formats = offered_surface_formats();
   request_surface_format(formats[choose_surface_format(formats)]);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+  const auto placed =
+      place_window(options.width, options.height,
+                   {.x = usable.x, .y = usable.y, .width = usable.w, .height = usable.h});
+  const PixelRect rect = placed.value_or(PixelRect{.x = static_cast<int>(SDL_WINDOWPOS_UNDEFINED),
+                                                   .y = static_cast<int>(SDL_WINDOWPOS_UNDEFINED),
+                                                   .width = window_dimension(options.width),
+                                                   .height = window_dimension(options.height)});
   WindowHandle window(
-      SDL_CreateWindow("Quillon", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                       window_dimension(options.width), window_dimension(options.height),
+      SDL_CreateWindow("Quillon", rect.x, rect.y, rect.width, rect.height,
                        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
   if (!window) {
     diagnostics.report("Failed to create window: {}", SDL_GetError());

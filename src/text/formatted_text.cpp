@@ -89,16 +89,20 @@ FontSlot font_of(const Flags& flags) {
   return font_slot(flags.mono ? FontFamily::mono : FontFamily::sans, style);
 }
 
+// A run's size, and where it stands: `shift` down from the line's top (the top of its em box),
+// or, for small text, on the line's own baseline, where smaller print reads as part of the
+// line instead of hanging from the line above.
 struct SizeShift {
   float size;
   float shift;
+  bool on_baseline = false;
 };
 
 SizeShift size_of(const Flags& flags, float s) {
   if (flags.small && flags.low) return {s / 1.5f, s / 3};
-  if (flags.small) return {s * 0.5f, 0};
+  if (flags.small) return {s * 0.5f, 0, true};
   if (flags.low) return {s / 3, s / 1.5f};
-  return {s, 0};
+  return {s, 0, true};
 }
 
 std::size_t skip_white_space(std::string_view text, std::size_t from, std::size_t end) {
@@ -183,15 +187,17 @@ std::size_t draw_paragraph(Canvas& canvas, std::string_view text, std::size_t sh
         const std::string_view shown = text.substr(run_begin, shown_end - run_begin);
         // Shifts and decoration offsets are measured from the top of the em box: the line's
         // top lies an ascender (at the base size) above its baseline, and a run's baseline an
-        // ascender (at its drawn size) below the run's shifted top.
+        // ascender (at its drawn size) below the run's top.
         const float line_baseline = placement.baseline + static_cast<float>(line) * s;
         float y = line_baseline;
         float top = 0;
         const bool decorated = flags.underline || flags.strike;
-        if (drawn.size != s || decorated) {
+        if (!drawn.on_baseline || decorated) {
           const float ascender = canvas.font_metrics(font, s).ascender;
-          top = line_baseline - ascender + drawn.shift;
-          y = top + ascender * (drawn.size / s);
+          const float run_ascender = ascender * (drawn.size / s);
+          top = drawn.on_baseline ? line_baseline - run_ascender
+                                  : line_baseline - ascender + drawn.shift;
+          y = top + run_ascender;
         }
         advance = canvas.text(
             {x, y}, shown, TextStyle{.font = font, .size = drawn.size, .color = placement.color});
@@ -228,12 +234,11 @@ std::size_t draw_paragraph(Canvas& canvas, std::string_view text, std::size_t sh
   return line;
 }
 
-void draw_text_block(Canvas& canvas, std::span<const std::string_view> paragraphs,
-                     std::optional<RevealPosition> reveal, const TextBox& box, Color color,
-                     float line_width, float unit) {
+namespace {
+
+ParagraphPlacement block_placement(const TextBox& box, float unit, Color color, float line_width) {
   const float s = box.text_size * unit;
-  if (!(unit > 0) || !(s > 0)) return;
-  ParagraphPlacement placement{
+  return {
       .size = s,
       .left = (box.left + box.corner) * unit,
       .right = (box.left + box.width - box.corner) * unit,
@@ -241,8 +246,25 @@ void draw_text_block(Canvas& canvas, std::span<const std::string_view> paragraph
       .baseline = (box.top + box.corner) * unit + s / 2,
       .color = color,
       .stroke_width = line_width * unit,
-      .visible_bottom = static_cast<float>(canvas.size().height) - canvas.origin().y,
   };
+}
+
+}  // namespace
+
+std::size_t paragraph_lines(Canvas& canvas, std::string_view paragraph, const TextBox& box,
+                            float unit) {
+  if (!(unit > 0) || !(box.text_size * unit > 0)) return 0;
+  // Nothing shown: the paragraph is only measured, its lines counted for the whole text.
+  return draw_paragraph(canvas, paragraph, 0, block_placement(box, unit, Color{}, 0));
+}
+
+void draw_text_block(Canvas& canvas, std::span<const std::string_view> paragraphs,
+                     std::optional<RevealPosition> reveal, const TextBox& box, Color color,
+                     float line_width, float unit) {
+  const float s = box.text_size * unit;
+  if (!(unit > 0) || !(s > 0)) return;
+  ParagraphPlacement placement = block_placement(box, unit, color, line_width);
+  placement.visible_bottom = static_cast<float>(canvas.size().height) - canvas.origin().y;
   for (std::size_t k = 0; k < paragraphs.size(); ++k) {
     if (placement.baseline - s > placement.visible_bottom) break;
     std::size_t show = paragraphs[k].size();

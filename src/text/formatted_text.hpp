@@ -54,12 +54,12 @@ struct ParagraphPlacement {
 // number of visual lines the whole paragraph occupies, counted for the full text, so the shown
 // part wraps exactly as the whole will. Each run costs one break measurement and one draw (or,
 // past the shown part, one measurement). Visual lines are `size` apart; leading white space of
-// a visual line is not drawn. Vertical offsets are measured from the top of the em box, an
-// ascender above the baseline: a small or low run's box is shifted down from the line's top
-// (small sits high, low sits low, neither leaves the line), and underline and strike lines lie
-// at the run's box top plus its size and plus its size / 1.5. A piece that does not fit the
-// rest of a line after a font change starts the next line; one that fits no line ends the
-// paragraph. A size that is not positive draws nothing and counts 0 lines. The layout stops at
+// a visual line is not drawn. Small text stands on the line's baseline. Other vertical offsets
+// are measured from the top of the em box, an ascender above the baseline: a low run's box is
+// shifted down from the line's top (it sits low without leaving the line), and underline and
+// strike lines lie at the run's box top plus its size and plus its size / 1.5. A piece that does
+// not fit the rest of a line after a font change starts the next line; one that fits no line ends
+// the paragraph. A size that is not positive draws nothing and counts 0 lines. The layout stops at
 // the first visual line that starts below `visible_bottom`; the count then ends there too.
 std::size_t draw_paragraph(Canvas& canvas, std::string_view text, std::size_t show_bytes,
                            const ParagraphPlacement& placement);
@@ -73,6 +73,11 @@ struct TextBox {
   float corner = 0;
   float text_size = 0;
 };
+
+// The visual lines draw_text_block gives `paragraph` in the box at `unit`; 0 when it draws
+// nothing (no unit or size, or not even the first piece fits).
+std::size_t paragraph_lines(Canvas& canvas, std::string_view paragraph, const TextBox& box,
+                            float unit);
 
 // Draws the paragraphs one below the other inside the box (view units times `unit` pixels,
 // relative to the canvas origin): s = text size x unit, lines from (left + corner) x unit to

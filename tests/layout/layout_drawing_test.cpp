@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "canvas/recording_canvas.hpp"
+#include "support/glyph_ink.hpp"
 
 namespace quillon {
 namespace {
@@ -149,7 +151,8 @@ fill box-fill
   EXPECT_EQ(texts[1].style.font, FontSlot::default_regular);
   EXPECT_EQ(texts[1].style.color, Color{0xff00ffff});
   EXPECT_FLOAT_EQ(texts[1].at.x, fills[1].rect.x + 5);  // r / 2 inside an automatic box
-  EXPECT_FLOAT_EQ(texts[1].at.y, 100);
+  EXPECT_FLOAT_EQ(texts[1].at.y, 100);  // centred on y between ascender and descender
+  EXPECT_EQ(texts[1].style.align, (TextAlign{HorizontalAlign::left, VerticalAlign::middle}));
   EXPECT_FLOAT_EQ(fills[2].rect.width, 150);
   EXPECT_FLOAT_EQ(texts[2].at.x, -200 - 75 + 10);  // r inside a box of given width
 
@@ -273,11 +276,92 @@ TEST_F(LayoutDrawingTest, TheDefaultBoxCarriesANameTagOnItsTopEdge) {
   EXPECT_FLOAT_EQ(texts[1].style.size, name_size);
   EXPECT_EQ(texts[1].style.color, colors.name_line);
   EXPECT_EQ(texts[1].at, (Point{-287.5f + 6.25f, 100}));
+  EXPECT_EQ(texts[1].style.align, (TextAlign{HorizontalAlign::left, VerticalAlign::middle}));
 
   // Narration has no tag.
   canvas().take_calls();
   draw_default_box(canvas(), box, colors, kUnit, BoxText{.lines = lines});
   EXPECT_EQ(recorded<recorded::FillRoundedRect>().size(), 1u);
+}
+
+// Every pill a name or title is drawn in holds its text: no glyph touches or crosses the
+// outline, with capitals, accents and descenders, in the default box's tag, a layout's name
+// element (the demo's numbers) and a menu title's pill.
+TEST(NamePills, NoGlyphLeavesItsPill) {
+  constexpr float kUnit = 200;  // large, so that whole-pixel glyph boxes are close to the ink
+  auto created = RecordingCanvas::create({3200, 1800});
+  ASSERT_TRUE(created) << created.error();
+  RecordingCanvas& canvas = *created;
+  SceneSettings scene;
+  CollectedDiagnostics diagnostics;
+  const DialogLayout layout = parse_layout(R"(## name
+text name
+position name-x name-y
+size auto name-height
+corner name-corner
+line-width line
+text-size tag-size
+)",
+                                           diagnostics);
+  for (const auto& [name, value] : std::vector<std::pair<std::string, float>>{{"name-x", -5},
+                                                                              {"name-y", 1.75f},
+                                                                              {"name-height", 0.5f},
+                                                                              {"name-corner", 0.4f},
+                                                                              {"line", 0.03f},
+                                                                              {"tag-size", 0.3f}}) {
+    set_number(scene, name, value);
+  }
+  const ColorSet colors{Color{0xff0000ff}, Color{0xff202020}, Color{0xff00ff00}, Color{0xff404040}};
+  const LayoutBox main = scene.layout_box(LayoutBoxName::main, "");
+  const LayoutBox menu = scene.layout_box(LayoutBoxName::menu, "");
+  const std::string_view lines[] = {"A line."};
+  const struct {
+    const char* what;
+    std::function<void(std::string_view)> draw;
+  } pills[] = {
+      {"default box tag",
+       [&](std::string_view name) {
+         draw_default_box(canvas, main, colors, kUnit, BoxText{.lines = lines, .name = name});
+       }},
+      {"layout name element",
+       [&](std::string_view name) {
+         draw_layout(canvas, layout, scene, "", kUnit, BoxText{.lines = lines, .name = name},
+                     diagnostics);
+       }},
+      {"menu title",
+       [&](std::string_view name) {
+         draw_name_tag(canvas,
+                       {.left = -4,
+                        .top = -1,
+                        .height = 1.5f * menu.name_size,
+                        .corner = menu.corner,
+                        .name_size = menu.name_size,
+                        .line = menu.line},
+                       name, colors.name_line, colors.name_fill, kUnit);
+       }},
+  };
+  for (const auto& pill : pills) {
+    for (std::string_view name : {"Ann", "Tom Ashby", "Åsa Jégou-Quigley", "Settings"}) {
+      canvas.take_calls();
+      pill.draw(name);
+      // The pill is the last box drawn, its text the last text.
+      const auto fills = canvas.calls_of<recorded::FillRoundedRect>();
+      const auto strokes = canvas.calls_of<recorded::StrokeRoundedRect>();
+      const auto texts = canvas.calls_of<recorded::Text>();
+      ASSERT_FALSE(fills.empty() || strokes.empty() || texts.empty()) << pill.what;
+      ASSERT_EQ(texts.back().text, name) << pill.what;
+      ASSERT_EQ(strokes.back().rect, fills.back().rect) << pill.what;
+      const Rect inner =
+          test_support::inside_outline(strokes.back().rect, strokes.back().line_width);
+      for (const Rect& glyph : test_support::glyph_ink(canvas, texts.back())) {
+        EXPECT_TRUE(test_support::strictly_inside(glyph, inner))
+            << pill.what << ", " << name << ": a glyph at y " << glyph.y << " to "
+            << glyph.y + glyph.height << " in a pill from " << inner.y << " to "
+            << inner.y + inner.height;
+      }
+    }
+  }
+  EXPECT_TRUE(diagnostics.lines.empty());
 }
 
 TEST(BoxStacking, CentredOnTheBoxAndHitInclusively) {

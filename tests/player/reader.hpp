@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/player.hpp"
@@ -32,15 +33,17 @@ class Loop final : public LoopControl {
   bool ended = false;
 };
 
-// A story written into a temporary directory (tale.qlx and whatever else the test adds), loaded
-// by the start-up and played by a Player of kind E in a 1280 x 720 window (unit 80).
+// A story written into a temporary directory (tale.qlx, or the main file named, and whatever
+// else the test adds), loaded by the start-up and played by a Player of kind E in a 1280 x 720
+// window (unit 80).
 template <StoryEngine E>
 class Reader {
  public:
-  explicit Reader(const test_support::TempDir& dir) : dir_(dir) {}
+  explicit Reader(const test_support::TempDir& dir, std::string main_file = "tale.qlx")
+      : dir_(dir), main_file_(std::move(main_file)) {}
 
   void start() {
-    const std::vector<std::string> args{dir_.path() + "/tale.qlx"};
+    const std::vector<std::string> args{dir_.path() + "/" + main_file_};
     auto input = launch(args);
     ASSERT_TRUE(input);
     auto started = start_story(std::move(*input), diagnostics);
@@ -48,9 +51,8 @@ class Reader {
     PlayerSetup setup = take_player_setup(*started);
     auto& story = std::get<StartedEngine<E>>(started->story);
     player = std::make_unique<Player<E>>(
-        std::move(story.engine), std::move(story.event_dialogs),
-        std::move(story.initial_record), std::move(setup),
-        [this] { return std::make_unique<RecordedSounds>(sounds); }, diagnostics);
+        std::move(story.engine), std::move(story.event_dialogs), std::move(story.initial_record),
+        std::move(setup), [this] { return std::make_unique<RecordedSounds>(sounds); }, diagnostics);
     event(Resized{1280, 720});
   }
 
@@ -103,6 +105,7 @@ class Reader {
 
  private:
   const test_support::TempDir& dir_;
+  std::string main_file_;
 };
 
 }  // namespace quillon

@@ -9,6 +9,7 @@
 #include "player/screens/menu_boxes.hpp"
 #include "player/screens/screen_drawing.hpp"
 #include "support/dialog_by.hpp"
+#include "support/glyph_ink.hpp"
 
 namespace quillon {
 namespace {
@@ -155,6 +156,72 @@ TEST_F(ScreenDrawing, ChoicesShowNameAndFirstLineInTheirDirectionsColours) {
   EXPECT_EQ(boxes[0].color, anns_backward);  // colours are looked up for the speaker
   EXPECT_EQ(boxes[2].color, backward_select);
   EXPECT_EQ(boxes[3].color, backward);
+}
+
+TEST_F(ScreenDrawing, AWrappedChoiceGrowsItsBoxAndMovesTheEntriesBelow) {
+  // The default list: 8 x 0.5 boxes at -3, -2, -1, text size 0.25, lines 7.5 units wide.
+  EventDialogs dialogs;
+  dialogs.emplace(1, dialog_by("", {"Take the lamp up the hundred and twelve steps before the "
+                                    "light goes, and read the letter afterwards."}));
+  dialogs.emplace(2, dialog_by("", {"Wait."}));
+  dialogs.emplace(3, dialog_by("", {"Open the letter at once, at the kitchen table, with the "
+                                    "lamp still dark and the ships still out on the water, "
+                                    "and let the light wait for an hour."}));
+  const std::vector<EventId> candidates{1, 2, 3};
+  std::vector<ChoiceEntry> entries =
+      choice_entries(candidates, dialogs, scene_, nullptr, diagnostics_);
+  const std::vector<ChoiceEntry> one_line_each = entries;
+  fit_choice_entries(*canvas_, entries, dialogs, kUnit);
+
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].lines, 2u);
+  EXPECT_EQ(entries[1].lines, 1u);
+  EXPECT_EQ(entries[2].lines, 3u);
+  // Each box a text size taller per extra line, its top edge kept; the entries below move down
+  // by what the boxes above them grew.
+  const float grown[] = {0.25f, 0, 0.5f};
+  const float moved[] = {0, 0.25f, 0.25f};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const LayoutBox& was = one_line_each[i].box;
+    const LayoutBox& is = entries[i].box;
+    EXPECT_FLOAT_EQ(is.height, was.height + grown[i]) << i;
+    EXPECT_FLOAT_EQ(is.ver - is.height / 2, was.ver - was.height / 2 + moved[i]) << i;
+    if (i > 0) {
+      const LayoutBox& above = entries[i - 1].box;
+      EXPECT_LT(above.ver + above.height / 2, is.ver - is.height / 2) << "overlaps " << i;
+    }
+  }
+  // Fitting again, as every frame does, changes nothing.
+  const std::vector<ChoiceEntry> fitted = entries;
+  fit_choice_entries(*canvas_, entries, dialogs, kUnit);
+  EXPECT_EQ(entries, fitted);
+
+  // Every glyph of every line lies inside its entry's box.
+  draw_choices(*canvas_, Direction::forward, entries, std::nullopt, dialogs, scene_, kUnit);
+  std::optional<recorded::StrokeRoundedRect> box;
+  int glyphs = 0;
+  for (const DrawCall& call : canvas_->calls()) {
+    if (const auto* outline = std::get_if<recorded::StrokeRoundedRect>(&call)) box = *outline;
+    const auto* text = std::get_if<recorded::Text>(&call);
+    if (text == nullptr) continue;
+    ASSERT_TRUE(box);
+    const Rect inner = test_support::inside_outline(box->rect, box->line_width);
+    for (const Rect& glyph : test_support::glyph_ink(*canvas_, *text)) {
+      ++glyphs;
+      EXPECT_TRUE(test_support::strictly_inside(glyph, inner))
+          << "\"" << text->text << "\": a glyph at y " << glyph.y << " to "
+          << glyph.y + glyph.height << " in a box from " << inner.y << " to "
+          << inner.y + inner.height;
+    }
+  }
+  EXPECT_GT(glyphs, 200);
+
+  // The pointer finds the boxes as drawn: the grown part of the first, the moved second.
+  const float first_old_bottom = one_line_each[0].box.ver + 0.25f;
+  EXPECT_EQ(entry_at(one_line_each, {0, first_old_bottom + 0.1f}), std::nullopt);
+  EXPECT_EQ(entry_at(entries, {0, first_old_bottom + 0.1f}), 0u);
+  EXPECT_EQ(entry_at(entries, {0, entries[1].box.ver}), 1u);
+  EXPECT_EQ(entry_at(entries, {0, one_line_each[1].box.ver - 0.2f}), std::nullopt);
 }
 
 class Selecting : public ScreenDrawing {

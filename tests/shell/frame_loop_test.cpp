@@ -1,5 +1,6 @@
-// The frame loop against a fake clock and a fake window: fixed ticks, pacing by sleep, the
-// keyboard block after focus, resizing, the end on request, and still screens presented once.
+// The frame loop against a fake clock and a fake window: fixed ticks, pacing by sleep, the ticks
+// a slow frame owes, the keyboard block after focus, resizing, the end on request, and still
+// screens presented once.
 #include "shell/frame_loop.hpp"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,12 @@ class FakeWindow final : public WindowSurface {
   PixelSize surface_size() const override { return size_; }
   DrawListCanvas& canvas() override { return canvas_; }
   PresentResult present(const DrawList& frame) override {
-    clock_.time += present_cost;
+    if (!present_costs.empty()) {
+      clock_.time += present_costs.front();
+      present_costs.erase(present_costs.begin());
+    } else {
+      clock_.time += present_cost;
+    }
     presented_sizes.push_back(frame.size);
     if (!results.empty()) {
       const PresentResult result = results.front();
@@ -59,7 +65,8 @@ class FakeWindow final : public WindowSurface {
   }
 
   std::map<int, std::vector<WindowEvent>> script;
-  std::vector<PresentResult> results;  // then presented
+  std::vector<PresentResult> results;      // then presented
+  std::vector<nanoseconds> present_costs;  // then present_cost
   nanoseconds present_cost{0};
   std::vector<PixelSize> resizes;
   std::vector<PixelSize> presented_sizes;
@@ -87,6 +94,7 @@ class FakeClient final : public FrameClient {
   }
   void draw(Canvas& canvas) override {
     ++draws;
+    ticks_at_draw.push_back(ticks);
     canvas.clear(Color::from_rgba(10, 10, 10, 255));
     canvas.fill_rounded_rect({10, 10, 100, 50}, 8, box);
     canvas.text({20, 40}, "Still", {.font = FontSlot::default_regular, .size = 20});
@@ -98,6 +106,7 @@ class FakeClient final : public FrameClient {
   std::vector<Modifiers> modifiers;
   int ticks = 0;
   int draws = 0;
+  std::vector<int> ticks_at_draw;  // the updates before each drawing
   bool changing = false;
   Color box = Color::from_rgba(200, 40, 40, 255);
 };
@@ -164,7 +173,7 @@ TEST_F(FrameLoopTest, TheSleepIsWhatIsLeftOfThePeriod) {
   }
 }
 
-TEST_F(FrameLoopTest, SlowFramesSlowTheStory) {
+TEST_F(FrameLoopTest, SlowFramesAreFollowedByTheTicksTheyOwe) {
   client_.changing = true;
   raw_window_->present_cost = 2 * kFramePeriod;  // a GPU at 30 frames per second
   const auto start = clock_.time;
@@ -172,10 +181,32 @@ TEST_F(FrameLoopTest, SlowFramesSlowTheStory) {
   double story_seconds = 0;
   for (float dt : client_.updates) story_seconds += dt;
   EXPECT_EQ(clock_.sleeps.size(), 0u) << "every tick follows a frame that took too long";
-  // Two periods for each of the 31 frames (the first drawn as the window opens): about a second
-  // of real time, for 31 ticks, about half a second of story time.
+  // Two periods for each of the 31 frames (the first drawn as the window opens): each is
+  // followed by its own tick and the one it owes, so the story keeps to the clock.
   EXPECT_EQ(clock_.time - start, 62 * kFramePeriod);
-  EXPECT_NEAR(story_seconds, 31.0 / 60, 1e-5);
+  EXPECT_EQ(client_.ticks, 62);
+  EXPECT_EQ(stats_.ticks_owed, 31u);
+  for (float dt : client_.updates) EXPECT_EQ(dt, 0.016666666f);
+  EXPECT_NEAR(story_seconds, 62.0 / 60, 1e-5);
+}
+
+TEST_F(FrameLoopTest, ALongFrameOwesAtMostAQuarterOfASecond) {
+  client_.changing = true;
+  using std::chrono::milliseconds;
+  // The second frame takes 100 ms (six periods and 4 ns), the fourth a whole second.
+  raw_window_->present_costs = {milliseconds(0), milliseconds(100), milliseconds(0),
+                                milliseconds(1000), milliseconds(0)};
+  run_until(5);
+  // The ticks run before each drawing: one per frame, five more after the 100 ms frame, and
+  // after the long one only the fifteen of a quarter of a second.
+  EXPECT_EQ(client_.ticks_at_draw, (std::vector<int>{0, 1, 7, 8, 24}));
+  EXPECT_EQ(stats_.ticks_owed, 20u);
+  // What was left under a period after the 100 ms frame is taken from the next sleep; the rest
+  // of the long frame is forgiven, and the frame after it sleeps a whole period again.
+  ASSERT_EQ(clock_.sleeps.size(), 3u);
+  EXPECT_EQ(clock_.sleeps[0], kFramePeriod);
+  EXPECT_EQ(clock_.sleeps[1], kFramePeriod - nanoseconds(4));
+  EXPECT_EQ(clock_.sleeps[2], kFramePeriod);
 }
 
 TEST_F(FrameLoopTest, KeysAreDroppedWithin50MillisecondsOfFocus) {

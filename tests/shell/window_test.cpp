@@ -26,10 +26,12 @@
 namespace quillon {
 namespace {
 
-class WindowTest : public ::testing::Test {
+// Each suite runs its own X server with one screen of Screen::kSize.
+template <typename Screen>
+class ScreenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    xvfb_ = new test_support::Xvfb();
+    xvfb_ = new test_support::Xvfb(Screen::kSize);
     ::setenv("DISPLAY", xvfb_->display().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
   }
@@ -63,7 +65,19 @@ class WindowTest : public ::testing::Test {
   CollectedDiagnostics diagnostics_;
 };
 
-test_support::Xvfb* WindowTest::xvfb_ = nullptr;
+template <typename Screen>
+test_support::Xvfb* ScreenTest<Screen>::xvfb_ = nullptr;
+
+struct RoomyScreen {
+  static constexpr const char* kSize = "1600x1000x24";
+};
+using WindowTest = ScreenTest<RoomyScreen>;
+
+// Smaller than the default window of 1920 x 1080, and of another shape.
+struct LaptopScreen {
+  static constexpr const char* kSize = "1280x800x24";
+};
+using SmallScreenTest = ScreenTest<LaptopScreen>;
 
 ShellOptions sized(std::uint64_t width, std::uint64_t height) {
   ShellOptions options;
@@ -265,12 +279,45 @@ TEST_F(WindowTest, TheCloseButtonIsOneCloseRequest) {
   EXPECT_EQ(closes, 1);
 }
 
-TEST_F(WindowTest, TooLargeAWindowIsReported) {
-  auto window = SdlWindow::open(sized(100000, 100), diagnostics_);
+TEST_F(WindowTest, AWindowThatCannotBeCreatedIsReported) {
+  // Without its GL library SDL cannot make a GL window.
+  ::setenv("SDL_OPENGL_LIBRARY", "/nonexistent/libGL.so", 1);
+  auto window = SdlWindow::open(sized(640, 360), diagnostics_);
+  ::unsetenv("SDL_OPENGL_LIBRARY");
   EXPECT_FALSE(window);
   ASSERT_EQ(diagnostics_.lines.size(), 1u);
   EXPECT_EQ(diagnostics_.lines[0].rfind("Failed to create window: ", 0), 0u)
       << diagnostics_.lines[0];
+}
+
+// A window larger than the screen opens within it, scaled down with its aspect ratio kept and
+// centred, and the surface the player draws on has the fitted size.
+TEST_F(SmallScreenTest, ATooLargeWindowOpensScaledDownToTheScreen) {
+  const struct {
+    std::uint64_t width, height;
+    const char* position;
+    const char* geometry;
+    PixelSize surface;
+  } cases[] = {
+      {1920, 1080, "Position: 0,40 ", "Geometry: 1280x720", {1280, 720}},
+      {900, 1200, "Position: 340,0 ", "Geometry: 600x800", {600, 800}},
+      {100000, 100, "Position: 0,399 ", "Geometry: 1280x1", {1280, 1}},
+  };
+  for (const auto& c : cases) {
+    auto window = open(sized(c.width, c.height));
+    ASSERT_TRUE(window) << c.geometry;
+    EXPECT_TRUE(diagnostics_.lines.empty());
+    EXPECT_EQ(window->surface_size(), c.surface);
+    // The window is shown with its first frame.
+    window->canvas().begin_frame(window->surface_size());
+    window->canvas().clear(Color::from_rgba(0, 0, 0, 255));
+    ASSERT_EQ(window->present(window->canvas().draw_list()), PresentResult::presented);
+    const std::string id = xvfb_->run("xdotool search --sync --onlyvisible --name '^Quillon$'");
+    ASSERT_FALSE(id.empty());
+    const std::string geometry = xvfb_->run("xdotool getwindowgeometry " + id);
+    EXPECT_NE(geometry.find(c.position), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find(c.geometry), std::string::npos) << geometry;
+  }
 }
 
 // The driver's warm-up is not seen: it writes nothing and ends whenever it is let go, before its

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,20 +73,22 @@ TEST_F(FormattedTextTest, MarkupSwitchesFontsAndTakesNoSpace) {
 }
 
 TEST_F(FormattedTextTest, FontsSizesAndShiftsFollowTheFlags) {
+  // Low runs are shifted down from the line's top by `shift`; the others stand on the line's
+  // baseline (y 50), small text too.
   const struct {
     std::string_view text;
     FontSlot font;
     float size;
-    float shift;
+    std::optional<float> shift;
   } cases[] = {
-      {"*/Y", FontSlot::default_bold_italic, 20, 0},
-      {"*/*Y", FontSlot::default_italic, 20, 0},
-      {"`Y", FontSlot::mono, 20, 0},
-      {"`*/Y", FontSlot::mono_bold_italic, 20, 0},
-      {"^Y", FontSlot::default_regular, 10, 0},
+      {"*/Y", FontSlot::default_bold_italic, 20, std::nullopt},
+      {"*/*Y", FontSlot::default_italic, 20, std::nullopt},
+      {"`Y", FontSlot::mono, 20, std::nullopt},
+      {"`*/Y", FontSlot::mono_bold_italic, 20, std::nullopt},
+      {"^Y", FontSlot::default_regular, 10, std::nullopt},
       {"|Y", FontSlot::default_regular, 20.0f / 3, 20 / 1.5f},
       {"^|Y", FontSlot::default_regular, 20 / 1.5f, 20.0f / 3},
-      {"^^Y", FontSlot::default_regular, 20, 0},
+      {"^^Y", FontSlot::default_regular, 20, std::nullopt},
   };
   for (const auto& c : cases) {
     canvas().take_calls();
@@ -95,14 +98,38 @@ TEST_F(FormattedTextTest, FontsSizesAndShiftsFollowTheFlags) {
     EXPECT_EQ(drawn[0].text, "Y") << c.text;
     EXPECT_EQ(drawn[0].style.font, c.font) << c.text;
     EXPECT_FLOAT_EQ(drawn[0].style.size, c.size) << c.text;
-    // The shift moves the run's em box down from the line's; every run stays inside the line.
+    // Every run stays inside the line.
     const float ascender = canvas().font_metrics(c.font, 20).ascender;
     const float line_top = 50 - ascender;
     const float run_top = drawn[0].at.y - ascender * c.size / 20;
-    EXPECT_NEAR(run_top, line_top + c.shift, 1e-3) << c.text;
+    if (c.shift) {
+      EXPECT_NEAR(run_top, line_top + *c.shift, 1e-3) << c.text;
+    } else {
+      EXPECT_FLOAT_EQ(drawn[0].at.y, 50) << c.text;
+    }
+    EXPECT_GE(run_top, line_top - 1e-3) << c.text;
     EXPECT_LE(run_top + c.size, line_top + 20 + 1e-3) << c.text;
     EXPECT_EQ(drawn[0].at.x, 10) << c.text;
   }
+}
+
+TEST_F(FormattedTextTest, SmallTextAfterALineBreakStandsOnItsLinesBaseline) {
+  // As the demo's "(Choose one.)" at the end of a line that wraps before it.
+  const std::string_view text = "Now the lamp and the letter wait. ^(Choose one.)^";
+  const float right =
+      10 + measure(FontSlot::default_regular, 20, "Now the lamp and the letter wait. ");
+  EXPECT_EQ(draw_paragraph(canvas(), text, text.size(), placement(right)), 2u);
+  const auto drawn = texts();
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[1].text, "(Choose one.)");
+  EXPECT_FLOAT_EQ(drawn[1].style.size, 10);
+  EXPECT_EQ(drawn[1].at, (Point{10, 70}));
+  // Underlined, its line sits just under that baseline.
+  canvas().take_calls();
+  draw_paragraph(canvas(), "^_small_^", 9, placement());
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_GT(lines()[0].from.y, 50);
+  EXPECT_LT(lines()[0].from.y, 52);
 }
 
 TEST_F(FormattedTextTest, EscapedCharactersAreOrdinary) {

@@ -1,9 +1,11 @@
 #include "player/screens/menu_boxes.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include "layout/layout_drawing.hpp"
+#include "text/formatted_text.hpp"
 
 namespace quillon {
 namespace {
@@ -105,6 +107,35 @@ std::vector<ChoiceEntry> choice_entries(std::span<const EventId> candidates,
         {.box = stacked_below(box, list.ver, list.height, entries.size()), .event = event});
   }
   return entries;
+}
+
+std::string_view choice_text(const EventDialogs& dialogs, EventId event) {
+  const auto found = dialogs.find(event);
+  if (found == dialogs.end() || found->second.blocks.empty()) return {};
+  const DialogBlock& block = found->second.blocks.front();
+  return block.lines.empty() ? std::string_view() : std::string_view(block.lines.front().text);
+}
+
+void fit_choice_entries(Canvas& canvas, std::span<ChoiceEntry> entries, const EventDialogs& dialogs,
+                        float unit) {
+  float moved = 0;  // how far the entries above have grown
+  for (ChoiceEntry& entry : entries) {
+    LayoutBox& box = entry.box;
+    const std::size_t lines =
+        std::max<std::size_t>(1, paragraph_lines(canvas, choice_text(dialogs, entry.event),
+                                                 TextBox{.left = box.hor - box.width / 2,
+                                                         .top = box.ver - box.height / 2,
+                                                         .width = box.width,
+                                                         .corner = box.corner,
+                                                         .text_size = box.text_size},
+                                                 unit));
+    const float grown =
+        (static_cast<float>(lines) - static_cast<float>(entry.lines)) * box.text_size;
+    box.height += grown;
+    box.ver += moved + grown / 2;
+    moved += grown;
+    entry.lines = lines;
+  }
 }
 
 std::optional<std::size_t> item_at(const MenuList& menu, Point view_point) {

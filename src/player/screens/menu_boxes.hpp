@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "canvas/canvas.hpp"
 #include "dialog/dialog_script.hpp"
 #include "layout/dialog_layout.hpp"
 #include "player/menu_list.hpp"
@@ -45,6 +46,18 @@ MenuList pause_menu(const SceneSettings& scene, bool has_characters, bool has_se
 std::vector<ChoiceEntry> choice_entries(std::span<const EventId> candidates,
                                         const EventDialogs& dialogs, const SceneSettings& scene,
                                         const DialogLayout* layout, Diagnostics& diagnostics);
+
+// The text a choice entry shows: the first line of its dialog's first block; empty for a
+// candidate without a dialog, without blocks or with an empty first block.
+std::string_view choice_text(const EventDialogs& dialogs, EventId event);
+
+// Grows each entry's box to hold the visual lines its text wraps to at `unit`, as draw_choices
+// draws it: (lines - 1) x text size taller, its top edge kept, and every entry below it moved
+// down by as much, so the boxes never overlap and hit tests see the boxes that are drawn. The
+// wrapping depends on the canvas's fonts, so the player fits the entries whenever it draws them;
+// fitting again at another unit lays them out anew, at the same unit it changes nothing.
+void fit_choice_entries(Canvas& canvas, std::span<ChoiceEntry> entries, const EventDialogs& dialogs,
+                        float unit);
 
 // The index of the first item or entry whose box contains the point (view units, edges
 // inside), or none.
