@@ -17,6 +17,7 @@
 #include "start/command_line.hpp"
 #include "start/launcher.hpp"
 #include "start/player_setup.hpp"
+#include "start/reader_files.hpp"
 #include "start/startup.hpp"
 #include "util/diagnostics.hpp"
 
@@ -82,7 +83,10 @@ int main(int argc, char** argv) {
     diag.line(input.error().message);
     return input.error().exit_status;
   }
-  quillon::StartupSettings settings = quillon::take_startup_settings(*input);
+  // Saves and settings go beside the story when they can, into the reader's data directory
+  // otherwise (an installed story).
+  quillon::StartupSettings settings =
+      quillon::take_reader_startup_settings(*input, quillon::reader_home_from_environment());
   const quillon::ShellOptions options = shell_options(settings);
 
   // The story loads on a thread of its own while the window system and the GPU come up here.
