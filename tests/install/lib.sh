@@ -11,7 +11,16 @@ fail() {
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quillon-install-test-XXXXXX")
 background_pids=()
 cleanup() {
-  for pid in "${background_pids[@]}"; do
+  # The latest first (the program before its X server); asked to end, so that the server
+  # removes its lock file, and killed when it does not.
+  local i pid
+  for ((i = ${#background_pids[@]} - 1; i >= 0; i--)); do
+    pid=${background_pids[i]}
+    kill "$pid" 2>/dev/null || continue
+    for _ in {1..20}; do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
     kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
