@@ -5,7 +5,10 @@ DEMO ?= examples/demo/demo.qlx
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := $(sort $(basename $(notdir $(filter-out fuzz/driver.cpp fuzz/libfuzzer_entry.cpp,$(wildcard fuzz/*.cpp)))))
 
-.PHONY: deps build demo test bench fuzz clean
+# Where `make install` puts the programs and their files.
+PREFIX ?= /usr/local
+
+.PHONY: deps build demo test bench fuzz clean install deb
 
 deps:
 	bash scripts/install-deps
@@ -16,6 +19,27 @@ build: deps
 
 demo: build
 	./build/quillon $(DEMO)
+
+# The release build of `make build`, installed under PREFIX with its manual pages, desktop entry,
+# MIME type, icons, metainfo and examples (DESTDIR=... stages it elsewhere).
+install: build
+	cmake --build build --target quillon-check quillon_packaging
+	cmake --install build --prefix $(PREFIX)
+
+# quillon_<version>_<arch>.deb in this directory, from a release build of its own with the
+# distribution's compiler flags (hardening included); the package's dependencies are computed
+# from the binaries by dpkg-shlibdeps.
+deb: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+deb: deps
+	CFLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF -DQUILLON_WERROR=OFF
+	cmake --build build-deb --target quillon quillon-check quillon_packaging
+	rm -f build-deb/package/quillon_*.deb
+	cd build-deb && cpack --config CPackConfig.cmake
+	cp build-deb/package/quillon_*.deb .
+	@ls -l quillon_*.deb
 
 # The suite runs twice: as built for release (warnings are errors), and under AddressSanitizer
 # and UndefinedBehaviorSanitizer, where any finding fails its test. g++ 12 reports false
@@ -55,4 +79,4 @@ bench: deps
 	python3 scripts/run-bench build-release
 
 clean:
-	rm -rf build build-test build-test-sanitize build-fuzz build-release
+	rm -rf build build-test build-test-sanitize build-fuzz build-release build-deb

@@ -15,12 +15,26 @@
 #include "check/check_story.hpp"
 #include "check/startup_adapter.hpp"
 #include "check/state_search.hpp"
+#include "start/command_line.hpp"
 #include "util/diagnostics.hpp"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "Usage: quillon-check [--max-states N] [--format text|json] <config.qlx> [extra.qlx ...]";
+
+constexpr std::string_view kHelp =
+    "Loads a story as quillon does, without a window, plays every branch a reader could take\n"
+    "and reports what looks unintended, one finding per line on standard output.\n"
+    "\n"
+    "Options:\n"
+    "  --max-states N       explore at most N story states (default 1000000)\n"
+    "  --format text|json   the report as lines of text (default) or as one JSON document\n"
+    "  -h, --help           print this help and exit\n"
+    "      --version        print the version and exit\n"
+    "  --                   end of options: every later argument is a configuration file\n"
+    "\n"
+    "The exit status is 0 when no error was found, 1 otherwise. See quillon-check(1).\n";
 
 [[noreturn]] void out_of_memory() {
   static constexpr char kMessage[] = "Out of memory\n";
@@ -44,6 +58,7 @@ class KeptDiagnostics final : public quillon::Diagnostics {
 enum class Format { text, json };
 
 struct Options {
+  quillon::ProgramAction action = quillon::ProgramAction::run;
   std::size_t max_states = 1'000'000;
   Format format = Format::text;
   std::vector<std::string> files;
@@ -55,13 +70,18 @@ std::expected<Options, std::string> parse_options(int argc, char** argv) {
   bool files_only = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (files_only || !arg.starts_with("--")) {
+    if (files_only || arg == "-" || !arg.starts_with('-')) {
       options.files.emplace_back(arg);
       continue;
     }
     if (arg == "--") {
       files_only = true;
       continue;
+    }
+    if (arg == "--help" || arg == "-h" || arg == "--version") {
+      options.action = arg == "--version" ? quillon::ProgramAction::show_version
+                                          : quillon::ProgramAction::show_help;
+      return options;
     }
     std::string_view name = arg;
     std::optional<std::string_view> value;
@@ -137,6 +157,13 @@ int main(int argc, char** argv) {
     diag.line(options.error());
     if (options.error() != kUsage) diag.line(std::string(kUsage));
     return 1;
+  }
+  if (options->action != quillon::ProgramAction::run) {
+    const std::string text = options->action == quillon::ProgramAction::show_help
+                                 ? fmt::format("{}\n{}", kUsage, kHelp)
+                                 : quillon::version_line("quillon-check");
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
 
   auto input = quillon::check::launch_story(options->files, diag);

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "start/command_line.hpp"
 #include "util/paths.hpp"
 #include "util/try.hpp"
 
@@ -52,7 +53,7 @@ StartupFailure::StartupFailure(const SceneValueError& error) : message(error.mes
 
 std::expected<LaunchInput, StartupFailure> launch(std::span<const std::string> args) {
   if (args.empty()) {
-    return std::unexpected(StartupFailure("Usage: quillon <config.qlx> [extra.qlx ...]"));
+    return std::unexpected(StartupFailure(std::string(kQuillonUsage)));
   }
   ConfigMap config = TRY(read_config_file(args[0]));
   for (const std::string& extra : args.subspan(1)) config.merge(TRY(read_config_file(extra)));

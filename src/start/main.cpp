@@ -14,8 +14,10 @@
 #include "audio/audio_output.hpp"
 #include "scene/scene_drawing.hpp"
 #include "shell/run_window.hpp"
+#include "start/command_line.hpp"
 #include "start/launcher.hpp"
 #include "start/player_setup.hpp"
+#include "start/reader_files.hpp"
 #include "start/startup.hpp"
 #include "util/diagnostics.hpp"
 
@@ -63,12 +65,28 @@ int main(int argc, char** argv) {
   std::set_new_handler(out_of_memory);
   quillon::StderrDiagnostics diag;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  auto input = quillon::launch(args);
+  const auto command_line = quillon::parse_command_line(args);
+  if (!command_line) {
+    diag.line(command_line.error());
+    diag.line(std::string(quillon::kQuillonUsage));
+    return 1;
+  }
+  if (command_line->action != quillon::ProgramAction::run) {
+    const std::string text = command_line->action == quillon::ProgramAction::show_help
+                                 ? quillon::quillon_help_text()
+                                 : quillon::version_line("quillon");
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
+  auto input = quillon::launch(command_line->files);
   if (!input) {
     diag.line(input.error().message);
     return input.error().exit_status;
   }
-  quillon::StartupSettings settings = quillon::take_startup_settings(*input);
+  // Saves and settings go beside the story when they can, into the reader's data directory
+  // otherwise (an installed story).
+  quillon::StartupSettings settings =
+      quillon::take_reader_startup_settings(*input, quillon::reader_home_from_environment());
   const quillon::ShellOptions options = shell_options(settings);
 
   // The story loads on a thread of its own while the window system and the GPU come up here.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check_support.hpp"
+#include "start/version.hpp"
 
 namespace quillon::check {
 namespace {
@@ -138,6 +139,7 @@ TEST(CheckProgram, UsageAndBadOptions) {
       {{"--max-states", "0", "tale.qlx"}, "Invalid state bound: 0\n" + usage},
       {{"--max-states", "many", "tale.qlx"}, "Invalid state bound: many\n" + usage},
       {{"--fast", "tale.qlx"}, "Unknown option: --fast\n" + usage},
+      {{"-x", "tale.qlx"}, "Unknown option: -x\n" + usage},
       {{"tale.qlx", "--format"}, "Option --format needs a value\n" + usage},
   };
   for (const auto& c : cases) {
@@ -145,6 +147,28 @@ TEST(CheckProgram, UsageAndBadOptions) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, c.err);
   }
+}
+
+// --help and --version answer before any file is read, on standard output; after "--" they are
+// file names like any other.
+TEST(CheckProgram, HelpAndVersion) {
+  quillon::test_support::TempDir dir;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h", "missing.qlx"}, {"missing.qlx", "--help", "--version"}}) {
+    const auto run = run_check(args, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.starts_with("Usage: quillon-check [--max-states N]")) << run.out;
+    EXPECT_NE(run.out.find("--format text|json"), std::string::npos);
+  }
+  const auto version = run_check({"--max-states", "5", "--version", "missing.qlx"}, dir.path());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, fmt::format("quillon-check {}\n", quillon::kVersion));
+  EXPECT_EQ(version.err, "");
+
+  const auto file = run_check({"--", "--help"}, dir.path());
+  EXPECT_EQ(file.status, 1);
+  EXPECT_EQ(file.err, "Opening file --help failed\n");
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 // The command line as a reader meets it: the built binary's standard error and exit status.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
 
@@ -8,6 +14,21 @@ namespace quillon {
 namespace {
 
 using test_support::run_quillon;
+
+// What `quillon args...` writes on standard output, with its exit status.
+std::pair<std::string, int> quillon_output(const std::vector<std::string>& args,
+                                           const std::string& cwd) {
+  std::string command = "cd " + test_support::shell_quote(cwd) + " && " + QUILLON_BINARY;
+  for (const auto& arg : args) command += " " + test_support::shell_quote(arg);
+  std::string out;
+  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return {out, -1};
+  std::array<char, 4096> buffer{};
+  std::size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+  const int status = ::pclose(pipe);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
 
 TEST(CommandLine, NoArgumentsPrintsUsage) {
   const auto result = run_quillon({});
@@ -34,6 +55,43 @@ TEST(CommandLine, ConfigurationFailures) {
       {{"latin1.qlx"}, "Input error while reading latin1.qlx\n"},
       {{"good.qlx", "sub.qlx"}, "File sub.qlx has a subheader without a header\n"},
       {{"paths.qlx"}, "Invalid set of paths defined.\n"},
+  };
+  for (const auto& c : cases) {
+    const auto result = run_quillon(c.args, dir.path());
+    EXPECT_EQ(result.status, 1) << c.args[0];
+    EXPECT_EQ(result.err, c.err) << c.args[0];
+  }
+}
+
+// --help and --version answer on standard output before any configuration file is read; any
+// other dash word is refused, and after "--" every word is a file.
+TEST(CommandLine, Options) {
+  test_support::TempDir dir;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"missing.qlx", "-h"}, {"--help", "--version"}}) {
+    EXPECT_EQ(run_quillon(args, dir.path()).err, "");
+    const auto [out, status] = quillon_output(args, dir.path());
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(out.starts_with("Usage: quillon <config.qlx> [extra.qlx ...]\n")) << out;
+    EXPECT_NE(out.find("--version"), std::string::npos);
+    EXPECT_NE(out.find("quillon(6)"), std::string::npos);
+  }
+  EXPECT_EQ(run_quillon({"--version", "missing.qlx"}, dir.path()).err, "");
+  const auto [version, status] = quillon_output({"--version", "missing.qlx"}, dir.path());
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(std::regex_match(version, std::regex("quillon [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version;
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--", "--help"}, "Opening file --help failed\n"},
+      {{"--"}, "Usage: quillon <config.qlx> [extra.qlx ...]\n"},
+      {{"--fullscreen", "tale.qlx"},
+       "Unknown option: --fullscreen\nUsage: quillon <config.qlx> [extra.qlx ...]\n"},
+      {{"tale.qlx", "-v"}, "Unknown option: -v\nUsage: quillon <config.qlx> [extra.qlx ...]\n"},
   };
   for (const auto& c : cases) {
     const auto result = run_quillon(c.args, dir.path());
