@@ -52,15 +52,14 @@ TEST(Mipmaps, EachLevelHalvesDownToOnePixel) {
       {1, 9, {{1, 4}, {1, 2}, {1, 1}}},
   };
   for (const auto& c : cases) {
-    const DecodedImage base{c.width, c.height,
-                            std::vector<std::uint8_t>(std::size_t{4} * c.width * c.height, 7)};
+    const DecodedImage base{c.width, c.height, PixelBytes(std::size_t{4} * c.width * c.height, 7)};
     const auto levels = make_mipmaps(base);
     ASSERT_EQ(levels.size(), c.levels.size()) << c.width << "x" << c.height;
     for (std::size_t i = 0; i < levels.size(); ++i) {
       EXPECT_EQ(levels[i].width, c.levels[i].first);
       EXPECT_EQ(levels[i].height, c.levels[i].second);
       // A flat image stays flat at every level.
-      EXPECT_EQ(levels[i].rgba, std::vector<std::uint8_t>(levels[i].rgba.size(), 7));
+      EXPECT_EQ(levels[i].rgba, PixelBytes(levels[i].rgba.size(), 7));
     }
   }
   EXPECT_TRUE(make_mipmaps(DecodedImage{}).empty());
@@ -89,7 +88,7 @@ TEST(Mipmaps, TexelsAreRoundedBilinearSamplesOfTheLevelAbove) {
   }
   // The four channels are filtered alike, alpha included.
   DecodedImage mixed{2, 1, {0, 10, 20, 255, 100, 30, 21, 1}};
-  EXPECT_EQ(make_mipmaps(mixed).front().rgba, (std::vector<std::uint8_t>{50, 20, 21, 128}));
+  EXPECT_EQ(make_mipmaps(mixed).front().rgba, (PixelBytes{50, 20, 21, 128}));
 }
 
 std::string write_png(const test_support::TempDir& dir, const std::string& name, int width,
@@ -125,10 +124,10 @@ TEST(Predecoding, TheStoreTakesAnImageDecodedAheadInsteadOfTheFile) {
   const auto b = store.load(files[1]);
   ASSERT_TRUE(b) << b.error();
   ASSERT_EQ(store.entries().size(), 2u);
-  EXPECT_EQ(store.entries()[0].pending_rgba.size(), 8u * 4 * 4);
-  EXPECT_EQ(store.entries()[0].pending_rgba[0], 200);
-  EXPECT_EQ(store.entries()[0].pending_mipmaps.size(), 3u);
-  EXPECT_EQ(store.entries()[1].pending_rgba[0], 90);
+  EXPECT_EQ(store.entries().at(ImageId{0}).pending_rgba.size(), 8u * 4 * 4);
+  EXPECT_EQ(store.entries().at(ImageId{0}).pending_rgba[0], 200);
+  EXPECT_EQ(store.entries().at(ImageId{0}).pending_mipmaps.size(), 3u);
+  EXPECT_EQ(store.entries().at(ImageId{1}).pending_rgba[0], 90);
   // Each is taken once; a second load reads the file again.
   EXPECT_FALSE(store.load(files[0]));
   for (const std::string& failing : {files[2], files[3]}) {
