@@ -165,10 +165,17 @@ std::expected<TextureImage, std::string> decode_texture_image(const std::string&
   return image;
 }
 
-PredecodedImages predecode_images(std::span<const std::string> files) {
+PredecodedImages predecode_images(std::span<const std::string> all_files, std::size_t max_bytes) {
   // The GPU's limit is not known yet; the pixel budget still holds, and the store checks the
   // limit when it takes an image.
   constexpr int kAnyDimension = INT_MAX;
+  std::size_t count = 0;
+  for (std::size_t held = 0; count < all_files.size(); ++count) {
+    const auto size = read_image_size(all_files[count], kAnyDimension);
+    if (size) held += image_bytes(static_cast<int>(size->width), static_cast<int>(size->height));
+    if (held > max_bytes) break;
+  }
+  const std::span<const std::string> files = all_files.first(count);
   std::vector<std::optional<TextureImage>> decoded(files.size());
   std::atomic<std::size_t> next{0};
   const auto work = [&] {

@@ -77,9 +77,12 @@ struct PredecodedImages {
 };
 
 // Decodes the files side by side on threads of its own (any thread may call it; the image
-// libraries must have been set up first, see prepare_window_environment). A file that fails is
-// left out: loading it again when it is used reports it as it always does.
-[[nodiscard]] PredecodedImages predecode_images(std::span<const std::string> files);
+// libraries must have been set up first, see prepare_window_environment). Only the first files
+// whose images together hold at most `max_bytes` (image_bytes of the sizes their headers
+// announce) are decoded: the rest would find no room when they are loaded. A file that fails
+// or is left out is decoded, or reported, as it always is when it is loaded.
+[[nodiscard]] PredecodedImages predecode_images(std::span<const std::string> files,
+                                                std::size_t max_bytes);
 
 class ImageStore {
  public:

@@ -107,7 +107,7 @@ TEST(Predecoding, TheStoreTakesAnImageDecodedAheadInsteadOfTheFile) {
   const std::vector<std::string> files = {
       write_png(dir, "a.png", 8, 4, 200), write_png(dir, "b.png", 3, 3, 90),
       dir.path() + "/missing.png", dir.write("notes.png", "just some notes\n")};
-  PredecodedImages ahead = predecode_images(files);
+  PredecodedImages ahead = predecode_images(files, std::size_t{1} << 20);
   // Only what decoded is kept; the rest is decoded (and reported) again when it is loaded.
   ASSERT_EQ(ahead.images.size(), 2u);
   EXPECT_EQ(ahead.images.at(files[0]).mipmaps.size(), 3u);
@@ -137,11 +137,23 @@ TEST(Predecoding, TheStoreTakesAnImageDecodedAheadInsteadOfTheFile) {
   }
 }
 
+// The pictures decoded ahead are the first ones whose images the cache could hold together.
+TEST(Predecoding, OnlyTheFirstImagesWithinTheBytesAreDecodedAhead) {
+  test_support::TempDir dir;
+  const std::vector<std::string> files = {write_png(dir, "a.png", 8, 4, 1),
+                                          write_png(dir, "b.png", 3, 3, 2),
+                                          write_png(dir, "c.png", 16, 16, 3)};
+  const PredecodedImages ahead =
+      predecode_images(files, image_bytes(8, 4) + image_bytes(3, 3) + image_bytes(16, 16) - 1);
+  EXPECT_EQ(ahead.images.size(), 2u);
+  EXPECT_FALSE(ahead.images.contains(files[2]));
+}
+
 TEST(Predecoding, AnImageBeyondTheTextureLimitIsStillRefused) {
   test_support::TempDir dir;
   const std::vector<std::string> files = {write_png(dir, "wide.png", 40, 2, 10)};
   ImageStore store(32);
-  store.adopt(predecode_images(files));
+  store.adopt(predecode_images(files, std::size_t{1} << 20));
   const auto loaded = store.load(files[0]);
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error(), "40x2 pixels exceed the GPU's largest texture (32x32)");
