@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,38 @@ struct LoadedImage {
   ImageId id{};
   int width = 0;  // pixels of the decoded file
   int height = 0;
+};
+
+// The bytes a loaded image of width x height pixels holds: 4 a pixel for the picture and for
+// each smaller level of its mipmap chain (each side halved, rounded down but at least 1, down to
+// 1x1). 0 for an empty image.
+constexpr std::size_t image_bytes(int width, int height) {
+  if (width <= 0 || height <= 0) return 0;
+  std::size_t w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+  std::size_t total = w * h * 4;
+  while (w > 1 || h > 1) {
+    w = w > 1 ? w / 2 : 1;
+    h = h > 1 ? h / 2 : 1;
+    total += w * h * 4;
+  }
+  return total;
+}
+
+// Asked by load_image once the file's header has told the image's size, before anything is
+// decoded: nothing when the image may be held (the one asked has made room for it, releasing
+// other images as it sees fit), or why not, which the load then fails with.
+class ImageRoom {
+ public:
+  virtual std::optional<std::string> make_room(int width, int height) = 0;
+
+ protected:
+  ~ImageRoom() = default;
+};
+
+// Room for any image.
+class AnyImageRoom final : public ImageRoom {
+ public:
+  std::optional<std::string> make_room(int, int) override { return std::nullopt; }
 };
 
 enum class HorizontalAlign : std::uint8_t { left, center, right };
@@ -70,9 +103,18 @@ class Canvas {
   // The whole image stretched over exactly `rect`, with its own alpha times `opacity` (0..1).
   virtual void fill_image_rect(ImageId image, Rect rect, float opacity) = 0;
 
-  // Decodes a PNG or JPEG file. The error is the decoder's text.
-  [[nodiscard]] virtual std::expected<LoadedImage, std::string> load_image(
-      const std::string& path) = 0;
+  // Decodes a PNG or JPEG file, once `room` has agreed to hold it. The error is the decoder's
+  // text, or the room's refusal.
+  [[nodiscard]] virtual std::expected<LoadedImage, std::string> load_image(const std::string& path,
+                                                                           ImageRoom& room) = 0;
+  // The same with room for any image.
+  [[nodiscard]] std::expected<LoadedImage, std::string> load_image(const std::string& path) {
+    AnyImageRoom room;
+    return load_image(path, room);
+  }
+  // Frees what the canvas holds for a loaded image. Its handle is not given out again, and
+  // drawing with it draws nothing.
+  virtual void release_image(ImageId image) = 0;
 
   // Draws `text` (UTF-8) at `at` and returns its advance in pixels. A text far wider than the
   // surface may be laid out only as far as it can fill the surface's width; the alignment then

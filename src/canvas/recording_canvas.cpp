@@ -53,7 +53,8 @@ void RecordingCanvas::fill_image_rect(ImageId image, Rect rect, float opacity) {
   calls_.emplace_back(std::in_place_type<recorded::FillImageRect>, image, rect, opacity);
 }
 
-std::expected<LoadedImage, std::string> RecordingCanvas::load_image(const std::string& path) {
+std::expected<LoadedImage, std::string> RecordingCanvas::load_image(const std::string& path,
+                                                                    ImageRoom& room) {
   load_requests_.push_back(path);
   int width, height;
   if (auto preset = preset_images_.find(path); preset != preset_images_.end()) {
@@ -64,7 +65,20 @@ std::expected<LoadedImage, std::string> RecordingCanvas::load_image(const std::s
     width = static_cast<int>(size->width);
     height = static_cast<int>(size->height);
   }
-  return LoadedImage{static_cast<ImageId>(next_image_++), width, height};
+  if (auto refusal = room.make_room(width, height)) return std::unexpected(std::move(*refusal));
+  const auto id = static_cast<ImageId>(next_image_++);
+  held_.emplace(id, image_bytes(width, height));
+  return LoadedImage{id, width, height};
+}
+
+void RecordingCanvas::release_image(ImageId image) {
+  held_.erase(image);
+}
+
+std::size_t RecordingCanvas::held_image_bytes() const {
+  std::size_t total = 0;
+  for (const auto& [image, bytes] : held_) total += bytes;
+  return total;
 }
 
 float RecordingCanvas::text(Point at, std::string_view text, const TextStyle& style) {

@@ -92,6 +92,10 @@ class RecordingCanvas final : public MeasuringCanvas {
   }
   // Every path given to load_image, in call order.
   const std::vector<std::string>& load_requests() const { return load_requests_; }
+  // What the images loaded and not released would hold in the window (image_bytes of each).
+  std::size_t held_image_bytes() const;
+  // Whether the image was loaded and is not released.
+  bool holds(ImageId image) const { return held_.contains(image); }
 
   PixelSize size() const override { return size_; }
   void set_origin(Point origin) override;
@@ -102,10 +106,12 @@ class RecordingCanvas final : public MeasuringCanvas {
   void stroke_rounded_rect(Rect rect, float radius, float line_width, Color color) override;
   void line(Point from, Point to, float line_width, Color color) override;
   void fill_image_rect(ImageId image, Rect rect, float opacity) override;
+  using Canvas::load_image;
   // Preset images first, then the file's header read for its size, refused as the window's
   // canvas would refuse it before decoding; the pixels are never decoded.
-  [[nodiscard]] std::expected<LoadedImage, std::string> load_image(
-      const std::string& path) override;
+  [[nodiscard]] std::expected<LoadedImage, std::string> load_image(const std::string& path,
+                                                                   ImageRoom& room) override;
+  void release_image(ImageId image) override;
   float text(Point at, std::string_view text, const TextStyle& style) override;
 
  private:
@@ -115,6 +121,7 @@ class RecordingCanvas final : public MeasuringCanvas {
   std::vector<DrawCall> calls_;
   std::map<std::string, std::pair<int, int>> preset_images_;
   std::vector<std::string> load_requests_;
+  std::map<ImageId, std::size_t> held_;  // bytes by image
   std::uint32_t next_image_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "scene/scene_drawing.hpp"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -8,18 +10,101 @@
 
 namespace quillon {
 
+// Asked by the canvas once it knows the size of the image being loaded: makes room for it by
+// releasing the least recently drawn images, unless the current frame's images leave too
+// little room in all.
+class ImageCache::Room final : public ImageRoom {
+ public:
+  Room(ImageCache& cache, Canvas& canvas) : cache_(cache), canvas_(canvas) {}
+
+  std::optional<std::string> make_room(int width, int height) override {
+    bytes_ = image_bytes(width, height);
+    const std::size_t pinned = cache_.frame_bytes_;
+    if (pinned + bytes_ > kMaxPictureBytes) {
+      refused_ = true;
+      return fmt::format("{}x{} pixels need {} MiB, more than the {} MiB left for pictures", width,
+                         height, mebibytes(bytes_), (kMaxPictureBytes - pinned) >> 20);
+    }
+    cache_.release_down_to(canvas_, cache_.bound(pinned + bytes_, canvas_.size()) - bytes_);
+    return std::nullopt;
+  }
+
+  bool refused() const { return refused_; }
+  std::size_t bytes() const { return bytes_; }
+
+ private:
+  static std::size_t mebibytes(std::size_t bytes) { return (bytes + (1 << 20) - 1) >> 20; }
+
+  ImageCache& cache_;
+  Canvas& canvas_;
+  std::size_t bytes_ = 0;
+  bool refused_ = false;
+};
+
+std::size_t ImageCache::bound(std::size_t frame_bytes, PixelSize window) const {
+  const std::size_t screen = std::max(frame_bytes, image_bytes(window.width, window.height));
+  return std::min(kScreensOfPicturesKept * screen, kMaxPictureBytes);
+}
+
+void ImageCache::release_down_to(Canvas& canvas, std::size_t bytes) {
+  while (held_bytes_ > bytes && !recency_.empty() && recency_.front()->drawn != frame_) {
+    Entry& oldest = *recency_.front();
+    recency_.pop_front();
+    canvas.release_image(oldest.image.id);
+    held_bytes_ -= oldest.bytes;
+    oldest.state = Entry::State::released;
+    oldest.bytes = 0;
+  }
+}
+
+void ImageCache::mark_drawn(Entry& entry) {
+  if (entry.drawn != frame_) frame_bytes_ += entry.bytes;
+  entry.drawn = frame_;
+  recency_.splice(recency_.end(), recency_, entry.recency);
+}
+
+void ImageCache::begin_frame(Canvas& canvas) {
+  release_down_to(canvas, bound(frame_bytes_, canvas.size()));
+  ++frame_;
+  frame_bytes_ = 0;
+}
+
 std::optional<LoadedImage> ImageCache::load(Canvas& canvas, std::string_view path_text,
                                             Diagnostics& diagnostics) {
-  if (const auto found = images_.find(path_text); found != images_.end()) return found->second;
-  auto loaded = canvas.load_image(file_path(path_text));
-  std::optional<LoadedImage> image;
-  if (loaded) {
-    image = *loaded;
-  } else {
-    diagnostics.report("Error loading image {}: {}", path_text, loaded.error());
+  auto found = images_.find(path_text);
+  if (found == images_.end()) found = images_.emplace(std::string(path_text), Entry{}).first;
+  Entry& entry = found->second;
+  switch (entry.state) {
+    case Entry::State::held:
+      mark_drawn(entry);
+      return entry.image;
+    case Entry::State::failed:
+      return std::nullopt;
+    case Entry::State::no_room:
+      // Its size is known: until this frame leaves room for it, its file is not even opened.
+      if (frame_bytes_ + entry.bytes > kMaxPictureBytes) return std::nullopt;
+      break;
+    case Entry::State::released:
+      break;
   }
-  images_.emplace(std::string(path_text), image);
-  return image;
+  Room room(*this, canvas);
+  auto loaded = canvas.load_image(file_path(path_text), room);
+  if (!loaded) {
+    entry.state = room.refused() ? Entry::State::no_room : Entry::State::failed;
+    entry.bytes = room.refused() ? room.bytes() : 0;
+    if (!entry.reported)
+      diagnostics.report("Error loading image {}: {}", path_text, loaded.error());
+    entry.reported = true;
+    return std::nullopt;
+  }
+  entry.state = Entry::State::held;
+  entry.image = *loaded;
+  entry.bytes = image_bytes(loaded->width, loaded->height);
+  held_bytes_ += entry.bytes;
+  entry.recency = recency_.insert(recency_.end(), &entry);
+  entry.drawn = 0;
+  mark_drawn(entry);
+  return entry.image;
 }
 
 std::string ImageCache::file_path(std::string_view path_text) const {
@@ -55,6 +140,7 @@ ViewGeometry view_geometry(float width, float height, PixelSize canvas) {
 void draw_scene(Canvas& canvas, const SceneSettings& scene, std::string_view speaker,
                 const ViewState& view, const ViewGeometry& geometry, ImageCache& images,
                 Diagnostics& diagnostics) {
+  images.begin_frame(canvas);
   canvas.clear(scene.color(ColorSlot{ColorArea::background}, speaker));
 
   const float zoom = view.zoom;

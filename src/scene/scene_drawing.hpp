@@ -3,6 +3,9 @@
 // once; and the smoothed view that follows the View settings.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <list>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,23 +19,69 @@
 
 namespace quillon {
 
-// Images by the path text as written in the settings, failures included, so every path is
-// loaded (and a failing one reported) once per run. Owns the image directory the path texts
-// are joined to (an absolute path text is used as it is).
+// How much the image cache holds at most: this many screens of pictures, where a screen needs
+// what the pictures it draws hold and never less than a picture the size of the window; and
+// never more than kMaxPictureBytes in all.
+inline constexpr std::size_t kScreensOfPicturesKept = 3;
+inline constexpr std::size_t kMaxPictureBytes = std::size_t{512} << 20;
+
+// Images by the path text as written in the settings, failures included, so a failing path is
+// reported once per run. Owns the image directory the path texts are joined to (an absolute
+// path text is used as it is).
+//
+// The images held are bounded in memory (image_bytes of each, as the canvas holds them): when a
+// new one needs room, the least recently drawn are released, and one that comes back is loaded
+// again. The images of the frame being drawn are never released for another; a picture that
+// finds no room beside them (the frame's pictures would take more than kMaxPictureBytes) is not
+// drawn, with one message, and tried again in a later frame.
 class ImageCache {
  public:
   explicit ImageCache(std::string image_directory) : directory_(std::move(image_directory)) {}
+  ImageCache(const ImageCache&) = delete;
+  ImageCache& operator=(const ImageCache&) = delete;
+  ImageCache(ImageCache&&) = default;
+  ImageCache& operator=(ImageCache&&) = default;
 
   // The file a path text names: joined to the image directory.
   std::string file_path(std::string_view path_text) const;
 
-  // The image, or none after "Error loading image {}: {}" (reported the first time only).
+  // Starts a frame on `canvas`: what the frame before drew stays the most recently drawn, and
+  // the cache releases what the bound of that frame leaves no room for.
+  void begin_frame(Canvas& canvas);
+
+  // The image, drawn in the current frame, or none after "Error loading image {}: {}" (reported
+  // the first time only).
   std::optional<LoadedImage> load(Canvas& canvas, std::string_view path_text,
                                   Diagnostics& diagnostics);
 
+  // What the images held now hold.
+  std::size_t held_bytes() const { return held_bytes_; }
+
  private:
+  struct Entry {
+    enum class State : std::uint8_t { released, held, failed, no_room };
+    State state = State::released;
+    LoadedImage image{};      // held
+    std::size_t bytes = 0;    // held: what it holds; no_room: what it would need
+    std::uint64_t drawn = 0;  // the frame that drew it last
+    bool reported = false;
+    std::list<Entry*>::iterator recency;  // held: its place in recency_
+  };
+  class Room;
+
+  // The most the images may hold while the current frame's hold `frame_bytes`.
+  std::size_t bound(std::size_t frame_bytes, PixelSize window) const;
+  // Releases the least recently drawn images, none of the current frame's, until the held
+  // images hold at most `bytes`.
+  void release_down_to(Canvas& canvas, std::size_t bytes);
+  void mark_drawn(Entry& entry);
+
   std::string directory_;
-  std::map<std::string, std::optional<LoadedImage>, std::less<>> images_;
+  std::map<std::string, Entry, std::less<>> images_;
+  std::list<Entry*> recency_;  // the held images, least recently drawn first
+  std::uint64_t frame_ = 1;
+  std::size_t held_bytes_ = 0;
+  std::size_t frame_bytes_ = 0;  // held by the images drawn in the current frame
 };
 
 // The smoothed view the player moves towards the View settings.

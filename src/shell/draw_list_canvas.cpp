@@ -143,7 +143,7 @@ void DrawListCanvas::line(Point from, Point to, float line_width, Color color) {
 
 void DrawListCanvas::fill_image_rect(ImageId image, Rect rect, float opacity) {
   const auto index = static_cast<std::size_t>(image);
-  if (index >= images_.entries().size() || !finite({rect.x, rect.y, rect.width, rect.height}) ||
+  if (!images_.holds(image) || !finite({rect.x, rect.y, rect.width, rect.height}) ||
       !(opacity > 0)) {
     return;
   }
@@ -157,8 +157,13 @@ void DrawListCanvas::fill_image_rect(ImageId image, Rect rect, float opacity) {
   list_.add_quad(corners, static_cast<std::uint32_t>(index) + 1);
 }
 
-std::expected<LoadedImage, std::string> DrawListCanvas::load_image(const std::string& path) {
-  return images_.load(path);
+std::expected<LoadedImage, std::string> DrawListCanvas::load_image(const std::string& path,
+                                                                   ImageRoom& room) {
+  return images_.load(path, room);
+}
+
+void DrawListCanvas::release_image(ImageId image) {
+  images_.release(image);
 }
 
 float DrawListCanvas::text(Point at, std::string_view text, const TextStyle& style) {

@@ -28,8 +28,10 @@ class DrawListCanvas final : public MeasuringCanvas {
   void stroke_rounded_rect(Rect rect, float radius, float line_width, Color color) override;
   void line(Point from, Point to, float line_width, Color color) override;
   void fill_image_rect(ImageId image, Rect rect, float opacity) override;
-  [[nodiscard]] std::expected<LoadedImage, std::string> load_image(
-      const std::string& path) override;
+  using Canvas::load_image;
+  [[nodiscard]] std::expected<LoadedImage, std::string> load_image(const std::string& path,
+                                                                   ImageRoom& room) override;
+  void release_image(ImageId image) override;
   float text(Point at, std::string_view text, const TextStyle& style) override;
 
  private:

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstddef>
+#include <unordered_map>
 #include <utility>
 
 namespace quillon {
@@ -107,7 +108,7 @@ struct GlRenderer::Impl {
   GLint atlas_size_uniform = -1;
   Texture atlas;
   std::uint32_t atlas_generation = 0;
-  std::vector<Texture> images;  // index = ImageId
+  std::unordered_map<std::uint32_t, Texture> images;  // by ImageId
   int draw_calls = 0;
   FrameStore store = FrameStore::offscreen_target;
   // The offscreen target and the frame the store holds (valid only after a complete render).
@@ -123,7 +124,7 @@ struct GlRenderer::Impl {
   ~Impl() {
     if (target_framebuffer != 0) glDeleteFramebuffers(1, &target_framebuffer);
     if (target_color != 0) glDeleteRenderbuffers(1, &target_color);
-    for (const Texture& image : images) glDeleteTextures(1, &image.name);
+    for (const auto& [id, image] : images) glDeleteTextures(1, &image.name);
     if (atlas.name != 0) glDeleteTextures(1, &atlas.name);
     if (index_buffer != 0) glDeleteBuffers(1, &index_buffer);
     if (vertex_buffer != 0) glDeleteBuffers(1, &vertex_buffer);
@@ -154,8 +155,12 @@ struct GlRenderer::Impl {
     glActiveTexture(GL_TEXTURE0);
     for (const DrawCommand& command : frame.commands) {
       if (command.index_count == 0) continue;
-      if (command.image != 0 && command.image <= images.size()) {
-        glBindTexture(GL_TEXTURE_2D, images[command.image - 1].name);
+      if (command.image != 0) {
+        // The canvas draws only images it holds; one released since would show whatever
+        // texture was bound last.
+        const auto texture = images.find(command.image - 1);
+        if (texture == images.end()) continue;
+        glBindTexture(GL_TEXTURE_2D, texture->second.name);
       }
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(command.index_count), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(std::size_t{command.first_index} * 4));
@@ -184,22 +189,32 @@ struct GlRenderer::Impl {
   }
 
   void upload_images(ImageStore& store) {
-    auto& entries = store.entries();
+    const ImageStore::Changes changes = store.take_changes();
+    for (const ImageId id : changes.released) {
+      const auto texture = images.find(static_cast<std::uint32_t>(id));
+      if (texture == images.end()) continue;
+      glDeleteTextures(1, &texture->second.name);
+      images.erase(texture);
+    }
     glActiveTexture(GL_TEXTURE0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    for (std::size_t i = images.size(); i < entries.size(); ++i) {
-      Texture texture{0, entries[i].width, entries[i].height};
+    for (const ImageId id : changes.loaded) {
+      // Released before it was ever drawn: nothing to upload.
+      const auto held = store.entries().find(id);
+      if (held == store.entries().end()) continue;
+      ImageStore::Entry& entry = held->second;
+      Texture texture{0, entry.width, entry.height};
       glGenTextures(1, &texture.name);
       glBindTexture(GL_TEXTURE_2D, texture.name);
       // Mipmaps keep a large background image smooth when it is drawn much smaller. They come
       // made (see mipmaps.hpp): generating them here would hold up the frame. The storage of
       // every level is set at once; given level by level, the driver would move the levels
       // given so far each time the chain grows.
-      const auto& levels = entries[i].pending_mipmaps;
+      const auto& levels = entry.pending_mipmaps;
       glTexStorage2D(GL_TEXTURE_2D, static_cast<GLsizei>(levels.size() + 1), GL_RGBA8,
                      texture.width, texture.height);
       glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width, texture.height, GL_RGBA,
-                      GL_UNSIGNED_BYTE, entries[i].pending_rgba.data());
+                      GL_UNSIGNED_BYTE, entry.pending_rgba.data());
       for (std::size_t level = 0; level < levels.size(); ++level) {
         glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level + 1), 0, 0, levels[level].width,
                         levels[level].height, GL_RGBA, GL_UNSIGNED_BYTE, levels[level].rgba.data());
@@ -208,9 +223,9 @@ struct GlRenderer::Impl {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      entries[i].pending_rgba = {};
-      entries[i].pending_mipmaps = {};
-      images.push_back(texture);
+      entry.pending_rgba = {};
+      entry.pending_mipmaps = {};
+      images.emplace(static_cast<std::uint32_t>(id), texture);
     }
   }
 };
@@ -361,6 +376,10 @@ std::vector<std::uint8_t> GlRenderer::read_pixels(PixelSize size) const {
                      pixels.begin() + bottom * row);
   }
   return pixels;
+}
+
+std::size_t GlRenderer::texture_count() const {
+  return impl_->images.size();
 }
 
 int GlRenderer::last_draw_calls() const {

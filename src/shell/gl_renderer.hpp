@@ -8,6 +8,7 @@
 // for its whole life.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -47,6 +48,9 @@ class GlRenderer {
 
   // The store's pixels after render, RGBA rows from the top.
   std::vector<std::uint8_t> read_pixels(PixelSize size) const;
+
+  // The images' textures in GL memory: those loaded and drawn, less those released.
+  std::size_t texture_count() const;
 
   // GL draw calls of the last render.
   int last_draw_calls() const;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -50,6 +51,12 @@ void prepare_window_environment() {
   // The program reads keys, never composed text (text input stays off), so the X input method
   // need not parse the locale's table of compose sequences, thousands of lines, at every start.
   if (!is_set("XCOMPOSEFILE")) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
+  // Pictures come and go in blocks of megabytes (decoded pixels, the decoder's surfaces, the
+  // GL driver's textures). The C library would raise the size from which it maps a block by
+  // itself to the largest block freed, and then keep the memory of pictures let go for its
+  // heap, which grows by hundreds of megabytes over a story of many pictures: a fixed size
+  // hands every large block back to the system when it is freed.
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   // The image library notes which decoders it has set up in flags of its own, which every JPEG
   // load reads and writes again: set once here, before other threads decode, they only ever
   // take the same value after that.

@@ -41,6 +41,7 @@ class SdlWindow final : public WindowSurface {
   void set_capture(bool on) { capture_ = on; }
   const std::vector<std::uint8_t>& last_capture() const { return last_capture_; }
   int last_draw_calls() const { return renderer_.last_draw_calls(); }
+  std::size_t texture_count() const { return renderer_.texture_count(); }
   const std::vector<PixelRect>& last_damage() const { return renderer_.last_damage(); }
   // Whether presents copy from a back buffer that is never swapped (else they swap).
   bool presents_by_copy() const { return back_buffer_copy_.has_value(); }

@@ -101,7 +101,10 @@ int main(int argc, char** argv) {
   quillon::PredecodedImages first_images;
   std::thread loader([&] {
     loaded.emplace(quillon::start_story(std::move(*input), std::move(settings), diag));
-    if (*loaded) first_images = quillon::predecode_images(first_screen_image_files(**loaded));
+    if (*loaded) {
+      first_images =
+          quillon::predecode_images(first_screen_image_files(**loaded), quillon::kMaxPictureBytes);
+    }
   });
   quillon::CollectedDiagnostics window_messages;
   auto window = std::make_unique<quillon::PreparedWindow>(options, window_messages);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,13 +214,65 @@ std::expected<std::string, int> replaced_file(const std::string& path) {
 
 }  // namespace
 
-std::expected<void, std::string> write_file_atomically(const std::string& link_path,
-                                                       std::string_view bytes) {
-  const auto resolved = replaced_file(link_path);
-  if (!resolved) return std::unexpected(os_error_text(resolved.error()));
-  const std::string& path = *resolved;
+namespace {
+
+// The temporary file of a write of `path`: the path, ".tmp", and six letters or digits chosen
+// to make it new.
+constexpr std::string_view kTemporaryInfix = ".tmp";
+constexpr std::size_t kTemporaryRandomLength = 6;
+
+bool is_temporary_of(std::string_view name, std::string_view file_name) {
+  if (name.size() != file_name.size() + kTemporaryInfix.size() + kTemporaryRandomLength ||
+      !name.starts_with(file_name) ||
+      name.substr(file_name.size(), kTemporaryInfix.size()) != kTemporaryInfix) {
+    return false;
+  }
+  const std::string_view random = name.substr(file_name.size() + kTemporaryInfix.size());
+  return std::all_of(random.begin(), random.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Creates the temporary file of a write of `path` and locks it for as long as the write runs, so
+// that remove_abandoned_temporaries can tell it from one whose writer has died (a lock ends with
+// its process). Between creating and locking, a cleaner may take the file for abandoned and
+// remove it: then it is made again.
+std::expected<int, int> create_locked_temporary(const std::string& path, std::string& temporary) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    temporary = path + std::string(kTemporaryInfix) + std::string(kTemporaryRandomLength, 'X');
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return std::unexpected(errno);
+    struct stat opened {
+    }, named{};
+    if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &opened) != 0) {
+      const int error = errno;
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      return std::unexpected(error);
+    }
+    if (::lstat(temporary.c_str(), &named) == 0 && same_file(opened, named)) return fd;
+    ::close(fd);
+  }
+  return std::unexpected(EAGAIN);
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_file_atomically(const std::string& given_path,
+                                                       std::string_view bytes, LinkHandling links) {
+  std::string path = given_path;
+  if (links == LinkHandling::follow) {
+    const auto resolved = replaced_file(given_path);
+    if (!resolved) return std::unexpected(os_error_text(resolved.error()));
+    path = *resolved;
+  }
   struct stat existing {};
-  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  const bool exists = ::lstat(path.c_str(), &existing) == 0;
+  if (exists && S_ISLNK(existing.st_mode)) return std::unexpected(std::string(kSymbolicLinkText));
   // A rename would put a regular file in place of a device or a pipe (as root even in /dev).
   if (exists && !S_ISREG(existing.st_mode)) {
     return std::unexpected(not_a_file_text(existing.st_mode));
@@ -228,15 +281,22 @@ std::expected<void, std::string> write_file_atomically(const std::string& link_p
   if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
     return std::unexpected(os_error_text(errno));
   }
-  std::string temporary = path + ".tmpXXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return std::unexpected(os_error_text(errno));
-  const auto fail = [&](int error) {
+  std::string temporary;
+  const auto created = create_locked_temporary(path, temporary);
+  if (!created) return std::unexpected(os_error_text(created.error()));
+  const int fd = *created;
+  const auto fail_with = [&](std::string text) {
     ::close(fd);
     ::unlink(temporary.c_str());
-    return std::unexpected(os_error_text(error));
+    return std::unexpected(std::move(text));
   };
-  // Keep the permissions of the file we replace; a new file gets 0666 less the umask.
+  const auto fail = [&](int error) { return fail_with(os_error_text(error)); };
+  // Keep the owner and the permissions of the file we replace; a new file gets 0666 less the
+  // umask. Only root may give a file away: for anyone else the new file is theirs, as a file
+  // written anew would be. The owner goes first, as changing it may clear set-id bits.
+  if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
+    [[maybe_unused]] const int given = ::fchown(fd, existing.st_uid, existing.st_gid);
+  }
   const mode_t umask_value = ::umask(0);
   ::umask(umask_value);
   const mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~umask_value);
@@ -251,22 +311,48 @@ std::expected<void, std::string> write_file_atomically(const std::string& link_p
     written += static_cast<std::size_t>(n);
   }
   if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return std::unexpected(os_error_text(error));
+  // What was checked above may have changed while the file was written: a link or a directory
+  // put in the file's place is not replaced.
+  struct stat now {};
+  if (::lstat(path.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) {
+    return fail_with(S_ISLNK(now.st_mode) ? std::string(kSymbolicLinkText)
+                                          : not_a_file_text(now.st_mode));
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return std::unexpected(os_error_text(error));
-  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(errno);
+  // The lock ends with the file's closing, after the rename: a cleaner never sees it unlocked.
+  if (::close(fd) != 0) return std::unexpected(os_error_text(errno));
   // Make the rename itself durable. The new file is in place whatever this reports, so a
   // failure here is not the write's failure.
   FileDescriptor directory{
       ::open(parent_directory(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (directory.fd >= 0) ::fsync(directory.fd);
   return {};
+}
+
+void remove_abandoned_temporaries(const std::string& directory,
+                                  std::span<const std::string> file_names) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> candidates;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (std::any_of(file_names.begin(), file_names.end(),
+                    [&](const std::string& file) { return is_temporary_of(name, file); })) {
+      candidates.emplace_back(name);
+    }
+  }
+  ::closedir(dir);
+  for (const std::string& name : candidates) {
+    const std::string path =
+        directory.empty() ? name : (directory.back() == '/' ? directory : directory + "/") + name;
+    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    struct stat opened {
+    }, named{};
+    if (file.fd < 0 || ::fstat(file.fd, &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+    // A writer holds the lock until its rename; a free lock means its process has ended.
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0) continue;
+    if (::lstat(path.c_str(), &named) == 0 && same_file(opened, named)) ::unlink(path.c_str());
+  }
 }
 
 }  // namespace quillon

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -108,12 +109,25 @@ class DirectoryWalkGuard {
 // The system's text for an errno value (strerror).
 std::string os_error_text(int error_number);
 
+// What a write does when the path names a symbolic link.
+enum class LinkHandling : std::uint8_t {
+  follow,  // the file the link leads to is replaced (which need not exist yet); the link stays
+  refuse,  // the write fails with kSymbolicLinkText and the link stays as it was
+};
+inline constexpr std::string_view kSymbolicLinkText = "Is a symbolic link";
+
 // Writes a file by writing a temporary file beside it, flushing it to disk and renaming it over
 // the old one, so a failed write leaves the old file as it was (and removes the temporary
-// file). A symbolic link is followed: the file it leads to is replaced and the link stays. The
-// new file keeps the old one's permission bits; an existing file the process may not write, or
-// one that is not a regular file, is not replaced. Returns the system's error text on failure.
-[[nodiscard]] std::expected<void, std::string> write_file_atomically(const std::string& path,
-                                                                     std::string_view bytes);
+// file). The new file keeps the old one's permission bits, and its owner and group where the
+// process may give them (as root); an existing file the process may not write, or one that is
+// not a regular file, is not replaced. Returns the system's error text on failure.
+[[nodiscard]] std::expected<void, std::string> write_file_atomically(
+    const std::string& path, std::string_view bytes, LinkHandling links = LinkHandling::follow);
+
+// Removes the temporary files that writes of the named files in `directory` left behind when
+// their process ended before it could finish (a temporary file of a write still going on, in
+// this process or another, is kept). Failures are ignored: what cannot be removed stays.
+void remove_abandoned_temporaries(const std::string& directory,
+                                  std::span<const std::string> file_names);
 
 }  // namespace quillon

@@ -1,7 +1,11 @@
 // Saving and loading through the player: the screen a save file rebuilds, the shortcuts and
 // lists that reach the slots, and save files that do not fit the story.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -225,6 +229,71 @@ TEST_F(Saves, MainMenuResetsTheStory) {
   EXPECT_EQ(reader.player->engine().aspect_values(), (std::vector<AspectValue>{0}));
   EXPECT_EQ(reader.background(), *parse_color("000"));
   EXPECT_FALSE(reader.player->unsaved());
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// A story may bring its own slot files: a quick slot that is a link to another file makes
+// Control+S fail with the save's message, the link and the file it leads to as they were.
+TEST_F(Saves, AQuickSlotThatIsALinkIsNotWrittenThrough) {
+  const std::string victim = dir.write("elsewhere/notes.txt", "the reader's own notes\n");
+  dir.mkdir("tale.saves");
+  ASSERT_EQ(::symlink(victim.c_str(), quick().c_str()), 0);
+  Reader<MultilinearStory> reader{dir};
+  reader.start();
+  reader.right();
+  reader.control_key('s');
+  EXPECT_EQ(reader.diagnostics.lines,
+            std::vector<std::string>{"Failed to create file: Is a symbolic link"});
+  EXPECT_TRUE(reader.player->unsaved());
+  EXPECT_EQ(read_bytes(victim), "the reader's own notes\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(quick()));
+}
+
+// Slots that are no saves offer no Continue; of two saves, one dated ahead of the clock does
+// not win Continue over one the clock dated.
+TEST_F(Saves, ContinueLoadsOnlyARealSaveDatedByTheClock) {
+  {
+    dir.mkdir("tale.saves/quick.sav");
+    ASSERT_EQ(::mkfifo((dir.path() + "/tale.saves/1.sav").c_str(), 0600), 0);
+    Reader<MultilinearStory> reader{dir};
+    reader.start();
+    EXPECT_NE(reader.title_items().front(), MenuItemKind::continue_game);
+  }
+  Reader<MultilinearStory> reader{dir};
+  reader.start();
+  reader.right();  // New: the first choice
+  const auto save_into = [&](int slot) {
+    reader.control_key('s', true);
+    for (int i = 0; i < slot; ++i) reader.key(Key::down);
+    reader.key(Key::enter);
+  };
+  save_into(3);
+  reader.key(Key::down);
+  reader.key(Key::down);
+  reader.right();  // Right
+  reader.left();   // into it
+  save_into(2);
+  ASSERT_TRUE(reader.diagnostics.lines.empty()) << reader.diagnostics.lines.front();
+  // Slot 3, written first, is dated in the year 2200.
+  const std::string ahead = dir.path() + "/tale.saves/3.sav";
+  const timespec times[2] = {{7258118400, 0}, {7258118400, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, ahead.c_str(), times, 0), 0);
+
+  Reader<MultilinearStory> later{dir};
+  later.start();
+  ASSERT_EQ(later.title_items().front(), MenuItemKind::continue_game);
+  later.right();  // Continue: slot 2
+  ASSERT_TRUE(later.on<screen::Reading>());
+  EXPECT_EQ(later.reading().event, 1u);
+  later.control_key('o');
+  const auto* list = std::get_if<overlay::LoadList>(&later.player->current_overlay());
+  ASSERT_TRUE(list);
+  EXPECT_EQ(format_slot_time(list->slots[3].modified), "2200-01-01 00:00");
 }
 
 }  // namespace

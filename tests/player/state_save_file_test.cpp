@@ -244,6 +244,78 @@ TEST(SaveFile, OverwritingKeepsThePermissionBits) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+// A slot is written only as a regular file of its own: a link, a pipe or a directory in its
+// place is refused with the save's message and left as it was, and so is what a link leads to.
+TEST(SaveFile, ASlotThatIsNotARegularFileIsLeftAlone) {
+  test_support::TempDir dir;
+  const std::string victim = dir.write("elsewhere/settings.conf", "the reader's own file\n");
+  dir.mkdir("saves");
+  ASSERT_EQ(::symlink(victim.c_str(), (dir.path() + "/saves/quick.sav").c_str()), 0);
+  ASSERT_EQ(::symlink("../elsewhere/new", (dir.path() + "/saves/1.sav").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir.path() + "/saves/2.sav").c_str(), 0600), 0);
+  dir.mkdir("saves/3.sav");
+  const struct {
+    const char* slot;
+    const char* message;
+  } cases[] = {
+      {"quick.sav", "Failed to create file: Is a symbolic link"},
+      {"1.sav", "Failed to create file: Is a symbolic link"},
+      {"2.sav", "Failed to create file: Is a named pipe"},
+      {"3.sav", "Failed to create file: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    CollectedDiagnostics diagnostics;
+    EXPECT_FALSE(save_game(dir.path() + "/saves/" + c.slot, ordered_story(), TitleRecord{},
+                           EventWidth::eight_bytes, diagnostics));
+    EXPECT_EQ(diagnostics.lines, Lines{c.message}) << c.slot;
+  }
+  EXPECT_EQ(file_bytes(victim), "the reader's own file\n");
+  EXPECT_EQ(names_in(dir.path() + "/elsewhere"), Lines{"settings.conf"});
+  EXPECT_EQ(names_in(dir.path() + "/saves"), (Lines{"1.sav", "2.sav", "3.sav", "quick.sav"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/saves/quick.sav"));
+}
+
+// The temporary files of saves killed before they ended go at the next save into the
+// directory, whichever slot it writes.
+TEST(SaveFile, ASaveRemovesTheTemporaryFilesOfKilledSaves) {
+  test_support::TempDir dir;
+  dir.write("saves/quick.sav.tmpk1LLed", "half a save");
+  dir.write("saves/7.sav.tmp0Rphan", "another");
+  dir.write("saves/journal.txt.tmpABCDEF", "not a slot's");
+  CollectedDiagnostics diagnostics;
+  ASSERT_TRUE(save_game(dir.path() + "/saves/4.sav", ordered_story(), TitleRecord{},
+                        EventWidth::eight_bytes, diagnostics));
+  EXPECT_EQ(diagnostics.lines, Lines{});
+  EXPECT_EQ(names_in(dir.path() + "/saves"), (Lines{"4.sav", "journal.txt.tmpABCDEF"}));
+}
+
+// A save directory that is a link to nowhere is named as such, not as "File exists".
+TEST(SaveFile, ASaveDirectoryThatIsADanglingLinkIsReportedAsOne) {
+  test_support::TempDir dir;
+  const std::string saves = dir.path() + "/saves";
+  const std::string story = dir.mkdir("story");
+  ASSERT_EQ(::symlink("/nonexistent/quillon-saves", saves.c_str()), 0);
+  ASSERT_EQ(::symlink("missing", (story + "/link").c_str()), 0);
+  const struct {
+    std::string slot;
+    std::string message;
+  } cases[] = {
+      {saves + "/quick.sav", "Failed to create save directory: " + saves +
+                                 " is a symbolic link to /nonexistent/quillon-saves, which does "
+                                 "not exist"},
+      {story + "/link/deeper/quick.sav",
+       "Failed to create save directory: " + story +
+           "/link is a symbolic link to missing, which does not exist"},
+  };
+  for (const auto& c : cases) {
+    CollectedDiagnostics diagnostics;
+    EXPECT_FALSE(
+        save_game(c.slot, ordered_story(), TitleRecord{}, EventWidth::eight_bytes, diagnostics));
+    EXPECT_EQ(diagnostics.lines, Lines{c.message});
+  }
+  EXPECT_EQ(names_in(story), Lines{"link"});
+}
+
 TEST(LoadFile, HandMadeFiles) {
   struct Case {
     const char* what;

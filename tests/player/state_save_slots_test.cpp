@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "player/state/save_slots.hpp"
 #include "support/temp_dir.hpp"
@@ -103,6 +104,44 @@ TEST(SaveSlots, LatestSlotOrdersByTimeThenSlotOrder) {
       {"listed out of order", reversed, SaveSlot::quick()},
   };
   for (const Case& c : cases) EXPECT_EQ(latest_slot(c.entries), c.latest) << c.what;
+
+  // A time ahead of the clock comes before every time the clock gave.
+  const auto ahead = [](std::vector<SlotEntry> entries, std::initializer_list<int> indices) {
+    for (int index : indices) entries[index].dated_ahead = true;
+    return entries;
+  };
+  const Case dated[] = {
+      {"ahead loses", ahead(entries_with({{0, {9000, 0}}, {3, {100, 0}}}), {0}),
+       SaveSlot::numbered(3)},
+      {"both ahead", ahead(entries_with({{0, {9000, 0}}, {3, {8000, 0}}}), {0, 3}),
+       SaveSlot::quick()},
+      {"only one, ahead", ahead(entries_with({{4, {9000, 0}}}), {4}), SaveSlot::numbered(4)},
+  };
+  for (const Case& c : dated) EXPECT_EQ(latest_slot(c.entries), c.latest) << c.what;
+}
+
+// Only a regular file of its own is a save; a time further ahead of the clock than the
+// allowance is marked, and shown all the same.
+TEST(SaveSlots, ListCountsOnlyRegularFilesAndMarksTimesAheadOfTheClock) {
+  test_support::TempDir dir;
+  const ModTime now{1797750300, 500};
+  set_mtime(dir.write("quick.sav", "q"), now.seconds + kClockSkewAllowance, 0);
+  set_mtime(dir.write("1.sav", "1"), now.seconds + kClockSkewAllowance + 1, 0);
+  dir.mkdir("2.sav");
+  ASSERT_EQ(::mkfifo((dir.path() + "/3.sav").c_str(), 0600), 0);
+  const std::string elsewhere = dir.write("elsewhere", "a save, but not the slot's own file");
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (dir.path() + "/4.sav").c_str()), 0);
+  const auto entries = slot_list(dir.path(), now);
+  EXPECT_EQ(entries[0], (SlotEntry{SaveSlot::quick(), ModTime{now.seconds + 60, 0}, false}));
+  EXPECT_EQ(entries[1], (SlotEntry{SaveSlot::numbered(1), ModTime{now.seconds + 61, 0}, true}));
+  EXPECT_EQ(format_slot_time(entries[1].modified), "2026-12-20 07:06");
+  for (std::size_t i = 2; i < kSlotCount; ++i) EXPECT_EQ(entries[i].modified, std::nullopt) << i;
+  EXPECT_EQ(latest_slot(entries), SaveSlot::quick());
+
+  test_support::TempDir none_real;
+  none_real.mkdir("quick.sav");
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (none_real.path() + "/5.sav").c_str()), 0);
+  EXPECT_FALSE(any_slot_exists(none_real.path()));
 }
 
 TEST(SaveSlots, FormatSlotTime) {

@@ -250,6 +250,57 @@ TEST(UserSettingsFile, SaveFailureReportsAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/missing"));
 }
 
+// The settings path comes from the story: a file there is replaced only when it reads as a
+// settings file; any other is reported and left byte for byte.
+TEST(UserSettingsFile, OnlyASettingsFileIsReplaced) {
+  test_support::TempDir dir;
+  const auto settings = settings_from({{"User:letter-speed", "1 2"}});
+  const std::string saved = "show-controls 1\nletter-speed 1\n";
+  const std::string own_file = dir.write("real/tale.usr", "show-controls 0\n");
+  const std::string linked = dir.path() + "/linked.usr";
+  ASSERT_EQ(::symlink(own_file.c_str(), linked.c_str()), 0);
+  const std::string foreign = dir.write("real/.profile", "export PATH=$HOME/bin:$PATH\n");
+  const std::string link_to_foreign = dir.path() + "/foreign.usr";
+  ASSERT_EQ(::symlink(foreign.c_str(), link_to_foreign.c_str()), 0);
+  std::string long_settings;
+  while (long_settings.size() <= (1 << 20)) long_settings += "letter-speed 1\n";
+  const struct {
+    const char* what;
+    std::string path;
+    std::string before;  // empty: no file
+    bool replaced;
+  } cases[] = {
+      {"missing", dir.path() + "/new.usr", "", true},
+      {"empty", dir.write("empty.usr", ""), "", true},
+      {"settings, blank lines and CRLF",
+       dir.write("crlf.usr", "show-controls 0\r\n\r\n  letter-speed 2  \nother-name -1e3\n"), "",
+       true},
+      {"linked settings", linked, "", true},
+      {"a line that is no setting", dir.write("hosts.usr", "127.0.0.1 localhost\n"),
+       "127.0.0.1 localhost\n", false},
+      {"a line without a space", dir.write("passwd.usr", "show-controls 1\nroot:x:0:0::/root\n"),
+       "show-controls 1\nroot:x:0:0::/root\n", false},
+      {"not UTF-8", dir.write("blob.usr", "letter-speed 1\n\xff\xfe 1\n"),
+       "letter-speed 1\n\xff\xfe 1\n", false},
+      {"link to another file", link_to_foreign, "export PATH=$HOME/bin:$PATH\n", false},
+      {"longer than a settings file", dir.write("long.usr", long_settings), long_settings, false},
+  };
+  for (const auto& c : cases) {
+    CollectedDiagnostics diag;
+    EXPECT_EQ(save_user_settings(settings, c.path, diag), c.replaced) << c.what;
+    if (c.replaced) {
+      EXPECT_EQ(read_file(c.path).value(), saved) << c.what;
+      EXPECT_TRUE(diag.lines.empty()) << c.what;
+    } else {
+      EXPECT_EQ(read_file(c.path, ReadLimit{.max_bytes = 2 << 20}).value(), c.before) << c.what;
+      EXPECT_EQ(diag.lines, std::vector<std::string>{"Failed to save user settings to " + c.path})
+          << c.what;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(linked));
+  EXPECT_EQ(read_file(own_file).value(), saved);
+}
+
 TEST(UserSettingsMenu, RangeSteps) {
   auto settings = settings_from({{"User:letter-speed", "0.5..3"}});
   settings.apply_file_text("letter-speed 0.5");

@@ -206,6 +206,68 @@ TEST_F(SceneDrawingTest, TheImagesAFrameLoadsAreKnownAhead) {
   EXPECT_EQ(files, canvas().load_requests());
 }
 
+// More pictures than the cache holds, one drawn a frame: what is held never exceeds the bound
+// (three screens, a screen at least a picture the size of the window), the least recently
+// drawn go first, and one that comes back is loaded again.
+TEST_F(SceneDrawingTest, PicturesAreHeldWithinABoundLeastRecentlyDrawnFirstOut) {
+  constexpr int kPictures = 10;
+  for (int i = 0; i < kPictures; ++i) {
+    canvas().add_image("images/p" + std::to_string(i) + ".png", 1024, 1024);
+  }
+  const std::size_t bound = kScreensOfPicturesKept * image_bytes(1600, 900);
+  const std::size_t picture = image_bytes(1024, 1024);
+  const auto show = [&](int i) {
+    SceneBuilder b;
+    b.image(0, 0, "p" + std::to_string(i) + ".png");
+    b.show(0, 0);
+    EXPECT_EQ(draw(b.scene).size(), 1u) << i;
+    for (const auto& fill : canvas().calls_of<recorded::FillImageRect>()) {
+      EXPECT_TRUE(canvas().holds(fill.image)) << i;
+    }
+    EXPECT_LE(canvas().held_image_bytes(), bound) << i;
+    EXPECT_EQ(images_.held_bytes(), canvas().held_image_bytes()) << i;
+  };
+  for (int i = 0; i < kPictures; ++i) show(i);
+  const std::size_t kept = bound / picture;
+  ASSERT_GE(kept, 2u);
+  EXPECT_EQ(canvas().held_image_bytes(), kept * picture);
+  EXPECT_EQ(canvas().load_requests().size(), std::size_t{kPictures});
+  // The most recent come from the cache, in any order; the oldest is loaded again.
+  for (int i = kPictures - 1; i >= kPictures - static_cast<int>(kept); --i) show(i);
+  EXPECT_EQ(canvas().load_requests().size(), std::size_t{kPictures});
+  show(0);
+  EXPECT_EQ(canvas().load_requests().size(), std::size_t{kPictures} + 1);
+  EXPECT_EQ(canvas().load_requests().back(), "images/p0.png");
+  EXPECT_TRUE(diagnostics_.lines.empty());
+}
+
+// A picture that finds no room beside the others of its frame is not drawn, is reported once,
+// and is drawn when a later frame leaves room for it.
+TEST_F(SceneDrawingTest, APictureWithoutRoomIsNotDrawnAndReportedOnce) {
+  canvas().add_image("images/vast-a.png", 8192, 8192);
+  canvas().add_image("images/vast-b.png", 8192, 8192);
+  SceneBuilder both;
+  both.image(0, 0, "vast-a.png");
+  both.image(1, 0, "vast-b.png");
+  both.show(0, 0);
+  both.show(1, 1);
+  for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(draw(both.scene).size(), 1u) << frame;
+  EXPECT_EQ(diagnostics_.lines,
+            std::vector<std::string>{"Error loading image vast-b.png: 8192x8192 pixels need 342 "
+                                     "MiB, more than the 170 MiB left for pictures"});
+  EXPECT_EQ(canvas().held_image_bytes(), image_bytes(8192, 8192));
+  // Its size is known: the later frames did not open its file again.
+  EXPECT_EQ(canvas().load_requests().size(), 2u);
+
+  SceneBuilder alone;
+  alone.image(1, 0, "vast-b.png");
+  alone.show(1, 1);
+  EXPECT_EQ(draw(alone.scene).size(), 1u);
+  EXPECT_EQ(canvas().held_image_bytes(), image_bytes(8192, 8192));
+  EXPECT_EQ(canvas().load_requests().back(), "images/vast-b.png");
+  EXPECT_EQ(diagnostics_.lines.size(), 1u);
+}
+
 TEST(ViewMovement, TheViewTimingIsAHalfLife) {
   SceneBuilder b;
   b.view(LayoutField::hor, 4);

@@ -3,11 +3,17 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <new>
+#include <optional>
+#include <utility>
 
 #include "canvas/image_header.hpp"
 #include "canvas/recording_canvas.hpp"
@@ -219,7 +225,7 @@ TEST_F(DrawListCanvasTest, ScatteredDamageIsMergedIntoAFewRectangles) {
     }
     return list();
   };
-  const DrawList before = record(99);  // no square changed
+  const DrawList before = record(99);           // no square changed
   const auto all = damage(before, record(-1));  // every square, spread over the whole surface
   EXPECT_LE(all.size(), kMaxDamageRects);
   // Each changed square lies inside some rectangle, and no two rectangles overlap.
@@ -383,6 +389,83 @@ TEST_F(DrawListCanvasTest, ImagesBeyondTheTextureLimitAreRefusedBeforeDecoding) 
     EXPECT_EQ(loaded.error(), c.error);
   }
   EXPECT_TRUE(images_.entries().empty());
+}
+
+// Asked sizes are recorded; a refusal is the load's error.
+struct RecordingRoom final : ImageRoom {
+  std::optional<std::string> refusal;
+  std::vector<std::pair<int, int>> asked;
+  std::optional<std::string> make_room(int width, int height) override {
+    asked.emplace_back(width, height);
+    return refusal;
+  }
+};
+
+// An image is decoded only once the room has agreed to its announced size; a released one
+// frees its pixels, is not drawn, tells the renderer, and its id is not given out again.
+TEST_F(DrawListCanvasTest, ImagesAreDecodedWithinTheirRoomAndReleased) {
+  test_support::TempDir dir;
+  RecordingRoom full;
+  full.refusal = "no room here";
+  // 4000x4000 decoded would take 64 MB: the header alone answers.
+  const auto refused =
+      canvas().load_image(dir.write("vast.jpg", jpeg_announcing(dir, 4000, 4000)), full);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "no room here");
+  EXPECT_EQ(full.asked, (std::vector<std::pair<int, int>>{{4000, 4000}}));
+  EXPECT_TRUE(images_.entries().empty());
+
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 6, 3, 32, SDL_PIXELFORMAT_RGBA32);
+  IMG_SavePNG(surface, (dir.path() + "/small.png").c_str());
+  SDL_FreeSurface(surface);
+  RecordingRoom room;
+  const auto first = canvas().load_image(dir.path() + "/small.png", room);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(room.asked, (std::vector<std::pair<int, int>>{{6, 3}}));
+  ASSERT_EQ(images_.entries().size(), 1u);
+  canvas().release_image(first->id);
+  EXPECT_TRUE(images_.entries().empty());
+  canvas().fill_image_rect(first->id, {0, 0, 64, 64}, 1);
+  EXPECT_TRUE(list().vertices.empty());
+  const ImageStore::Changes changes = images_.take_changes();
+  EXPECT_EQ(changes.loaded, std::vector<ImageId>{first->id});
+  EXPECT_EQ(changes.released, std::vector<ImageId>{first->id});
+
+  const auto again = canvas().load_image(dir.path() + "/small.png", room);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_NE(again->id, first->id);
+  canvas().fill_image_rect(again->id, {0, 0, 64, 64}, 1);
+  EXPECT_EQ(list().vertices.size(), 4u);
+}
+
+// Under a limit on the process's memory a picture whose pixels cannot be had fails to load
+// ("Out of memory") and the program goes on; without the limit it loads. In a child process,
+// with the program's own handler, which ends it when any other allocation fails.
+TEST(ImageDecoding, APictureBeyondTheMemoryLeftFailsWithoutEndingTheProgram) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#else
+  test_support::TempDir dir;
+  // 8000x8000 RGBA is 256 MB, more than the limit below leaves.
+  const std::string file = dir.write("vast.png", png_announcing(8000, 8000));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::set_new_handler([] { ::_exit(3); });
+    std::ifstream status("/proc/self/statm");
+    long pages = 0;
+    status >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (64 << 20);
+    const rlimit bound{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &bound) != 0) ::_exit(4);
+    const auto decoded = decode_texture_image(file, 16384);
+    ::_exit(!decoded && decoded.error() == kOutOfMemoryText ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: ended by the handler, 5: loaded or another error";
+#endif
 }
 
 // Within a GPU's texture limit a few hundred bytes can still announce gigabytes of pixels

@@ -52,15 +52,14 @@ TEST(Mipmaps, EachLevelHalvesDownToOnePixel) {
       {1, 9, {{1, 4}, {1, 2}, {1, 1}}},
   };
   for (const auto& c : cases) {
-    const DecodedImage base{c.width, c.height,
-                            std::vector<std::uint8_t>(std::size_t{4} * c.width * c.height, 7)};
+    const DecodedImage base{c.width, c.height, PixelBytes(std::size_t{4} * c.width * c.height, 7)};
     const auto levels = make_mipmaps(base);
     ASSERT_EQ(levels.size(), c.levels.size()) << c.width << "x" << c.height;
     for (std::size_t i = 0; i < levels.size(); ++i) {
       EXPECT_EQ(levels[i].width, c.levels[i].first);
       EXPECT_EQ(levels[i].height, c.levels[i].second);
       // A flat image stays flat at every level.
-      EXPECT_EQ(levels[i].rgba, std::vector<std::uint8_t>(levels[i].rgba.size(), 7));
+      EXPECT_EQ(levels[i].rgba, PixelBytes(levels[i].rgba.size(), 7));
     }
   }
   EXPECT_TRUE(make_mipmaps(DecodedImage{}).empty());
@@ -89,7 +88,7 @@ TEST(Mipmaps, TexelsAreRoundedBilinearSamplesOfTheLevelAbove) {
   }
   // The four channels are filtered alike, alpha included.
   DecodedImage mixed{2, 1, {0, 10, 20, 255, 100, 30, 21, 1}};
-  EXPECT_EQ(make_mipmaps(mixed).front().rgba, (std::vector<std::uint8_t>{50, 20, 21, 128}));
+  EXPECT_EQ(make_mipmaps(mixed).front().rgba, (PixelBytes{50, 20, 21, 128}));
 }
 
 std::string write_png(const test_support::TempDir& dir, const std::string& name, int width,
@@ -108,7 +107,7 @@ TEST(Predecoding, TheStoreTakesAnImageDecodedAheadInsteadOfTheFile) {
   const std::vector<std::string> files = {
       write_png(dir, "a.png", 8, 4, 200), write_png(dir, "b.png", 3, 3, 90),
       dir.path() + "/missing.png", dir.write("notes.png", "just some notes\n")};
-  PredecodedImages ahead = predecode_images(files);
+  PredecodedImages ahead = predecode_images(files, std::size_t{1} << 20);
   // Only what decoded is kept; the rest is decoded (and reported) again when it is loaded.
   ASSERT_EQ(ahead.images.size(), 2u);
   EXPECT_EQ(ahead.images.at(files[0]).mipmaps.size(), 3u);
@@ -125,10 +124,10 @@ TEST(Predecoding, TheStoreTakesAnImageDecodedAheadInsteadOfTheFile) {
   const auto b = store.load(files[1]);
   ASSERT_TRUE(b) << b.error();
   ASSERT_EQ(store.entries().size(), 2u);
-  EXPECT_EQ(store.entries()[0].pending_rgba.size(), 8u * 4 * 4);
-  EXPECT_EQ(store.entries()[0].pending_rgba[0], 200);
-  EXPECT_EQ(store.entries()[0].pending_mipmaps.size(), 3u);
-  EXPECT_EQ(store.entries()[1].pending_rgba[0], 90);
+  EXPECT_EQ(store.entries().at(ImageId{0}).pending_rgba.size(), 8u * 4 * 4);
+  EXPECT_EQ(store.entries().at(ImageId{0}).pending_rgba[0], 200);
+  EXPECT_EQ(store.entries().at(ImageId{0}).pending_mipmaps.size(), 3u);
+  EXPECT_EQ(store.entries().at(ImageId{1}).pending_rgba[0], 90);
   // Each is taken once; a second load reads the file again.
   EXPECT_FALSE(store.load(files[0]));
   for (const std::string& failing : {files[2], files[3]}) {
@@ -138,11 +137,23 @@ TEST(Predecoding, TheStoreTakesAnImageDecodedAheadInsteadOfTheFile) {
   }
 }
 
+// The pictures decoded ahead are the first ones whose images the cache could hold together.
+TEST(Predecoding, OnlyTheFirstImagesWithinTheBytesAreDecodedAhead) {
+  test_support::TempDir dir;
+  const std::vector<std::string> files = {write_png(dir, "a.png", 8, 4, 1),
+                                          write_png(dir, "b.png", 3, 3, 2),
+                                          write_png(dir, "c.png", 16, 16, 3)};
+  const PredecodedImages ahead =
+      predecode_images(files, image_bytes(8, 4) + image_bytes(3, 3) + image_bytes(16, 16) - 1);
+  EXPECT_EQ(ahead.images.size(), 2u);
+  EXPECT_FALSE(ahead.images.contains(files[2]));
+}
+
 TEST(Predecoding, AnImageBeyondTheTextureLimitIsStillRefused) {
   test_support::TempDir dir;
   const std::vector<std::string> files = {write_png(dir, "wide.png", 40, 2, 10)};
   ImageStore store(32);
-  store.adopt(predecode_images(files));
+  store.adopt(predecode_images(files, std::size_t{1} << 20));
   const auto loaded = store.load(files[0]);
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error(), "40x2 pixels exceed the GPU's largest texture (32x32)");

@@ -201,6 +201,50 @@ TEST_F(WindowTest, RendersShapesImagesAndText) {
   EXPECT_EQ(outside, 0);
 }
 
+// A released image's texture is deleted before the next frame, and drawing its handle draws
+// nothing; an image loaded after it gets a handle of its own.
+TEST_F(WindowTest, AReleasedImageLeavesTheGpu) {
+  test_support::TempDir dir;
+  const std::string green = dir.path() + "/green.png";
+  const std::string blue = dir.path() + "/blue.png";
+  write_image(green, 16, Color::from_rgba(0, 200, 0, 255), false);
+  write_image(blue, 16, Color::from_rgba(0, 0, 220, 255), false);
+  auto window = open(sized(320, 180));
+  ASSERT_TRUE(window);
+  window->set_capture(true);
+  const Color background = Color::from_rgba(20, 30, 40, 255);
+  const auto frame = [&](std::initializer_list<ImageId> images) {
+    window->canvas().begin_frame(window->surface_size());
+    window->canvas().clear(background);
+    float x = 10;
+    for (ImageId image : images) {
+      window->canvas().fill_image_rect(image, {x, 10, 64, 64}, 1);
+      x += 100;
+    }
+    ASSERT_EQ(window->present(window->canvas().draw_list()), PresentResult::presented);
+  };
+  const auto first = window->canvas().load_image(green);
+  const auto second = window->canvas().load_image(blue);
+  ASSERT_TRUE(first && second);
+  frame({first->id, second->id});
+  EXPECT_EQ(window->texture_count(), 2u);
+
+  window->canvas().release_image(first->id);
+  frame({first->id, second->id});
+  EXPECT_EQ(window->texture_count(), 1u);
+  const Pixels pixels{window->last_capture(), window->surface_size()};
+  EXPECT_TRUE(near(pixels.at(40, 40), background)) << describe(pixels.at(40, 40));
+  EXPECT_TRUE(near(pixels.at(140, 40), Color::from_rgba(0, 0, 220, 255)));
+
+  const auto third = window->canvas().load_image(green);
+  ASSERT_TRUE(third);
+  EXPECT_NE(third->id, first->id);
+  frame({third->id});
+  EXPECT_EQ(window->texture_count(), 2u);
+  const Pixels again{window->last_capture(), window->surface_size()};
+  EXPECT_TRUE(near(again.at(40, 40), Color::from_rgba(0, 200, 0, 255)));
+}
+
 TEST_F(WindowTest, ConfiguredFontsReplaceOrKeepTheBuiltInOnes) {
   test_support::TempDir dir;
   const std::string not_a_font = dir.write(

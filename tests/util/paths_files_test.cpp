@@ -1,8 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -278,6 +281,83 @@ TEST(Files, OnlyARegularFileIsReplaced) {
   EXPECT_TRUE(S_ISCHR(info.st_mode));
   EXPECT_TRUE(is_link(null_link));
   EXPECT_EQ(list_directory(dir.path())->size(), 2u);
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// Writes that refuse links leave a link, and whatever it leads to, as they were.
+TEST(Files, AWriteThatRefusesLinksLeavesThemAlone) {
+  test_support::TempDir dir;
+  const std::string victim = dir.write("elsewhere/precious", "precious bytes");
+  const std::string link = dir.path() + "/quick.sav";
+  const std::string dangling = dir.path() + "/1.sav";
+  ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::symlink("elsewhere/new", dangling.c_str()), 0);
+  for (const std::string& path : {link, dangling}) {
+    const auto written = write_file_atomically(path, "save bytes", LinkHandling::refuse);
+    ASSERT_FALSE(written) << path;
+    EXPECT_EQ(written.error(), kSymbolicLinkText);
+    EXPECT_TRUE(is_link(path)) << path;
+  }
+  EXPECT_EQ(read_file(victim).value(), "precious bytes");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/elsewhere/new"));
+  EXPECT_EQ(list_directory(dir.path())->size(), 3u);  // elsewhere/ and the two links
+  // A regular file is replaced as ever.
+  const std::string slot = dir.write("2.sav", "old");
+  ASSERT_TRUE(write_file_atomically(slot, "new", LinkHandling::refuse));
+  EXPECT_EQ(read_file(slot).value(), "new");
+}
+
+// Replacing a file keeps its owner, group and permission bits (the owner where the process may
+// give files away, as root).
+TEST(Files, AReplacedFileKeepsItsOwnerAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+  test_support::TempDir dir;
+  for (const LinkHandling links : {LinkHandling::follow, LinkHandling::refuse}) {
+    const std::string path = dir.write("tale.usr", "old");
+    ASSERT_EQ(::chown(path.c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+    ASSERT_TRUE(write_file_atomically(path, "new", links));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 1234u);
+    EXPECT_EQ(info.st_gid, 5678u);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+    EXPECT_EQ(read_file(path).value(), "new");
+  }
+}
+
+// What a write killed before its rename left beside the file is removed; the temporary file of
+// a write still going on (its writer holds its lock) and files of other names are kept.
+TEST(Files, AbandonedTemporariesAreRemoved) {
+  test_support::TempDir dir;
+  dir.write("quick.sav", "save");
+  dir.write("quick.sav.tmpAb12Cd", "abandoned");
+  dir.write("3.sav.tmpXyZ123", "abandoned too");
+  const std::string live = dir.write("5.sav.tmpLIVE00", "being written");
+  dir.write("notes.tmpABCDEF", "not a slot's");
+  dir.write("quick.sav.tmpTOOLONG", "not a temporary name");
+  dir.mkdir("2.sav.tmpDIRECT");
+  const int writer = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  const std::vector<std::string> slots = {"quick.sav", "2.sav", "3.sav", "5.sav"};
+  remove_abandoned_temporaries(dir.path(), slots);
+  ::close(writer);
+  const auto listing = list_directory(dir.path());
+  ASSERT_TRUE(listing);
+  std::vector<std::string> names;
+  for (const auto& entry : *listing) names.push_back(entry.name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"2.sav.tmpDIRECT", "5.sav.tmpLIVE00", "notes.tmpABCDEF",
+                                      "quick.sav", "quick.sav.tmpTOOLONG"}));
+  // Its writer gone, the last one goes too.
+  remove_abandoned_temporaries(dir.path(), slots);
+  EXPECT_FALSE(std::filesystem::exists(live));
 }
 
 }  // namespace

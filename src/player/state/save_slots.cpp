@@ -3,15 +3,20 @@
 #include <fmt/core.h>
 #include <sys/stat.h>
 
+#include <ctime>
+#include <utility>
+
 #include "util/paths.hpp"
 
 namespace quillon {
 
 namespace {
 
+// A slot is a save only as a regular file of its own. A directory or a device holds none, and
+// a link (which a story may bring along) is not the reader's file: a save into it is refused.
 std::optional<ModTime> modification_time(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   return ModTime{static_cast<std::int64_t>(info.st_mtim.tv_sec),
                  static_cast<std::uint32_t>(info.st_mtim.tv_nsec)};
 }
@@ -50,14 +55,23 @@ std::string slot_path(const std::string& save_dir, SaveSlot slot) {
   return join_path(save_dir, slot_file_name(slot));
 }
 
-std::vector<SlotEntry> slot_list(const std::string& save_dir) {
+std::vector<SlotEntry> slot_list(const std::string& save_dir, ModTime now) {
   std::vector<SlotEntry> entries;
   entries.reserve(kSlotCount);
+  const ModTime latest_allowed{now.seconds + kClockSkewAllowance, now.nanoseconds};
   for (std::size_t i = 0; i < kSlotCount; ++i) {
     const SaveSlot slot = SaveSlot::at(i);
-    entries.push_back({slot, modification_time(slot_path(save_dir, slot))});
+    const auto modified = modification_time(slot_path(save_dir, slot));
+    entries.push_back({slot, modified, modified && *modified > latest_allowed});
   }
   return entries;
+}
+
+std::vector<SlotEntry> slot_list(const std::string& save_dir) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return slot_list(save_dir, ModTime{static_cast<std::int64_t>(now.tv_sec),
+                                     static_cast<std::uint32_t>(now.tv_nsec)});
 }
 
 bool any_slot_exists(const std::string& save_dir) {
@@ -76,8 +90,10 @@ std::optional<SaveSlot> latest_slot(std::span<const SlotEntry> entries) {
   const SlotEntry* latest = nullptr;
   for (const SlotEntry& entry : entries) {
     if (!entry.modified) continue;
-    if (latest == nullptr || *entry.modified > *latest->modified ||
-        (*entry.modified == *latest->modified && entry.slot < latest->slot)) {
+    // Ordered by (not dated ahead, time, earlier slot).
+    const auto key = [](const SlotEntry& e) { return std::pair{!e.dated_ahead, *e.modified}; };
+    if (latest == nullptr || key(entry) > key(*latest) ||
+        (key(entry) == key(*latest) && entry.slot < latest->slot)) {
       latest = &entry;
     }
   }

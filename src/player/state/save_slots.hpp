@@ -57,22 +57,34 @@ struct ModTime {
   friend constexpr auto operator<=>(const ModTime&, const ModTime&) = default;
 };
 
-// A slot and its file's modification time; no time when the file's metadata cannot be read
-// (in particular when there is no file).
+// A slot and its file's modification time; no time when the file's metadata cannot be read (in
+// particular when there is no file) or when it is not itself a regular file (a directory, a
+// device, a symbolic link): that is no save.
 struct SlotEntry {
   SaveSlot slot;
   std::optional<ModTime> modified;
+  // The time lies ahead of the clock by more than kClockSkewAllowance: the file was dated by
+  // something else than the clock (copied, unpacked, set by hand). It is shown, but it does not
+  // make its slot the latest over one the clock dated.
+  bool dated_ahead = false;
   friend bool operator==(const SlotEntry&, const SlotEntry&) = default;
 };
 
-// The eleven entries in slot order, read from the file system now.
+// How far ahead of the clock a slot's time may be and still count as the clock's, for a file
+// system whose clock is not quite the system's (a network share).
+inline constexpr std::int64_t kClockSkewAllowance = 60;  // seconds
+
+// The eleven entries in slot order, read from the file system now; `now` is the clock's time.
+std::vector<SlotEntry> slot_list(const std::string& save_dir, ModTime now);
+// The same at the system clock's time.
 std::vector<SlotEntry> slot_list(const std::string& save_dir);
 
-// True when `save_dir` is a directory holding at least one of the eleven slot files.
+// True when `save_dir` is a directory holding at least one of the eleven slot files, as a
+// regular file.
 bool any_slot_exists(const std::string& save_dir);
 
-// The slot with the latest time; on equal times the one earlier in slot order; none when no
-// entry has a time.
+// The slot with the latest time, where a time dated ahead of the clock comes before any other;
+// on equal times the one earlier in slot order; none when no entry has a time.
 std::optional<SaveSlot> latest_slot(std::span<const SlotEntry> entries);
 
 // "YYYY-MM-DD HH:MM" of the time in UTC (proleptic Gregorian calendar; a time before 1970

@@ -1,6 +1,7 @@
 #include "player/user_settings/user_settings.hpp"
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <utility>
 
@@ -92,6 +93,24 @@ float nearest_preset(const Presets& presets, float value) {
     }
   }
   return presets.values[best];
+}
+
+// A settings file is a few short lines; a longer file is not one.
+constexpr std::size_t kLargestSettingsFile = std::size_t{1} << 20;
+
+// Whether the text is what a user settings file holds: every line that is not blank a name, a
+// space and a number.
+bool reads_as_settings_file(std::string_view text) {
+  if (!is_valid_utf8(text)) return false;
+  for (std::string_view raw : split_lines(text)) {
+    const std::string_view line = trim(raw);
+    if (line.empty()) continue;
+    const std::size_t space = line.find(' ');
+    if (space == 0 || space == std::string_view::npos || !parse_f32(line.substr(space + 1))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -244,7 +263,13 @@ void load_user_settings(UserSettings& settings, const std::string& path) {
 
 bool save_user_settings(const UserSettings& settings, const std::string& path,
                         Diagnostics& diagnostics) {
-  if (!write_file_atomically(path, settings.file_text())) {
+  // The path comes from the story, which may name any file the reader can write: only a file
+  // that is missing or reads as a settings file is replaced.
+  const auto existing = read_file(path, ReadLimit{.max_bytes = kLargestSettingsFile});
+  const bool missing =
+      !existing && existing.error().kind == FileErrorKind::open && existing.error().code == ENOENT;
+  if ((!existing && !missing) || (existing && !reads_as_settings_file(*existing)) ||
+      !write_file_atomically(path, settings.file_text())) {
     diagnostics.report("Failed to save user settings to {}", path);
     return false;
   }

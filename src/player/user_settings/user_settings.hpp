@@ -100,7 +100,10 @@ std::vector<UserSettingRow> read_user_setting_rows(ConfigMap& config, Diagnostic
 void load_user_settings(UserSettings& settings, const std::string& path);
 
 // Writes the file through a temporary file renamed over the old one, so a failed write keeps
-// the reader's previous settings. Reports "Failed to save user settings to {}" on failure.
+// the reader's previous settings. A file that is there is replaced only when it reads as a
+// settings file (every line that is not blank a name, a space and a number), so that a story
+// cannot have the reader's other files overwritten. Reports "Failed to save user settings to
+// {}" on failure, and the file is left as it was.
 bool save_user_settings(const UserSettings& settings, const std::string& path,
                         Diagnostics& diagnostics);
 
