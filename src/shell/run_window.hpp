@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "shell/frame_client.hpp"
+#include "canvas/frame_client.hpp"
 #include "shell/image_store.hpp"
 #include "shell/shell_options.hpp"
 #include "util/diagnostics.hpp"

@@ -16,6 +16,7 @@
 #include "shell/run_window.hpp"
 #include "start/launcher.hpp"
 #include "start/player_setup.hpp"
+#include "start/players.hpp"
 #include "start/startup.hpp"
 #include "util/diagnostics.hpp"
 

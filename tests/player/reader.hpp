@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "player/player.hpp"
 #include "start/launcher.hpp"
 #include "start/player_setup.hpp"
+#include "start/players.hpp"
 #include "start/startup.hpp"
 #include "support/temp_dir.hpp"
 
@@ -48,9 +48,8 @@ class Reader {
     PlayerSetup setup = take_player_setup(*started);
     auto& story = std::get<StartedEngine<E>>(started->story);
     player = std::make_unique<Player<E>>(
-        std::move(story.engine), std::move(story.event_dialogs),
-        std::move(story.initial_record), std::move(setup),
-        [this] { return std::make_unique<RecordedSounds>(sounds); }, diagnostics);
+        std::move(story.engine), std::move(story.event_dialogs), std::move(story.initial_record),
+        std::move(setup), [this] { return std::make_unique<RecordedSounds>(sounds); }, diagnostics);
     event(Resized{1280, 720});
   }
 

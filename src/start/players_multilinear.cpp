@@ -1,0 +1,7 @@
+#include "start/players.hpp"
+
+namespace quillon {
+
+template class Player<MultilinearStory>;
+
+}  // namespace quillon
