@@ -68,7 +68,6 @@ class Player final : public PlayerBase {
     return std::find(events.begin(), events.end(), event) != events.end();
   }
   std::vector<EventId> candidates(Direction direction) const;
-  screen::Choosing choice_list(Direction direction, const std::vector<EventId>& events) const;
   bool next_dialog();
   bool previous_dialog();
   void choose(Direction direction, StepMode mode);
@@ -112,30 +111,18 @@ std::vector<EventId> Player<E>::candidates(Direction direction) const {
 }
 
 template <StoryEngine E>
-screen::Choosing Player<E>::choice_list(Direction direction,
-                                        const std::vector<EventId>& events) const {
-  screen::Choosing choosing;
-  choosing.direction = direction;
-  choosing.entries =
-      choice_entries(events, dialogs_, scene_,
-                     setup_.dialog_layout ? &*setup_.dialog_layout : nullptr, diagnostics_);
-  if (auto p = pointer_in_view()) choosing.selected = entry_at(choosing.entries, *p);
-  return choosing;
-}
-
-template <StoryEngine E>
 bool Player<E>::next_dialog() {
   const std::vector<EventId> events = candidates(Direction::forward);
   if (events.size() == 1) {
     engine_.call_event(events[0]);
-    screen_ = enter_dialog(events[0], dialog(events[0]), scene_);
+    show_dialog(events[0], DialogEntry::at_start);
     return true;
   }
   if (events.empty()) {
-    screen_ = screen::Ending{ending_menu(scene_)};
+    show_ending();
     return false;
   }
-  screen_ = choice_list(Direction::forward, events);
+  show_choices(Direction::forward, events);
   return false;
 }
 
@@ -150,14 +137,14 @@ bool Player<E>::previous_dialog() {
   }
   const std::vector<EventId> events = candidates(Direction::backward);
   if (events.size() == 1) {
-    screen_ = enter_dialog_at_end(events[0], dialog(events[0]), scene_);
+    show_dialog(events[0], DialogEntry::at_end);
     return true;
   }
   if (events.empty()) {
-    screen_ = screen::Title{title_menu_now()};
+    show_title();
     return false;
   }
-  screen_ = choice_list(Direction::backward, events);
+  show_choices(Direction::backward, events);
   return false;
 }
 
@@ -203,14 +190,11 @@ void Player<E>::choose(Direction direction, StepMode mode) {
       skip_forward();
       return;
     }
-    screen_ = screen::Selecting{.event = entry.event,
-                                .entry = entry,
-                                .counters = choose_dialog(dialog(entry.event), scene_),
-                                .progress = 0};
+    show_selecting(entry);
     return;
   }
   play(InterfaceSound::return_back);
-  screen_ = enter_dialog_at_end(entry.event, dialog(entry.event), scene_);
+  show_dialog(entry.event, DialogEntry::at_end);
   if (skip) skip_backward();
 }
 
@@ -298,7 +282,7 @@ void Player<E>::run_action(MenuAction action) {
 template <StoryEngine E>
 void Player<E>::leave(UnsavedVariant where) {
   if (unsaved_) {
-    overlay_ = overlay::Unsaved{.variant = where, .selected = UnsavedButton::save};
+    show_overlay(overlay::Unsaved{.variant = where, .selected = UnsavedButton::save});
   } else {
     leave_now(where);
   }
@@ -311,7 +295,7 @@ void Player<E>::leave_now(UnsavedVariant where) {
     return;
   }
   reset_story();
-  overlay_ = overlay::None{};
+  close_overlay();
 }
 
 template <StoryEngine E>
@@ -333,13 +317,13 @@ void Player<E>::save_to(std::size_t slot_index) {
 template <StoryEngine E>
 void Player<E>::rebuild(const PlayerStateRecord& record) {
   if (std::holds_alternative<TitleRecord>(record)) {
-    screen_ = screen::Title{title_menu_now()};
+    show_title();
   } else if (std::holds_alternative<EndingRecord>(record)) {
-    screen_ = screen::Ending{ending_menu(scene_)};
+    show_ending();
   } else if (std::holds_alternative<ForwardChoiceRecord>(record)) {
     next_dialog();
   } else if (std::holds_alternative<BackwardChoiceRecord>(record)) {
-    screen_ = screen::Ending{ending_menu(scene_)};
+    show_ending();
     previous_dialog();
   } else {
     rebuild_reading(std::get<ReadingRecord>(record));
@@ -361,16 +345,12 @@ void Player<E>::reset_story() {
   ByteSource source(initial_record_);
   auto restored = engine_.read_record(source);
   if (!restored) {
-    if (const auto* read = std::get_if<ReadError>(&restored.error())) {
-      diagnostics_.report("Failed to read initial data: {}", read->message());
-    } else {
-      diagnostics_.line("Failed to reset simulation");
-    }
+    report_reset_failure(restored.error());
     return;
   }
   engine_ = std::move(*restored);
   scene_.clear(SettingLevel::dialog);
-  screen_ = screen::Title{title_menu_now()};
+  show_title();
   unsaved_ = false;
 }
 
@@ -508,10 +488,10 @@ void Player<E>::carry_out(const OverlayResult& result) {
   if (result.sound) play(*result.sound);
   std::visit(Overloaded{
                  [](action::Stay) {},
-                 [&](action::Close) { overlay_ = overlay::None{}; },
+                 [&](action::Close) { close_overlay(); },
                  [&](action::OpenPauseMenu) { reopen_pause_menu(); },
-                 [&](action::OpenCharacters) { overlay_ = overlay::Characters{}; },
-                 [&](action::OpenSettings) { overlay_ = overlay::SettingsMenu{}; },
+                 [&](action::OpenCharacters) { show_overlay(overlay::Characters{}); },
+                 [&](action::OpenSettings) { show_overlay(overlay::SettingsMenu{}); },
                  [&](action::OpenSaveList) { open_save_list(); },
                  [&](action::OpenLoadList) { open_load_list(); },
                  [&](action::StoreSettings) {
@@ -521,10 +501,10 @@ void Player<E>::carry_out(const OverlayResult& result) {
                  [&](action::SaveToSlot save) {
                    save_to(save.slot);
                    play(InterfaceSound::save);
-                   overlay_ = overlay::None{};
+                   close_overlay();
                  },
                  [&](action::LoadSlot load) {
-                   overlay_ = overlay::None{};
+                   close_overlay();
                    load_from(load.slot);
                    play(InterfaceSound::load);
                  },

@@ -10,7 +10,7 @@
 
 namespace quillon {
 
-PlayerBase::PlayerBase(EventDialogs dialogs, PlayerSetup setup, Diagnostics& diagnostics)
+PlayerBase::PlayerBase(EventDialogs&& dialogs, PlayerSetup&& setup, Diagnostics& diagnostics)
     : setup_(std::move(setup)),
       diagnostics_(diagnostics),
       dialogs_(std::move(dialogs)),
@@ -23,6 +23,8 @@ PlayerBase::PlayerBase(EventDialogs dialogs, PlayerSetup setup, Diagnostics& dia
   load_user_settings(user_settings_, setup_.user_settings_path);
   screen_ = screen::Title{title_menu_now()};
 }
+
+PlayerBase::~PlayerBase() = default;
 
 std::optional<Point> PlayerBase::pointer_in_view() const {
   if (!unit_valid()) return std::nullopt;
@@ -41,6 +43,40 @@ std::string_view PlayerBase::speaker() const {
 
 MenuList PlayerBase::title_menu_now() const {
   return title_menu(scene_, any_slot_exists(setup_.save_dir));
+}
+
+void PlayerBase::show_dialog(EventId event, DialogEntry entry) {
+  screen_ = entry == DialogEntry::at_start ? enter_dialog(event, dialog(event), scene_)
+                                           : enter_dialog_at_end(event, dialog(event), scene_);
+}
+
+void PlayerBase::show_title() {
+  screen_ = screen::Title{title_menu_now()};
+}
+
+void PlayerBase::show_ending() {
+  screen_ = screen::Ending{ending_menu(scene_)};
+}
+
+void PlayerBase::show_choices(Direction direction, const std::vector<EventId>& events) {
+  screen::Choosing choosing;
+  choosing.direction = direction;
+  choosing.entries =
+      choice_entries(events, dialogs_, scene_,
+                     setup_.dialog_layout ? &*setup_.dialog_layout : nullptr, diagnostics_);
+  if (auto p = pointer_in_view()) choosing.selected = entry_at(choosing.entries, *p);
+  screen_ = std::move(choosing);
+}
+
+void PlayerBase::show_selecting(const ChoiceEntry& entry) {
+  screen_ = screen::Selecting{.event = entry.event,
+                              .entry = entry,
+                              .counters = choose_dialog(dialog(entry.event), scene_),
+                              .progress = 0};
+}
+
+void PlayerBase::show_overlay(Overlay shown) {
+  overlay_ = std::move(shown);
 }
 
 void PlayerBase::open_pause_menu() {
@@ -159,6 +195,14 @@ void PlayerBase::rebuild_reading(const ReadingRecord& record) {
   shown.block = block;
   apply_dialog_up_to(script, block, shown.counters, scene_);
   screen_ = std::move(shown);
+}
+
+void PlayerBase::report_reset_failure(const RecordError& error) {
+  if (const auto* read = std::get_if<ReadError>(&error)) {
+    diagnostics_.report("Failed to read initial data: {}", read->message());
+  } else {
+    diagnostics_.line("Failed to reset simulation");
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

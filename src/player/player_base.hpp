@@ -110,7 +110,10 @@ class PlayerBase : public FrameClient {
   void draw(Canvas& canvas) override;
 
  protected:
-  PlayerBase(EventDialogs dialogs, PlayerSetup setup, Diagnostics& diagnostics);
+  // Taken by reference and moved from here, so that the story kinds' players do not each build
+  // and destroy a copy of everything a player is made from.
+  PlayerBase(EventDialogs&& dialogs, PlayerSetup&& setup, Diagnostics& diagnostics);
+  ~PlayerBase() override;
 
   void play(InterfaceSound sound) {
     if (sounds_) sounds_->play(sound);
@@ -126,6 +129,20 @@ class PlayerBase : public FrameClient {
   // The speaker of the block shown, if any.
   std::string_view speaker() const;
   MenuList title_menu_now() const;
+
+  // The screens the story's steps lead to. Changes at the dialog level are applied on entry:
+  // a dialog entered at its end has them all, one entered at its start those of its first line.
+  enum class DialogEntry : std::uint8_t { at_start, at_end };
+  void show_dialog(EventId event, DialogEntry entry);
+  void show_title();
+  void show_ending();
+  // The candidates' list, the entry under the pointer selected.
+  void show_choices(Direction direction, const std::vector<EventId>& events);
+  // The forward option just chosen on its way into the dialog box; its dialog's first line's
+  // changes are applied.
+  void show_selecting(const ChoiceEntry& entry);
+  void show_overlay(Overlay shown);
+  void close_overlay() { show_overlay(overlay::None{}); }
   void open_pause_menu();
   // The pause menu opens with its noise, from the story or from an overlay it leads to.
   void reopen_pause_menu() {
@@ -155,6 +172,9 @@ class PlayerBase : public FrameClient {
   // The reading screen a save's record names, its block clamped to the dialog's last; a record
   // of an event without a dialog to show is reported and changes nothing.
   void rebuild_reading(const ReadingRecord& record);
+  // The initial record could not be read back: "Failed to read initial data: {}" or "Failed to
+  // reset simulation".
+  void report_reset_failure(const RecordError& error);
 
   enum class Tick : std::uint8_t { done, auto_advance };
   // One tick of story time on the screen with no overlay open: the highlight of a chosen

@@ -1,5 +1,5 @@
-// The player of each story kind. Each is compiled once, in a file of its own (players_*.cpp),
-// so that a file that makes or drives a player only declares the instantiations it uses.
+// The player of each story kind, compiled once in players.cpp: a file that makes or drives a
+// player includes this header and uses those instantiations instead of compiling its own.
 #pragma once
 
 #include "player/player.hpp"

@@ -1,7 +1,0 @@
-#include "start/players.hpp"
-
-namespace quillon {
-
-template class Player<MultilinearStory>;
-
-}  // namespace quillon
