@@ -19,7 +19,6 @@
 
 #include "player/input/bindings.hpp"
 #include "player/player_base.hpp"
-#include "player/screens/menu_boxes.hpp"
 #include "player/screens/toolbar.hpp"
 #include "player/state/save_file.hpp"
 #include "story/story_engine.hpp"

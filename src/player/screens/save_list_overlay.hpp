@@ -15,10 +15,9 @@
 namespace quillon {
 
 namespace overlay {
-// Invariant: `selected` indexes `slots`.
 struct SaveList {
   std::vector<SlotEntry> slots;
-  std::size_t selected = 0;
+  std::size_t selected = 0;  // the slot's index, the quick slot 0
   friend bool operator==(const SaveList&, const SaveList&) = default;
 };
 }  // namespace overlay
