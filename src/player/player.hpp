@@ -458,7 +458,7 @@ void Player<E>::story_command(Command command, StepMode mode) {
       navigate_screen(command == Command::next ? Direction::forward : Direction::backward);
       return;
     case Command::escape:
-      reopen_pause_menu();
+      open_pause_menu();
       return;
     case Command::toggle_controls:
       user_settings_.toggle_show_controls();
@@ -488,14 +488,14 @@ void Player<E>::carry_out(const OverlayResult& result) {
   std::visit(Overloaded{
                  [](action::Stay) {},
                  [&](action::Close) { close_overlay(); },
-                 [&](action::OpenPauseMenu) { reopen_pause_menu(); },
+                 [&](action::OpenPauseMenu) { open_pause_menu(); },
                  [&](action::OpenCharacters) { show_overlay(overlay::Characters{}); },
                  [&](action::OpenSettings) { show_overlay(overlay::SettingsMenu{}); },
                  [&](action::OpenSaveList) { open_save_list(); },
                  [&](action::OpenLoadList) { open_load_list(); },
                  [&](action::StoreSettings) {
                    store_user_settings();
-                   reopen_pause_menu();
+                   open_pause_menu();
                  },
                  [&](action::SaveToSlot save) {
                    save_to(save.slot);

@@ -80,6 +80,7 @@ void PlayerBase::show_overlay(Overlay shown) {
 }
 
 void PlayerBase::open_pause_menu() {
+  play(InterfaceSound::pause_noise);
   overlay_ = overlay::PauseMenu{
       pause_menu(scene_, !setup_.descriptions.empty(), !user_settings_.rows().empty())};
 }

@@ -143,12 +143,8 @@ class PlayerBase : public FrameClient {
   void show_selecting(const ChoiceEntry& entry);
   void show_overlay(Overlay shown);
   void close_overlay() { show_overlay(overlay::None{}); }
-  void open_pause_menu();
   // The pause menu opens with its noise, from the story or from an overlay it leads to.
-  void reopen_pause_menu() {
-    play(InterfaceSound::pause_noise);
-    open_pause_menu();
-  }
+  void open_pause_menu();
   void open_load_list();
   void open_save_list();
   // Writes the reader's settings to their file (a failure is reported).
