@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "canvas/canvas.hpp"
-#include "player/player.hpp"
 #include "start/launcher.hpp"
 #include "start/player_setup.hpp"
+#include "start/players.hpp"
 #include "start/startup.hpp"
 
 namespace quillon::bench {

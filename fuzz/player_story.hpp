@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "player/player.hpp"
 #include "start/launcher.hpp"
 #include "start/player_setup.hpp"
+#include "start/players.hpp"
 #include "start/startup.hpp"
 
 namespace quillon::fuzz {

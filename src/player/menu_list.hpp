@@ -47,6 +47,23 @@ struct MenuList {
 
 enum class Direction : std::uint8_t { forward, backward };
 
+// How far an advance goes: one step, or on until the story would need the reader (a choice,
+// the ending, the title, or a state the same skip has passed through).
+enum class StepMode : std::uint8_t { step, skip };
+
+// Moves a selection one item down (`Direction::forward`) or up, wrapping round; none becomes
+// the first item. A list without items keeps its selection.
+inline void step_selection(std::optional<std::size_t>& selected, std::size_t count,
+                           Direction direction) {
+  if (count == 0) return;
+  if (!selected) {
+    selected = 0;
+    return;
+  }
+  selected =
+      direction == Direction::forward ? (*selected + 1) % count : (*selected + count - 1) % count;
+}
+
 struct ChoiceEntry {
   LayoutBox box;  // view units
   EventId event = 0;

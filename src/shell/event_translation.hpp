@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell/window_event.hpp"
+#include "canvas/window_event.hpp"
 
 namespace quillon {
 

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
+#include "canvas/frame_client.hpp"
+#include "canvas/window_event.hpp"
 #include "shell/draw_list.hpp"
 #include "shell/draw_list_canvas.hpp"
-#include "shell/frame_client.hpp"
-#include "shell/window_event.hpp"
 
 namespace quillon {
 

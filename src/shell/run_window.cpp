@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <expected>
+#include <memory>
 #include <string>
 
 #include "shell/frame_loop.hpp"
@@ -74,16 +76,19 @@ void prepare_window_environment() {
   ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
+// SDL's video subsystem, from its start to its end.
 class SdlSession {
  public:
-  SdlSession() {
+  // Settles the environment, chooses the display drivers to try and starts SDL's video
+  // subsystem; the text of what stood in the way otherwise.
+  static std::expected<std::unique_ptr<SdlSession>, std::string> open() {
     prepare_window_environment();
     SDL_LogSetOutputFunction(ignore_sdl_log, nullptr);
     if (!is_set("SDL_VIDEODRIVER")) {
       const std::string drivers = display_drivers();
       if (drivers.empty()) {
-        error_ = "DISPLAY is not set, and no Wayland socket can be found";
-        return;
+        return std::unexpected(
+            std::string("DISPLAY is not set, and no Wayland socket can be found"));
       }
       SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
@@ -91,27 +96,19 @@ class SdlSession {
     // and the compositor keeps compositing it.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    ok_ = SDL_Init(SDL_INIT_VIDEO) == 0;
-    if (!ok_) {
-      error_ = SDL_GetError();
-      return;
-    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::unexpected(std::string(SDL_GetError()));
     SDL_StopTextInput();
+    return std::unique_ptr<SdlSession>(new SdlSession());
   }
   ~SdlSession() {
-    if (ok_) {
-      IMG_Quit();
-      SDL_Quit();
-    }
+    IMG_Quit();
+    SDL_Quit();
   }
   SdlSession(const SdlSession&) = delete;
   SdlSession& operator=(const SdlSession&) = delete;
-  bool ok() const { return ok_; }
-  const std::string& error() const { return error_; }
 
  private:
-  bool ok_ = false;
-  std::string error_;
+  SdlSession() = default;
 };
 
 namespace {
@@ -127,21 +124,33 @@ std::unique_ptr<GlWarmUp> start_warm_up() {
 }  // namespace
 
 int run_window(const ShellOptions& options, FrameClient& client, Diagnostics& diagnostics) {
-  PreparedWindow window(options, diagnostics);
-  return window.run(client);
+  auto window = PreparedWindow::open(options, diagnostics);
+  if (!window) return 1;
+  return window->run(client);
 }
 
-PreparedWindow::PreparedWindow(const ShellOptions& options, Diagnostics& diagnostics)
-    : warm_up_(start_warm_up()), sdl_(std::make_unique<SdlSession>()) {
-  if (sdl_->ok()) {
-    window_ = SdlWindow::open(options, diagnostics);
+std::expected<PreparedWindow, WindowUnavailable> PreparedWindow::open(const ShellOptions& options,
+                                                                      Diagnostics& diagnostics) {
+  std::unique_ptr<GlWarmUp> warm_up = start_warm_up();
+  auto sdl = SdlSession::open();
+  std::unique_ptr<SdlWindow> window;
+  if (sdl) {
+    window = SdlWindow::open(options, diagnostics);
   } else {
     diagnostics.report("Cannot open a window: no display server (X11 or Wayland) is reachable ({})",
-                       sdl_->error());
+                       sdl.error());
   }
   // The window has compiled its shaders (or never will).
-  if (warm_up_) warm_up_->release();
+  if (warm_up) warm_up->release();
+  if (!window) return std::unexpected(WindowUnavailable{});
+  return PreparedWindow(std::move(warm_up), std::move(*sdl), std::move(window));
 }
+
+PreparedWindow::PreparedWindow(std::unique_ptr<GlWarmUp> warm_up, std::unique_ptr<SdlSession> sdl,
+                               std::unique_ptr<SdlWindow> window)
+    : warm_up_(std::move(warm_up)), sdl_(std::move(sdl)), window_(std::move(window)) {}
+
+PreparedWindow::PreparedWindow(PreparedWindow&&) noexcept = default;
 
 // The window goes before the display connection it lives on.
 PreparedWindow::~PreparedWindow() {
@@ -154,7 +163,7 @@ void PreparedWindow::adopt_images(PredecodedImages images) {
 }
 
 int PreparedWindow::run(FrameClient& client) {
-  if (!sdl_->ok() || !window_) return 1;
+  if (!window_) return 1;
   SteadyClock clock;
   FrameLoop loop(client, clock);
   return loop.run([&]() -> std::unique_ptr<WindowSurface> { return std::move(window_); });

@@ -2,9 +2,10 @@
 // frame loop with the client until it ends the loop, and returns the exit-status cell.
 #pragma once
 
+#include <expected>
 #include <memory>
 
-#include "shell/frame_client.hpp"
+#include "canvas/frame_client.hpp"
 #include "shell/image_store.hpp"
 #include "shell/shell_options.hpp"
 #include "util/diagnostics.hpp"
@@ -30,6 +31,9 @@ class GlWarmUp;
 class SdlSession;
 class SdlWindow;
 
+// The window could not be prepared; what failed has been reported.
+struct WindowUnavailable {};
+
 // The same in two steps, so that the display connection, the window and the GPU come up
 // before the client exists (while the story loads on another thread): the window is opened
 // hidden and shown with the first frame of run(), so a window that is never run is never seen.
@@ -38,19 +42,23 @@ class SdlWindow;
 class PreparedWindow {
  public:
   // Connects and opens the window; failures are reported through `diagnostics` here.
-  PreparedWindow(const ShellOptions& options, Diagnostics& diagnostics);
+  static std::expected<PreparedWindow, WindowUnavailable> open(const ShellOptions& options,
+                                                               Diagnostics& diagnostics);
   ~PreparedWindow();
-  PreparedWindow(const PreparedWindow&) = delete;
-  PreparedWindow& operator=(const PreparedWindow&) = delete;
+  PreparedWindow(PreparedWindow&&) noexcept;
+  PreparedWindow& operator=(PreparedWindow&&) = delete;
 
-  // Hands the canvas images decoded ahead for the first frames (nothing when preparing failed).
+  // Hands the canvas images decoded ahead for the first frames.
   void adopt_images(PredecodedImages images);
 
-  // Runs the frame loop with the client in the prepared window, as run_window does; 1 at once
-  // when preparing failed. Once only.
+  // Runs the frame loop with the client in the prepared window, as run_window does. Once only:
+  // the loop takes the window, and a second run returns 1 at once.
   int run(FrameClient& client);
 
  private:
+  PreparedWindow(std::unique_ptr<GlWarmUp> warm_up, std::unique_ptr<SdlSession> sdl,
+                 std::unique_ptr<SdlWindow> window);
+
   std::unique_ptr<GlWarmUp> warm_up_;  // while the window opens
   std::unique_ptr<SdlSession> sdl_;
   std::unique_ptr<SdlWindow> window_;

@@ -17,6 +17,7 @@
 #include "start/command_line.hpp"
 #include "start/launcher.hpp"
 #include "start/player_setup.hpp"
+#include "start/players.hpp"
 #include "start/reader_files.hpp"
 #include "start/startup.hpp"
 #include "util/diagnostics.hpp"
@@ -107,7 +108,10 @@ int main(int argc, char** argv) {
     }
   });
   quillon::CollectedDiagnostics window_messages;
-  auto window = std::make_unique<quillon::PreparedWindow>(options, window_messages);
+  std::optional<quillon::PreparedWindow> window;
+  if (auto opened = quillon::PreparedWindow::open(options, window_messages)) {
+    window.emplace(std::move(*opened));
+  }
   loader.join();
   auto& started = *loaded;
   if (!started) {
@@ -115,7 +119,7 @@ int main(int argc, char** argv) {
     window.reset();
     end_program(started.error().exit_status);
   }
-  window->adopt_images(std::move(first_images));
+  if (window) window->adopt_images(std::move(first_images));
 
   quillon::PlayerSetup setup = quillon::take_player_setup(*started);
   const int status = std::visit(
@@ -127,7 +131,7 @@ int main(int argc, char** argv) {
             std::move(story.initial_record), std::move(setup),
             [&] { return quillon::open_audio_output(diag); }, diag);
         for (std::string& line : window_messages.lines) diag.line(std::move(line));
-        return window->run(*player);
+        return window ? window->run(*player) : 1;
       },
       started->story);
   // Closes the window and the display connection; the audio device closes with it.

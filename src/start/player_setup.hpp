@@ -2,7 +2,7 @@
 // engine, taken out of the started story.
 #pragma once
 
-#include "player/player.hpp"
+#include "player/player_base.hpp"
 #include "start/startup.hpp"
 
 namespace quillon {

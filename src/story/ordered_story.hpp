@@ -16,6 +16,8 @@ namespace quillon {
 
 class OrderedStory {
  public:
+  static constexpr EventWidth kEventWidth = EventWidth::eight_bytes;
+
   // A story of `count` dialogs at its start.
   explicit OrderedStory(std::uint64_t count) : count_(count) {}
 

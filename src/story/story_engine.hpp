@@ -108,9 +108,14 @@ using ReadRecordResult = std::expected<E, RecordError>;
 // ---------------------------------------------------------------------------------------------
 // The engine contract
 
+// How many bytes an event takes where a save stores one beside the engine's record (the
+// player's reading position): Petri net transitions take 4, the events of the other kinds 8.
+enum class EventWidth : std::uint8_t { four_bytes, eight_bytes };
+
 // callable_events and revertable_events list events in engine order (the order choices are
 // shown in). call_event takes an event from callable_events; revert_event an event from
 // revertable_events or the event whose dialog is being left; neither checks its argument.
+// Besides the operations, each kind states its facts as static members: kEventWidth.
 template <typename E>
 concept StoryEngine = std::movable<E> &&
     requires(E& engine, const E& story, EventId event, ByteSink& sink, ByteSource& source) {
@@ -121,6 +126,7 @@ concept StoryEngine = std::movable<E> &&
   { story.write_record(sink) } -> std::same_as<std::expected<void, WriteError>>;
   { story.read_record(source) } -> std::same_as<ReadRecordResult<E>>;
   { story.aspect_values() } -> std::same_as<std::vector<AspectValue>>;
+  { E::kEventWidth } -> std::convertible_to<EventWidth>;
 };
 
 // The events of `events` (in their order) that have a dialog with at least one block.

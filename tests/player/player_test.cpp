@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "player/reader.hpp"
 #include "canvas/recording_canvas.hpp"
+#include "player/reader.hpp"
 
 namespace quillon {
 namespace {
@@ -143,7 +143,8 @@ TEST_F(PlainStory, LeavingTheTitleAsksAboutUnsavedProgress) {
   reader.event(CloseRequested{});
   reader.key(Key::down);
   reader.key(Key::up);
-  EXPECT_EQ(std::get<overlay::Unsaved>(reader.player->current_overlay()).selected, 0u);
+  EXPECT_EQ(std::get<overlay::Unsaved>(reader.player->current_overlay()).selected,
+            UnsavedButton::save);
   reader.key(Key::down);
   reader.key(Key::enter);  // "Exit without Saving"
   EXPECT_TRUE(reader.loop.ended);

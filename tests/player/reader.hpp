@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "player/player.hpp"
 #include "start/launcher.hpp"
 #include "start/player_setup.hpp"
+#include "start/players.hpp"
 #include "start/startup.hpp"
 #include "support/temp_dir.hpp"
 

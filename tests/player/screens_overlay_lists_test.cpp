@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "canvas/recording_canvas.hpp"
+#include "player/screens/characters_overlay.hpp"
 #include "player/screens/overlay_lists.hpp"
+#include "player/screens/settings_overlay.hpp"
+#include "player/screens/unsaved_overlay.hpp"
 #include "text/formatted_text.hpp"
 
 namespace quillon {

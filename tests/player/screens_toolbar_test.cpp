@@ -82,7 +82,7 @@ class ToolbarDrawing : public ::testing::Test {
   }
   Color icon_color(std::size_t button) const {
     for (const auto& text : canvas_->calls_of<recorded::Text>()) {
-      if (text.text == kToolbarIcons[button]) return text.style.color;
+      if (text.text == kToolbarButtons[button].icon) return text.style.color;
     }
     ADD_FAILURE() << "no icon " << button;
     return {};
@@ -114,14 +114,14 @@ TEST_F(ToolbarDrawing, BackgroundIconsAndShortcuts) {
     const auto& icon = texts[2 * i];
     const auto& shortcut = texts[2 * i + 1];
     const float x = -382.5f + (static_cast<float>(i) + 0.5f) * 85;
-    EXPECT_EQ(icon.text, kToolbarIcons[i]);
+    EXPECT_EQ(icon.text, kToolbarButtons[i].icon);
     EXPECT_NEAR(icon.at.x, x, 1e-3f);
     EXPECT_NEAR(icon.at.y, 400 + 0.38f * 50, 1e-3f);
     EXPECT_FLOAT_EQ(icon.style.size, 22);
     EXPECT_EQ(icon.style.align, (TextAlign{HorizontalAlign::center, VerticalAlign::middle}));
     EXPECT_EQ(icon.style.color, kText);
     EXPECT_EQ(icon.style.font, FontSlot::default_regular);
-    EXPECT_EQ(shortcut.text, kToolbarShortcuts[i]);
+    EXPECT_EQ(shortcut.text, kToolbarButtons[i].shortcut);
     EXPECT_NEAR(shortcut.at.x, x, 1e-3f);
     EXPECT_NEAR(shortcut.at.y, 447, 1e-3f);
     EXPECT_FLOAT_EQ(shortcut.style.size, 10);
@@ -188,8 +188,9 @@ TEST_F(ToolbarDrawing, AutoButtonWhileAutoModeIsOn) {
 TEST(ToolbarGlyphs, EveryIconAndShortcutIsInTheDefaultFont) {
   auto fonts = FontEngine::with_builtin_fonts();
   ASSERT_TRUE(fonts) << fonts.error();
-  std::vector<std::string_view> texts(kToolbarIcons.begin(), kToolbarIcons.end());
-  texts.insert(texts.end(), kToolbarShortcuts.begin(), kToolbarShortcuts.end());
+  std::vector<std::string_view> texts;
+  for (const ToolbarButton& button : kToolbarButtons) texts.push_back(button.icon);
+  for (const ToolbarButton& button : kToolbarButtons) texts.push_back(button.shortcut);
   texts.push_back("◀ 1.5× ▶");  // the settings rows' values
   for (const std::string_view text : texts) {
     const ShapedText shaped = fonts->shape(FontSlot::default_regular, 22, text);

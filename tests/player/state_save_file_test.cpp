@@ -90,6 +90,7 @@ MultilinearStory door_story() {
 
 // An engine whose record cannot be written.
 struct UnwritableStory {
+  static constexpr EventWidth kEventWidth = EventWidth::eight_bytes;
   std::vector<EventId> callable_events() const { return {}; }
   std::vector<EventId> revertable_events() const { return {}; }
   void call_event(EventId) {}

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "shell/frame_client.hpp"
+#include "canvas/frame_client.hpp"
 
 namespace quillon {
 

@@ -5,46 +5,11 @@
 namespace quillon {
 namespace {
 
-struct Binding {
-  Key key;
-  Command command;
-};
-
-// Named keys per layer. Enter acts only in the lists and the unsaved dialog.
 constexpr std::array kStoryKeys{
-    Binding{Key::space, Command::toggle_auto}, Binding{Key::right, Command::forward},
-    Binding{Key::left, Command::backward},     Binding{Key::down, Command::next},
-    Binding{Key::up, Command::previous},       Binding{Key::escape, Command::escape},
+    KeyBinding{Key::space, Command::toggle_auto}, KeyBinding{Key::right, Command::forward},
+    KeyBinding{Key::left, Command::backward},     KeyBinding{Key::down, Command::next},
+    KeyBinding{Key::up, Command::previous},       KeyBinding{Key::escape, Command::escape},
 };
-constexpr std::array kMenuKeys{
-    Binding{Key::down, Command::next},
-    Binding{Key::up, Command::previous},
-    Binding{Key::right, Command::forward},
-    Binding{Key::escape, Command::escape},
-};
-constexpr std::array kSettingsKeys{
-    Binding{Key::down, Command::next},     Binding{Key::up, Command::previous},
-    Binding{Key::right, Command::forward}, Binding{Key::left, Command::backward},
-    Binding{Key::escape, Command::escape},
-};
-constexpr std::array kCharactersKeys{
-    Binding{Key::down, Command::next},
-    Binding{Key::up, Command::previous},
-    Binding{Key::escape, Command::escape},
-};
-constexpr std::array kListKeys{
-    Binding{Key::down, Command::next},      Binding{Key::up, Command::previous},
-    Binding{Key::enter, Command::activate}, Binding{Key::right, Command::activate},
-    Binding{Key::escape, Command::escape},
-};
-
-template <std::size_t N>
-std::optional<Command> find(const std::array<Binding, N>& table, Key key) {
-  for (const Binding& binding : table) {
-    if (binding.key == key) return binding.command;
-  }
-  return std::nullopt;
-}
 
 // Control shortcuts of the story layer go by the key's text: exactly one character that is,
 // in ASCII upper case, H, O or S.
@@ -66,24 +31,18 @@ std::optional<Command> control_shortcut(const KeyInput& key, Modifiers modifiers
 
 }  // namespace
 
-std::optional<Command> key_command(InputLayer layer, const KeyInput& key, Modifiers modifiers) {
+std::optional<Command> bound_command(std::span<const KeyBinding> table, const KeyInput& key) {
   if (!key.pressed) return std::nullopt;
-  switch (layer) {
-    case InputLayer::story:
-      if (modifiers.control && key.key == Key::character) return control_shortcut(key, modifiers);
-      return find(kStoryKeys, key.key);
-    case InputLayer::pause_menu:
-      return find(kMenuKeys, key.key);
-    case InputLayer::settings_menu:
-      return find(kSettingsKeys, key.key);
-    case InputLayer::characters:
-      return find(kCharactersKeys, key.key);
-    case InputLayer::save_list:
-    case InputLayer::load_list:
-    case InputLayer::unsaved_dialog:
-      return find(kListKeys, key.key);
+  for (const KeyBinding& binding : table) {
+    if (binding.key == key.key) return binding.command;
   }
   return std::nullopt;
+}
+
+std::optional<Command> story_key_command(const KeyInput& key, Modifiers modifiers) {
+  if (!key.pressed) return std::nullopt;
+  if (modifiers.control && key.key == Key::character) return control_shortcut(key, modifiers);
+  return bound_command(kStoryKeys, key);
 }
 
 }  // namespace quillon

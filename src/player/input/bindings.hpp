@@ -1,24 +1,15 @@
-// The reader's keys, as one table per overlay: which command a pressed key gives. This is the
-// only code that looks at keys; the player acts on the commands.
+// The reader's commands and the keys that give them. Each layer reads its keys in one place:
+// the story layer here, each overlay in its own file under screens/, all through a table of
+// bindings; the player and the overlays act on the commands.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
-#include "shell/window_event.hpp"
+#include "canvas/window_event.hpp"
 
 namespace quillon {
-
-// Which layer takes the keys: the story (no overlay) or one of the overlays.
-enum class InputLayer : std::uint8_t {
-  story,
-  pause_menu,
-  settings_menu,
-  characters,
-  save_list,
-  load_list,
-  unsaved_dialog,
-};
 
 enum class Command : std::uint8_t {
   toggle_auto,
@@ -35,7 +26,16 @@ enum class Command : std::uint8_t {
   open_save_list,
 };
 
-// The command of a pressed key in the layer, if it has one.
-std::optional<Command> key_command(InputLayer layer, const KeyInput& key, Modifiers modifiers);
+struct KeyBinding {
+  Key key;
+  Command command;
+};
+
+// The command of a pressed key in the table, if it has one; a released key has none.
+std::optional<Command> bound_command(std::span<const KeyBinding> table, const KeyInput& key);
+
+// The story layer (no overlay open): the named keys, and with Control the shortcuts by the
+// key's text.
+std::optional<Command> story_key_command(const KeyInput& key, Modifiers modifiers);
 
 }  // namespace quillon

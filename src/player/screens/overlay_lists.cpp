@@ -5,14 +5,9 @@
 #include <array>
 
 #include "layout/layout_drawing.hpp"
-#include "text/formatted_text.hpp"
 
 namespace quillon {
 namespace {
-
-// In UserSettingKind order.
-constexpr std::array<std::string_view, kUserSettingKindCount> kSettingLabels{
-    "Text Speed", "Line Speed", "Transition Speed", "Auto-Play Speed", "Show Controls"};
 
 Color with_half_alpha(Color color) {
   return Color::from_rgba(color.r(), color.g(), color.b(), color.a() >> 1);
@@ -45,29 +40,6 @@ void draw_row(Canvas& canvas, const OverlayRow& row, const LayoutBox& box, const
 
 }  // namespace
 
-std::vector<OverlayRow> settings_rows(const UserSettings& settings) {
-  std::vector<OverlayRow> rows;
-  rows.reserve(settings.rows().size());
-  for (const UserSettingRow& row : settings.rows()) {
-    std::string value = row.kind == UserSettingKind::show_controls
-                            ? std::string(row.value > 0.5f ? "On" : "Off")
-                            : fmt::format("◀ {:.1f}× ▶", row.value);
-    rows.push_back({.label = std::string(kSettingLabels[static_cast<std::size_t>(row.kind)]),
-                    .value = std::move(value)});
-  }
-  return rows;
-}
-
-std::vector<OverlayRow> character_rows(std::span<const std::string> characters,
-                                       const SceneSettings& scene) {
-  std::vector<OverlayRow> rows;
-  rows.reserve(characters.size());
-  for (const std::string& character : characters) {
-    rows.push_back({.label = std::string(scene.shown_name(character)), .value = {}});
-  }
-  return rows;
-}
-
 std::vector<OverlayRow> slot_rows(std::span<const SlotEntry> entries, bool disable_empty) {
   std::vector<OverlayRow> rows;
   rows.reserve(entries.size());
@@ -80,20 +52,18 @@ std::vector<OverlayRow> slot_rows(std::span<const SlotEntry> entries, bool disab
   return rows;
 }
 
-std::vector<OverlayRow> unsaved_rows(UnsavedVariant variant) {
-  const bool exit = variant == UnsavedVariant::exit;
-  std::vector<OverlayRow> rows;
-  for (const std::string_view label :
-       {exit ? "Save and Exit" : "Save and Return",
-        exit ? "Exit without Saving" : "Return without Saving", "Cancel"}) {
-    rows.push_back({.label = std::string(label), .value = {}});
-  }
-  return rows;
-}
-
 std::vector<LayoutBox> overlay_row_boxes(const SceneSettings& scene, std::size_t count) {
   const LayoutBox menu = scene.layout_box(LayoutBoxName::menu, "");
   return stack_boxes(menu, count, 2 * menu.height);
+}
+
+std::optional<std::size_t> overlay_row_at(const SceneSettings& scene, std::size_t count,
+                                          Point view_point) {
+  const std::vector<LayoutBox> rows = overlay_row_boxes(scene, count);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (hit_test(rows[i], view_point)) return i;
+  }
+  return std::nullopt;
 }
 
 void draw_overlay_list(Canvas& canvas, std::string_view title, std::span<const OverlayRow> rows,
@@ -119,23 +89,6 @@ void draw_overlay_list(Canvas& canvas, std::string_view title, std::span<const O
                  .name_size = first.name_size,
                  .line = first.line},
                 title, normal.name_line, normal.name_fill, unit);
-}
-
-void draw_characters_screen(Canvas& canvas, std::span<const OverlayRow> rows,
-                            std::optional<std::size_t> selected, std::string_view description,
-                            const SceneSettings& scene, float unit) {
-  draw_overlay_list(canvas, "Characters", rows, selected, scene, unit);
-  if (rows.empty() || description.empty()) return;
-  const LayoutBox menu = scene.layout_box(LayoutBoxName::menu, "");
-  const std::array<std::string_view, 1> paragraphs{description};
-  draw_text_block(canvas, paragraphs, std::nullopt,
-                  {.left = menu.hor - menu.width / 2,
-                   .top = menu.ver + static_cast<float>(rows.size()) * menu.height,
-                   .width = menu.width,
-                   .corner = menu.corner,
-                   .text_size = menu.text_size},
-                  scene.color_set(ColorArea::menu, ColorState::normal, "").text_line, menu.line,
-                  unit);
 }
 
 void draw_backdrop(Canvas& canvas, Color overlay) {

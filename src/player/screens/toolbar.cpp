@@ -76,12 +76,12 @@ void draw_toolbar(Canvas& canvas, const ToolbarGeometry& g, const ToolbarLook& l
       canvas.fill_rounded_rect({x - 0.45f * bw, g.top + m, 0.9f * bw, bh - 2 * m}, 0.04f * g.unit,
                                *button.highlight);
     }
-    canvas.text({x, g.top + 0.38f * bh}, kToolbarIcons[i],
+    canvas.text({x, g.top + 0.38f * bh}, kToolbarButtons[i].icon,
                 {.font = FontSlot::default_regular,
                  .size = 0.22f * g.unit,
                  .color = button.icon,
                  .align = {HorizontalAlign::center, VerticalAlign::middle}});
-    canvas.text({x, g.top + bh - m}, kToolbarShortcuts[i],
+    canvas.text({x, g.top + bh - m}, kToolbarButtons[i].shortcut,
                 {.font = FontSlot::default_regular,
                  .size = 0.1f * g.unit,
                  .color = shortcut_color,

@@ -15,20 +15,39 @@
 #include <string_view>
 
 #include "canvas/canvas.hpp"
+#include "player/input/bindings.hpp"
+#include "player/menu_list.hpp"
 #include "player/style/style_settings.hpp"
 #include "util/geometry.hpp"
 
 namespace quillon {
 
+// A button: its icon and shortcut texts, and the story command a left click on it gives (an
+// advance with the step mode given; the other commands take none).
+struct ToolbarButton {
+  std::string_view icon;
+  std::string_view shortcut;
+  Command command;
+  StepMode mode = StepMode::step;
+};
+
 inline constexpr std::size_t kToolbarButtonCount = 9;
 
-// Icon and shortcut texts, by button index (the order of the buttons' actions).
-inline constexpr std::array<std::string_view, kToolbarButtonCount> kToolbarIcons{
-    "◀◀", "◀", "▶", "▶▶", "Auto", "Save", "Load", "≡", "×"};
-inline constexpr std::array<std::string_view, kToolbarButtonCount> kToolbarShortcuts{
-    "Ctrl+←", "←", "→", "Ctrl+→", "Space", "Ctrl+S", "Ctrl+O", "Esc", "Ctrl+H"};
+// The buttons from left to right.
+inline constexpr std::array<ToolbarButton, kToolbarButtonCount> kToolbarButtons{{
+    {"◀◀", "Ctrl+←", Command::backward, StepMode::skip},
+    {"◀", "←", Command::backward, StepMode::step},
+    {"▶", "→", Command::forward, StepMode::step},
+    {"▶▶", "Ctrl+→", Command::forward, StepMode::skip},
+    {"Auto", "Space", Command::toggle_auto},
+    {"Save", "Ctrl+S", Command::quick_save},
+    {"Load", "Ctrl+O", Command::open_load_list},
+    {"≡", "Esc", Command::escape},
+    {"×", "Ctrl+H", Command::toggle_controls},
+}};
 // The button that toggles auto mode and stays highlighted while it is on.
 inline constexpr std::size_t kAutoButton = 4;
+static_assert(kToolbarButtons[kAutoButton].command == Command::toggle_auto);
 // How long a clicked button flashes, in seconds.
 inline constexpr float kToolbarFlashSeconds = 0.3f;
 

@@ -36,15 +36,11 @@ struct ReadingRecord {
 using PlayerStateRecord = std::variant<TitleRecord, EndingRecord, ForwardChoiceRecord,
                                        BackwardChoiceRecord, ReadingRecord>;
 
-// How a ReadingRecord's event is stored: Petri net transitions in 4 bytes, the events of the
-// other kinds in 8.
-enum class EventWidth : std::uint8_t { four_bytes, eight_bytes };
-
 // The error text of a tag byte outside 0 to 4.
 inline constexpr std::string_view kInvalidStateText = "Invalid state";
 
-// The tag byte, then for a ReadingRecord the event (4 or 8 bytes) and the block (8 bytes),
-// little-endian. An event too large for four bytes is a write error, never cut short.
+// The tag byte, then for a ReadingRecord the event (EventWidth: 4 or 8 bytes) and the block (8
+// bytes), little-endian. An event too large for four bytes is a write error, never cut short.
 std::expected<void, WriteError> write_player_state(ByteSink& sink, const PlayerStateRecord& record,
                                                    EventWidth width);
 

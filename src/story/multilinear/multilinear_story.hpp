@@ -13,6 +13,8 @@ namespace quillon {
 
 class MultilinearStory {
  public:
+  static constexpr EventWidth kEventWidth = EventWidth::eight_bytes;
+
   // The fresh state: every aspect at value 0.
   explicit MultilinearStory(std::shared_ptr<const MultilinearDescription> description);
 

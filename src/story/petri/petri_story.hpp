@@ -17,6 +17,9 @@ namespace quillon {
 
 class PetriNetStory {
  public:
+  // A transition number fits in 32 bits.
+  static constexpr EventWidth kEventWidth = EventWidth::four_bytes;
+
   // The net's fresh state.
   explicit PetriNetStory(std::shared_ptr<const PetriNet> net);
 

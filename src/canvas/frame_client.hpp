@@ -3,7 +3,7 @@
 #pragma once
 
 #include "canvas/canvas.hpp"
-#include "shell/window_event.hpp"
+#include "canvas/window_event.hpp"
 
 namespace quillon {
 

@@ -1,0 +1,207 @@
+// The parts of the player that do not depend on the story kind, compiled once: the screens and
+// the open overlay, the scene, the reader's settings, the sounds, the pointer and the window's
+// size, and the drawing of a frame. Player<E> (player.hpp) adds the engine and the steps
+// through the story.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "audio/interface_sound.hpp"
+#include "canvas/frame_client.hpp"
+#include "layout/dialog_layout.hpp"
+#include "player/menu_list.hpp"
+#include "player/reading/dialog_progress.hpp"
+#include "player/screens/overlay.hpp"
+#include "player/state/player_state_record.hpp"
+#include "player/state/save_slots.hpp"
+#include "player/style/style_settings.hpp"
+#include "player/user_settings/user_settings.hpp"
+#include "scene/scene_drawing.hpp"
+#include "scene/scene_settings.hpp"
+#include "story/story_engine.hpp"
+#include "util/diagnostics.hpp"
+
+namespace quillon {
+
+// ---------------------------------------------------------------------------------------------
+// Screens
+
+namespace screen {
+struct Title {
+  MenuList menu;
+  friend bool operator==(const Title&, const Title&) = default;
+};
+struct Ending {
+  MenuList menu;
+  friend bool operator==(const Ending&, const Ending&) = default;
+};
+// A forward option just chosen, shown moving from its choice box into the dialog box.
+struct Selecting {
+  EventId event = 0;
+  ChoiceEntry entry;
+  ChangeCounters counters;
+  float progress = 0;
+  friend bool operator==(const Selecting&, const Selecting&) = default;
+};
+using Reading = ReadingState;
+struct Choosing {
+  Direction direction = Direction::forward;
+  std::vector<ChoiceEntry> entries;  // in the engine's order
+  std::optional<std::size_t> selected;
+  friend bool operator==(const Choosing&, const Choosing&) = default;
+};
+}  // namespace screen
+
+using Screen = std::variant<screen::Title, screen::Ending, screen::Selecting, screen::Reading,
+                            screen::Choosing>;
+
+// What a menu item asks the player to do once the advance that chose it is over.
+enum class MenuAction : std::uint8_t { continue_game, open_load_list, reset, exit };
+
+// Everything the player is made from besides the engine and its dialogs, as the start-up
+// produced it.
+struct PlayerSetup {
+  // changes[aspect][value]: the scene changes applied at the aspect level while an aspect has
+  // that value (multilinear stories).
+  std::vector<std::vector<std::vector<SettingChange>>> aspect_changes;
+  SceneSettings scene;
+  std::optional<DialogLayout> dialog_layout;
+  // Character name and description.
+  std::vector<std::pair<std::string, std::string>> descriptions;
+  // The characters with a display name in the configuration, in the characters list's order.
+  std::vector<std::string> characters;
+  std::vector<UserSettingRow> user_rows;
+  std::string user_settings_path;
+  StyleSettings style;
+  std::string title;
+  float title_size = 1.2f;
+  std::string save_dir;
+  std::string image_dir;
+  float view_width = 16;
+  float view_height = 9;
+};
+
+// Opens the sound output when the player is created; null runs the story silently.
+using OpenSoundOutput = std::function<std::unique_ptr<SoundOutput>()>;
+
+class PlayerBase : public FrameClient {
+ public:
+  const Screen& screen() const { return screen_; }
+  const Overlay& current_overlay() const { return overlay_; }
+  const SceneSettings& scene() const { return scene_; }
+  const UserSettings& user_settings() const { return user_settings_; }
+  const ViewState& view() const { return view_; }
+  const EventDialogs& dialogs() const { return dialogs_; }
+  bool auto_mode() const { return auto_mode_; }
+  bool unsaved() const { return unsaved_; }
+  bool controls_shown() const { return user_settings_.show_controls(); }
+  float unit() const { return unit_; }
+
+  // The scene, the screen's menu, choices or dialog box, the toolbar and the open overlay.
+  void draw(Canvas& canvas) override;
+
+ protected:
+  // Taken by reference and moved from here, so that the story kinds' players do not each build
+  // and destroy a copy of everything a player is made from.
+  PlayerBase(EventDialogs&& dialogs, PlayerSetup&& setup, Diagnostics& diagnostics);
+  ~PlayerBase() override;
+
+  void play(InterfaceSound sound) {
+    if (sounds_) sounds_->play(sound);
+  }
+  bool unit_valid() const { return unit_ > 0 && std::isfinite(unit_); }
+  float user_speed(UserSettingKind kind) const { return user_settings_.value(kind); }
+  // The pointer in view units; none while the window has no size.
+  std::optional<Point> pointer_in_view() const;
+  std::string slot_file(std::size_t index) const {
+    return slot_path(setup_.save_dir, SaveSlot::at(index));
+  }
+  const DialogScript& dialog(EventId event) const { return dialogs_.at(event); }
+  // The speaker of the block shown, if any.
+  std::string_view speaker() const;
+  MenuList title_menu_now() const;
+
+  // The screens the story's steps lead to. Changes at the dialog level are applied on entry:
+  // a dialog entered at its end has them all, one entered at its start those of its first line.
+  enum class DialogEntry : std::uint8_t { at_start, at_end };
+  void show_dialog(EventId event, DialogEntry entry);
+  void show_title();
+  void show_ending();
+  // The candidates' list, the entry under the pointer selected.
+  void show_choices(Direction direction, const std::vector<EventId>& events);
+  // The forward option just chosen on its way into the dialog box; its dialog's first line's
+  // changes are applied.
+  void show_selecting(const ChoiceEntry& entry);
+  void show_overlay(Overlay shown);
+  void close_overlay() { show_overlay(overlay::None{}); }
+  // The pause menu opens with its noise, from the story or from an overlay it leads to.
+  void open_pause_menu();
+  void open_load_list();
+  void open_save_list();
+  // Writes the reader's settings to their file (a failure is reported).
+  void store_user_settings();
+  // Up and Down on the story: hide or show the dialog box, or move a menu's or a choice
+  // list's selection.
+  void navigate_screen(Direction direction);
+  // The pointer moved to `pointer_` (pixels from the window centre).
+  void hover();
+  void resize(int width, int height);
+  // The toolbar button under the pointer, when the toolbar is shown and the window has a size.
+  std::optional<std::size_t> toolbar_button_under_pointer() const;
+  // A toolbar button was clicked: it flashes.
+  void flash_toolbar_button(std::size_t button);
+  // What the overlays are lent for one call.
+  OverlayContext overlay_context();
+  // Enters the dialog of the chosen option (the Selecting screen) at its second line.
+  void enter_chosen();
+  // The screen as a save stores it.
+  PlayerStateRecord record() const;
+  // The reading screen a save's record names, its block clamped to the dialog's last; a record
+  // of an event without a dialog to show is reported and changes nothing.
+  void rebuild_reading(const ReadingRecord& record);
+  // The initial record could not be read back: "Failed to read initial data: {}" or "Failed to
+  // reset simulation".
+  void report_reset_failure(const RecordError& error);
+
+  enum class Tick : std::uint8_t { done, auto_advance };
+  // One tick of story time on the screen with no overlay open: the highlight of a chosen
+  // option, the reveal, and the auto mode's timer, which asks for an advance when it runs out.
+  Tick tick_screen(float dt);
+
+  PlayerSetup setup_;
+  Diagnostics& diagnostics_;
+  EventDialogs dialogs_;
+  SceneSettings& scene_;
+  UserSettings user_settings_;
+  std::unique_ptr<SoundOutput> sounds_;
+  ImageCache images_;
+  Screen screen_;
+  Overlay overlay_ = overlay::None{};
+  ViewState view_;
+  float window_width_;
+  float window_height_;
+  float unit_ = 1;
+  Point pointer_{};
+  bool auto_mode_ = false;
+  bool unsaved_ = false;
+  double clock_ = 0;  // seconds of ticks, for the toolbar flash
+  std::optional<std::size_t> flash_button_;
+  double flash_time_ = 0;
+  // The aspect values whose settings are applied at the aspect level; none before the first.
+  std::optional<std::vector<AspectValue>> applied_aspects_;
+
+ private:
+  void hover_screen(const std::optional<Point>& p);
+  void draw_toolbar_now(Canvas& canvas);
+};
+
+}  // namespace quillon

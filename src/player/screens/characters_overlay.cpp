@@ -1,0 +1,92 @@
+#include "player/screens/characters_overlay.hpp"
+
+#include <array>
+
+#include "player/input/bindings.hpp"
+#include "player/menu_list.hpp"
+#include "text/formatted_text.hpp"
+
+namespace quillon {
+namespace {
+
+constexpr std::array kCharactersKeys{
+    KeyBinding{Key::down, Command::next},
+    KeyBinding{Key::up, Command::previous},
+    KeyBinding{Key::escape, Command::escape},
+};
+
+}  // namespace
+
+std::vector<OverlayRow> character_rows(std::span<const std::string> characters,
+                                       const SceneSettings& scene) {
+  std::vector<OverlayRow> rows;
+  rows.reserve(characters.size());
+  for (const std::string& character : characters) {
+    rows.push_back({.label = std::string(scene.shown_name(character)), .value = {}});
+  }
+  return rows;
+}
+
+void draw_characters_screen(Canvas& canvas, std::span<const OverlayRow> rows,
+                            std::optional<std::size_t> selected, std::string_view description,
+                            const SceneSettings& scene, float unit) {
+  draw_overlay_list(canvas, "Characters", rows, selected, scene, unit);
+  if (rows.empty() || description.empty()) return;
+  const LayoutBox menu = scene.layout_box(LayoutBoxName::menu, "");
+  const std::array<std::string_view, 1> paragraphs{description};
+  draw_text_block(canvas, paragraphs, std::nullopt,
+                  {.left = menu.hor - menu.width / 2,
+                   .top = menu.ver + static_cast<float>(rows.size()) * menu.height,
+                   .width = menu.width,
+                   .corner = menu.corner,
+                   .text_size = menu.text_size},
+                  scene.color_set(ColorArea::menu, ColorState::normal, "").text_line, menu.line,
+                  unit);
+}
+
+OverlayResult overlay_key(overlay::Characters& characters, const KeyInput& key, Modifiers,
+                          const OverlayContext& context) {
+  const std::optional<Command> command = bound_command(kCharactersKeys, key);
+  if (!command) return {};
+  switch (*command) {
+    case Command::next:
+    case Command::previous: {
+      if (context.characters.empty()) return {};
+      std::optional<std::size_t> moved = characters.selected;
+      step_selection(moved, context.characters.size(),
+                     *command == Command::next ? Direction::forward : Direction::backward);
+      characters.selected = *moved;
+      return {InterfaceSound::navigate, action::Stay{}};
+    }
+    case Command::escape:
+      return {InterfaceSound::back, action::OpenPauseMenu{}};
+    default:
+      return {};
+  }
+}
+
+OverlayResult overlay_click(overlay::Characters&, MouseButton, std::optional<Point>,
+                            const OverlayContext&) {
+  return {};
+}
+
+HoverTarget overlay_hover(overlay::Characters&, std::optional<Point>, const OverlayContext&) {
+  return HoverTarget::screen_below;
+}
+
+void draw_overlay(const overlay::Characters& characters, Canvas& canvas,
+                  const OverlayContext& context) {
+  const std::vector<OverlayRow> rows = character_rows(context.characters, context.scene);
+  std::optional<std::size_t> selected;
+  std::string_view description;
+  if (characters.selected < context.characters.size()) {
+    selected = characters.selected;
+    const std::string& name = context.characters[characters.selected];
+    for (const auto& [character, text] : context.descriptions) {
+      if (character == name) description = text;
+    }
+  }
+  draw_characters_screen(canvas, rows, selected, description, context.scene, context.unit);
+}
+
+}  // namespace quillon

@@ -1,0 +1,35 @@
+// The pause menu over the story: Resume, Characters, Settings, Save, Load, Main Menu and Exit
+// (the items present), moved through with Up and Down and activated with Right or a click.
+#pragma once
+
+#include <optional>
+
+#include "canvas/canvas.hpp"
+#include "canvas/window_event.hpp"
+#include "player/menu_list.hpp"
+#include "player/screens/overlay_action.hpp"
+#include "util/geometry.hpp"
+
+namespace quillon {
+
+namespace overlay {
+struct PauseMenu {
+  MenuList menu;
+  friend bool operator==(const PauseMenu&, const PauseMenu&) = default;
+};
+}  // namespace overlay
+
+// Down and Up move the selection (wrapping round), Right activates the selected item with the
+// confirm sound, Escape closes the menu.
+OverlayResult overlay_key(overlay::PauseMenu& pause, const KeyInput& key, Modifiers modifiers,
+                          const OverlayContext& context);
+// A left click activates the selected item (the pointer's hover selects).
+OverlayResult overlay_click(overlay::PauseMenu& pause, MouseButton button,
+                            std::optional<Point> view_point, const OverlayContext& context);
+// Selects the item under the pointer, or none.
+HoverTarget overlay_hover(overlay::PauseMenu& pause, std::optional<Point> view_point,
+                          const OverlayContext& context);
+// The items as the title menu draws its own.
+void draw_overlay(const overlay::PauseMenu& pause, Canvas& canvas, const OverlayContext& context);
+
+}  // namespace quillon

@@ -1,0 +1,290 @@
+// Each overlay on its own, without a story or a player: the keys it reads, what a click and the
+// pointer's hover do to its state, and what it asks the player to do.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "canvas/recording_canvas.hpp"
+#include "player/screens/menu_boxes.hpp"
+#include "player/screens/overlay.hpp"
+#include "player/screens/overlay_lists.hpp"
+
+namespace quillon {
+
+void PrintTo(const OverlayResult& result, std::ostream* out) {
+  *out << "{sound ";
+  if (result.sound) {
+    *out << static_cast<int>(*result.sound);
+  } else {
+    *out << "none";
+  }
+  *out << ", action " << result.action.index() << "}";
+}
+
+namespace {
+
+KeyInput pressed(Key key) {
+  return {.key = key, .text = {}, .pressed = true, .repeat = false};
+}
+
+constexpr OverlayResult kStay{};
+constexpr OverlayResult kNavigate{InterfaceSound::navigate, action::Stay{}};
+
+class Overlays : public ::testing::Test {
+ protected:
+  OverlayContext context() {
+    return {.scene = scene_,
+            .style = style_,
+            .unit = 100,
+            .user_settings = settings_,
+            .characters = characters_,
+            .descriptions = descriptions_};
+  }
+  // The centre of overlay row `row` of `count` (view units).
+  Point row_centre(std::size_t row, std::size_t count) const {
+    const LayoutBox box = overlay_row_boxes(scene_, count)[row];
+    return {box.hor, box.ver};
+  }
+  static std::vector<SlotEntry> slots_with_files(std::vector<std::size_t> with_file) {
+    std::vector<SlotEntry> slots;
+    for (std::size_t i = 0; i < kSlotCount; ++i) slots.push_back({SaveSlot::at(i), std::nullopt});
+    for (const std::size_t i : with_file)
+      slots[i].modified = ModTime{.seconds = 1, .nanoseconds = 0};
+    return slots;
+  }
+
+  SceneSettings scene_;  // the default layouts: Layout:Menu at (0, 0), 8 x 0.35
+  StyleSettings style_;
+  UserSettings settings_{{{UserSettingKind::letter_speed, Range{0, 2}, 1},
+                          {UserSettingKind::show_controls, Presets{{0, 1}}, 1}}};
+  std::vector<std::string> characters_{"ann", "ben"};
+  std::vector<std::pair<std::string, std::string>> descriptions_{{"ben", "A ferryman."}};
+};
+
+// ---------------------------------------------------------------------------------------------
+// Pause menu
+
+TEST_F(Overlays, PauseMenuMovesRoundItsItemsAndEscapeCloses) {
+  overlay::PauseMenu pause{pause_menu(scene_, true, true)};
+  ASSERT_EQ(pause.menu.items.size(), 7u);
+  EXPECT_EQ(overlay_key(pause, pressed(Key::up), {}, context()), kNavigate);
+  EXPECT_EQ(pause.menu.selected, 6u);  // wrapped to Exit
+  EXPECT_EQ(overlay_key(pause, pressed(Key::down), {}, context()), kNavigate);
+  EXPECT_EQ(pause.menu.selected, 0u);
+  // Keys the menu does not bind, and released keys, do nothing.
+  for (const Key key : {Key::enter, Key::left, Key::space}) {
+    EXPECT_EQ(overlay_key(pause, pressed(key), {}, context()), kStay);
+  }
+  KeyInput released = pressed(Key::down);
+  released.pressed = false;
+  EXPECT_EQ(overlay_key(pause, released, {}, context()), kStay);
+  EXPECT_EQ(pause.menu.selected, 0u);
+  EXPECT_EQ(overlay_key(pause, pressed(Key::escape), {}, context()),
+            (OverlayResult{InterfaceSound::back, action::Close{}}));
+}
+
+TEST_F(Overlays, PauseMenuItemsAskForTheirActionWithTheConfirmSound) {
+  const OverlayAction expected[] = {
+      action::Close{},
+      action::OpenCharacters{},
+      action::OpenSettings{},
+      action::OpenSaveList{},
+      action::OpenLoadList{},
+      action::Leave{UnsavedVariant::return_to_title},
+      action::Leave{UnsavedVariant::exit},
+  };
+  overlay::PauseMenu pause{pause_menu(scene_, true, true)};
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    pause.menu.selected = i;
+    EXPECT_EQ(overlay_key(pause, pressed(Key::right), {}, context()),
+              (OverlayResult{InterfaceSound::confirm, expected[i]}))
+        << i;
+  }
+  pause.menu.selected = std::nullopt;
+  EXPECT_EQ(overlay_key(pause, pressed(Key::right), {}, context()), kStay);
+}
+
+TEST_F(Overlays, PauseMenuHoverSelectsTheItemUnderThePointerAndALeftClickActivatesIt) {
+  overlay::PauseMenu pause{pause_menu(scene_, false, false)};  // Resume, Save, Load, ...
+  const LayoutBox save = pause.menu.items[1].box;
+  EXPECT_EQ(overlay_hover(pause, Point{save.hor, save.ver}, context()), HoverTarget::overlay);
+  EXPECT_EQ(pause.menu.selected, 1u);
+  EXPECT_EQ(overlay_click(pause, MouseButton::right, Point{save.hor, save.ver}, context()), kStay);
+  EXPECT_EQ(overlay_click(pause, MouseButton::left, Point{save.hor, save.ver}, context()),
+            (OverlayResult{InterfaceSound::confirm, action::OpenSaveList{}}));
+  overlay_hover(pause, Point{save.hor + save.width, save.ver}, context());
+  EXPECT_EQ(pause.menu.selected, std::nullopt);
+  overlay_hover(pause, std::nullopt, context());  // a window without a size
+  EXPECT_EQ(pause.menu.selected, std::nullopt);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+TEST_F(Overlays, SettingsKeysChangeTheUserSettingsAndEscapeStoresThem) {
+  overlay::SettingsMenu menu;
+  EXPECT_EQ(overlay_key(menu, pressed(Key::right), {}, context()), kNavigate);
+  EXPECT_FLOAT_EQ(settings_.value(UserSettingKind::letter_speed), 1.1f);
+  EXPECT_EQ(overlay_key(menu, pressed(Key::left), {}, context()), kNavigate);
+  EXPECT_EQ(overlay_key(menu, pressed(Key::left), {}, context()), kNavigate);
+  EXPECT_FLOAT_EQ(settings_.value(UserSettingKind::letter_speed), 0.9f);
+  EXPECT_EQ(overlay_key(menu, pressed(Key::down), {}, context()), kNavigate);
+  EXPECT_EQ(settings_.selected(), 1u);
+  EXPECT_EQ(overlay_key(menu, pressed(Key::right), {}, context()), kNavigate);
+  EXPECT_FALSE(settings_.show_controls());
+  EXPECT_EQ(overlay_key(menu, pressed(Key::enter), {}, context()), kStay);
+  EXPECT_EQ(overlay_key(menu, pressed(Key::escape), {}, context()),
+            (OverlayResult{InterfaceSound::back, action::StoreSettings{}}));
+  // The pointer belongs to the screen below; a click does nothing.
+  EXPECT_EQ(overlay_hover(menu, row_centre(0, 2), context()), HoverTarget::screen_below);
+  EXPECT_EQ(overlay_click(menu, MouseButton::left, row_centre(0, 2), context()), kStay);
+  EXPECT_EQ(settings_.selected(), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Characters
+
+TEST_F(Overlays, CharactersMoveRoundTheListAndEscapeGoesBackToThePauseMenu) {
+  overlay::Characters list;
+  EXPECT_EQ(overlay_key(list, pressed(Key::up), {}, context()), kNavigate);
+  EXPECT_EQ(list.selected, 1u);
+  EXPECT_EQ(overlay_key(list, pressed(Key::down), {}, context()), kNavigate);
+  EXPECT_EQ(list.selected, 0u);
+  EXPECT_EQ(overlay_key(list, pressed(Key::right), {}, context()), kStay);
+  EXPECT_EQ(overlay_key(list, pressed(Key::escape), {}, context()),
+            (OverlayResult{InterfaceSound::back, action::OpenPauseMenu{}}));
+  EXPECT_EQ(overlay_hover(list, row_centre(1, 2), context()), HoverTarget::screen_below);
+  EXPECT_EQ(list.selected, 0u);
+
+  characters_.clear();  // nothing to move through: no sound either
+  EXPECT_EQ(overlay_key(list, pressed(Key::down), {}, context()), kStay);
+}
+
+TEST_F(Overlays, CharactersDrawTheSelectedOnesDescription) {
+  auto canvas = RecordingCanvas::create({1600, 900});
+  ASSERT_TRUE(canvas) << canvas.error();
+  const auto texts_drawn = [&](std::size_t selected) {
+    canvas->take_calls();
+    draw_overlay(overlay::Characters{.selected = selected}, *canvas, context());
+    std::vector<std::string> texts;
+    for (const recorded::Text& text : canvas->calls_of<recorded::Text>()) {
+      texts.push_back(text.text);
+    }
+    return texts;
+  };
+  const std::vector<std::string> ann = texts_drawn(0);
+  EXPECT_EQ(std::count(ann.begin(), ann.end(), "A ferryman."), 0);
+  EXPECT_EQ(std::count(ann.begin(), ann.end(), "Characters"), 1);
+  const std::vector<std::string> ben = texts_drawn(1);
+  EXPECT_EQ(std::count(ben.begin(), ben.end(), "A ferryman."), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save and load lists
+
+TEST_F(Overlays, SaveListSavesToTheSelectedSlotByKeyOrClick) {
+  overlay::SaveList list{.slots = slots_with_files({}), .selected = 0};
+  EXPECT_EQ(overlay_key(list, pressed(Key::up), {}, context()), kNavigate);
+  EXPECT_EQ(list.selected, 10u);  // wraps round, empty slots included
+  for (const Key key : {Key::enter, Key::right}) {
+    EXPECT_EQ(overlay_key(list, pressed(key), {}, context()),
+              (OverlayResult{std::nullopt, action::SaveToSlot{10}}));
+  }
+  EXPECT_EQ(overlay_hover(list, row_centre(3, kSlotCount), context()), HoverTarget::overlay);
+  EXPECT_EQ(list.selected, 3u);
+  overlay_hover(list, Point{100, 100}, context());  // off the rows: the selection stays
+  EXPECT_EQ(list.selected, 3u);
+  EXPECT_EQ(overlay_click(list, MouseButton::left, Point{100, 100}, context()),
+            (OverlayResult{std::nullopt, action::SaveToSlot{3}}));
+  EXPECT_EQ(overlay_click(list, MouseButton::right, row_centre(3, kSlotCount), context()), kStay);
+  EXPECT_EQ(overlay_key(list, pressed(Key::escape), {}, context()),
+            (OverlayResult{InterfaceSound::back, action::OpenPauseMenu{}}));
+}
+
+TEST_F(Overlays, LoadListSkipsEmptySlotsAndLoadsOnlyASlotWithAFile) {
+  overlay::LoadList list{.slots = slots_with_files({2, 7}), .selected = 2};
+  EXPECT_EQ(overlay_key(list, pressed(Key::down), {}, context()), kNavigate);
+  EXPECT_EQ(list.selected, 7u);
+  EXPECT_EQ(overlay_key(list, pressed(Key::down), {}, context()), kNavigate);
+  EXPECT_EQ(list.selected, 2u);
+  EXPECT_EQ(overlay_key(list, pressed(Key::enter), {}, context()),
+            (OverlayResult{std::nullopt, action::LoadSlot{2}}));
+  // The pointer selects an empty row too, but there is nothing to load from it.
+  overlay_hover(list, row_centre(5, kSlotCount), context());
+  EXPECT_EQ(list.selected, 5u);
+  EXPECT_EQ(overlay_click(list, MouseButton::left, row_centre(5, kSlotCount), context()), kStay);
+  EXPECT_EQ(overlay_key(list, pressed(Key::right), {}, context()), kStay);
+  overlay_hover(list, row_centre(7, kSlotCount), context());
+  EXPECT_EQ(overlay_click(list, MouseButton::left, row_centre(7, kSlotCount), context()),
+            (OverlayResult{std::nullopt, action::LoadSlot{7}}));
+  EXPECT_EQ(overlay_key(list, pressed(Key::escape), {}, context()),
+            (OverlayResult{InterfaceSound::back, action::Close{}}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Unsaved progress
+
+TEST_F(Overlays, UnsavedButtonsLeaveTheWayTheQuestionWasAskedIn) {
+  for (const UnsavedVariant where : {UnsavedVariant::exit, UnsavedVariant::return_to_title}) {
+    overlay::Unsaved unsaved{.variant = where, .selected = UnsavedButton::save};
+    EXPECT_EQ(overlay_key(unsaved, pressed(Key::enter), {}, context()),
+              (OverlayResult{std::nullopt, action::SaveAndLeave{where}}));
+    EXPECT_EQ(overlay_key(unsaved, pressed(Key::down), {}, context()), kStay);  // silently
+    EXPECT_EQ(unsaved.selected, UnsavedButton::leave_without_saving);
+    EXPECT_EQ(overlay_key(unsaved, pressed(Key::right), {}, context()),
+              (OverlayResult{std::nullopt, action::LeaveWithoutSaving{where}}));
+    overlay_key(unsaved, pressed(Key::down), {}, context());
+    EXPECT_EQ(unsaved.selected, UnsavedButton::cancel);
+    EXPECT_EQ(overlay_key(unsaved, pressed(Key::enter), {}, context()),
+              (OverlayResult{std::nullopt, action::Close{}}));
+    overlay_key(unsaved, pressed(Key::down), {}, context());
+    EXPECT_EQ(unsaved.selected, UnsavedButton::save);  // round to the first
+    overlay_key(unsaved, pressed(Key::up), {}, context());
+    EXPECT_EQ(unsaved.selected, UnsavedButton::cancel);
+    EXPECT_EQ(overlay_key(unsaved, pressed(Key::escape), {}, context()),
+              (OverlayResult{std::nullopt, action::Close{}}));
+  }
+}
+
+TEST_F(Overlays, UnsavedHoverSelectsAButtonAndALeftClickPressesIt) {
+  overlay::Unsaved unsaved{.variant = UnsavedVariant::exit, .selected = UnsavedButton::save};
+  overlay_hover(unsaved, row_centre(1, kUnsavedButtonCount), context());
+  EXPECT_EQ(unsaved.selected, UnsavedButton::leave_without_saving);
+  overlay_hover(unsaved, Point{0, 3}, context());
+  EXPECT_EQ(unsaved.selected, UnsavedButton::leave_without_saving);
+  EXPECT_EQ(overlay_click(unsaved, MouseButton::middle, Point{0, 0}, context()), kStay);
+  EXPECT_EQ(overlay_click(unsaved, MouseButton::left, Point{0, 0}, context()),
+            (OverlayResult{std::nullopt, action::LeaveWithoutSaving{UnsavedVariant::exit}}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The open overlay
+
+TEST_F(Overlays, TheOpenOverlayTakesTheInputAndDrawsOverTheBackdrop) {
+  Overlay none = overlay::None{};
+  EXPECT_EQ(overlay_key(none, pressed(Key::escape), {}, context()), kStay);
+  EXPECT_EQ(overlay_click(none, MouseButton::left, Point{0, 0}, context()), kStay);
+  EXPECT_EQ(overlay_hover(none, Point{0, 0}, context()), HoverTarget::screen_below);
+  auto canvas = RecordingCanvas::create({1600, 900});
+  ASSERT_TRUE(canvas) << canvas.error();
+  draw_overlay(none, *canvas, context());
+  EXPECT_TRUE(canvas->calls().empty());
+
+  Overlay open = overlay::Unsaved{};
+  EXPECT_EQ(overlay_key(open, pressed(Key::down), {}, context()), kStay);
+  EXPECT_EQ(std::get<overlay::Unsaved>(open).selected, UnsavedButton::leave_without_saving);
+  draw_overlay(open, *canvas, context());
+  ASSERT_FALSE(canvas->calls().empty());
+  EXPECT_EQ(canvas->calls().front(),
+            DrawCall(recorded::FillRect{{-800, -450, 1600, 900}, style_.get(StyleColor::overlay)}));
+  const auto texts = canvas->calls_of<recorded::Text>();
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                          [](const recorded::Text& text) { return text.text == "Cancel"; }));
+}
+
+}  // namespace
+}  // namespace quillon
