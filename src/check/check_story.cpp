@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <type_traits>
 #include <variant>
 
 #include "check/startup_adapter.hpp"
@@ -119,11 +118,7 @@ void check_engine(const EngineView<E>& view, const LaunchRecord& launch, const S
   std::vector<Finding> endings;
   search_findings(search, view.event_dialogs, facts.events, options, report.findings, endings);
   for (Finding& finding : facts.file_findings) report.findings.push_back(std::move(finding));
-  if constexpr (std::is_same_v<E, MultilinearStory>) {
-    for (Finding& finding : aspect_findings(view.engine, facts.events, story)) {
-      report.findings.push_back(std::move(finding));
-    }
-  }
+  for (Finding& finding : facts.model_findings) report.findings.push_back(std::move(finding));
   for (Finding& finding : resource_findings(view.event_dialogs, facts.events, launch, story)) {
     report.findings.push_back(std::move(finding));
   }

@@ -264,6 +264,7 @@ StoryFacts story_facts(const MultilinearStory& engine, const EventDialogs& dialo
   }
   report_duplicates(keys, places, facts.file_findings);
   report_unused(keys, claimed, places, "no event has this name", facts.file_findings);
+  facts.model_findings = aspect_findings(engine, facts.events, story);
   return facts;
 }
 

@@ -34,6 +34,8 @@ struct EventInfo {
 struct StoryFacts {
   std::vector<EventInfo> events;  // by event number
   std::vector<Finding> file_findings;
+  // What the story's own model tells (a multilinear story's aspect values), after the files.
+  std::vector<Finding> model_findings;
 };
 
 StoryFacts story_facts(const OrderedStory& engine, const EventDialogs& dialogs,
