@@ -57,7 +57,12 @@ std::vector<EventId> NetMarking::callable_events() const {
       }
     }
   }
-  std::ranges::sort(enabled, std::greater<>());
+  // Each place's watchers ascend, so with one marked place (or none) reversing is enough.
+  if (std::ranges::is_sorted(enabled)) {
+    std::ranges::reverse(enabled);
+  } else {
+    std::ranges::sort(enabled, std::greater<>());
+  }
   return enabled;
 }
 
