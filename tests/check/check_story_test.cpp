@@ -109,6 +109,74 @@ TEST(CheckPetriStory, LoopingStoryIsSearchedCompletely) {
   EXPECT_EQ(of_kind(*run.report, FindingKind::no_ending).size(), 1u);
 }
 
+// Dialogs that follow each other for ever with no choice: a warning naming them, at the first,
+// with the way there. A choice anywhere in the loop is a way out.
+TEST(CheckPetriStory, LoopTheReaderCannotLeave) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> places;
+    std::vector<std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>>> transitions;
+    std::string names;
+    std::string message;  // empty: no loop is reported
+    std::size_t line = 0;
+    std::vector<std::string> path;
+  };
+  const Case cases[] = {
+      {"day and night",
+       {1, 0},
+       {{{1}, {0}}, {{0}, {1}}},
+       "day\nnight\n",
+       "dialogs 'day' > 'night' repeat for ever: each is the only way on from the one before, so "
+       "the reader can never leave the loop and the story never ends",
+       1,
+       {}},
+      {"entered after a dialog",
+       {1, 0, 0},
+       {{{1}, {0}}, {{2}, {1}}, {{1}, {2}}},
+       "dawn\nday\nnight\n",
+       "dialogs 'day' > 'night' repeat for ever: each is the only way on from the one before, so "
+       "the reader can never leave the loop and the story never ends",
+       4,
+       {"dawn"}},
+      {"one dialog",
+       {1},
+       {{{0}, {0}}},
+       "day\n",
+       "dialog 'day' repeats for ever: it is the only way on from itself, so the reader can never "
+       "leave it and the story never ends",
+       1,
+       {}},
+      {"a way out", {1, 0}, {{{1}, {0}}, {{0}, {1}}, {{}, {1}}}, "day\nnight\ndawn\n", "", 0, {}},
+  };
+  for (const Case& c : cases) {
+    quillon::test_support::TempDir dir;
+    const std::string main = dir.write("tale.qlx", "# Path\nnet tale.net\nnames tale.names\n");
+    dir.write("tale.net", net_bytes(c.places, c.transitions));
+    dir.write("tale.names", c.names);
+    // One dialog per names line, three lines each.
+    std::string dialogs;
+    for (std::size_t at = 0, end; (end = c.names.find('\n', at)) != std::string::npos;
+         at = end + 1) {
+      dialogs += "# " + c.names.substr(at, end - at) + "\nA: text\n\n";
+    }
+    const std::string pk = dir.write("tale.pk", dialogs);
+    const auto run = check_files({main});
+    ASSERT_TRUE(run.report) << c.what;
+    const auto loops = of_kind(*run.report, FindingKind::endless_loop);
+    EXPECT_EQ(run.report->error_count(), 0u) << c.what;
+    if (c.message.empty()) {
+      EXPECT_TRUE(loops.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(loops.size(), 1u) << c.what;
+    EXPECT_EQ(loops[0]->severity, Severity::warning) << c.what;
+    EXPECT_EQ(loops[0]->message, c.message) << c.what;
+    EXPECT_EQ(loops[0]->file, pk) << c.what;
+    EXPECT_EQ(loops[0]->line, c.line) << c.what;
+    EXPECT_EQ(loops[0]->path, c.path) << c.what;
+  }
+}
+
 TEST(CheckPetriStory, StateBoundCutsTheSearchShort) {
   quillon::test_support::TempDir dir;
   const std::string main = dir.write("tale.qlx", "# Path\nnet tale.net\nnames tale.names\n");
