@@ -27,10 +27,10 @@ enum class FindingKind {
   no_ending,             // no reachable state ends the story
   aspect_never_set,      // a value conditions test but no event sets
   aspect_never_tested,   // a value events set but no condition or aspect setting uses
-  missing_image,         // an image file that does not exist or is neither PNG nor JPEG
-  undefined_parameter,   // a dialog-layout parameter that nothing defines
-  search_cut_short,      // the state bound ended the search before every state was seen
-  endless_loop,          // dialogs that follow each other for ever, with no choice and no end
+  missing_image,  // an image file the player's reader refuses (missing, not PNG or JPEG, too big)
+  undefined_parameter,  // a dialog-layout parameter that nothing defines
+  search_cut_short,     // the state bound ended the search before every state was seen
+  endless_loop,         // dialogs that follow each other for ever, with no choice and no end
 };
 
 std::string_view finding_kind_name(FindingKind kind);

@@ -2,13 +2,11 @@
 // loading image", "Undefined number parameter") found before anyone plays.
 #include <fmt/core.h>
 
-#include <array>
-#include <cerrno>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <variant>
 
+#include "canvas/image_header.hpp"
 #include "check/story_facts.hpp"
 #include "util/files.hpp"
 #include "util/paths.hpp"
@@ -16,19 +14,9 @@
 namespace quillon::check {
 namespace {
 
-// What is wrong with an image file, or nothing. The header is enough: the player decodes PNG
-// and JPEG only, and a file that starts like one and is still broken is rare.
-std::optional<std::string> image_problem(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fmt::format("cannot be opened: {}", os_error_text(errno));
-  std::array<char, 8> header{};
-  in.read(header.data(), header.size());
-  const std::string_view bytes(header.data(), static_cast<std::size_t>(in.gcount()));
-  if (bytes == std::string_view("\x89PNG\r\n\x1a\n", 8)) return std::nullopt;
-  if (bytes.substr(0, 3) == "\xff\xd8\xff") return std::nullopt;
-  if (bytes.empty() && in.bad()) return "cannot be read";
-  return "is neither a PNG nor a JPEG file";
-}
+// The largest picture side the checker assumes a GPU takes: that of common desktop GPUs and
+// of the software renderer. A smaller GPU refuses more, which cannot be known before playing.
+constexpr int kTextureSide = 16384;
 
 // An image path as some setting names it.
 struct ImageUse {
@@ -103,11 +91,13 @@ std::vector<Finding> resource_findings(const EventDialogs& dialogs,
   for (const ImageUse& use : uses) {
     if (!checked.insert(use.text).second) continue;
     const std::string path = join_path(story.settings.image_dir, use.text);
-    if (const auto problem = image_problem(path)) {
-      findings.push_back(make_problem(
-          FindingKind::missing_image,
-          fmt::format("image '{}' named by {} {} ({})", use.text, use.where, *problem, path),
-          use.file, use.line));
+    // The player's own reader: what it refuses, the player refuses, for the same reason.
+    if (const auto size = read_image_size(path, kTextureSide); !size) {
+      findings.push_back(
+          make_problem(FindingKind::missing_image,
+                       fmt::format("image '{}' named by {} cannot be loaded: {} ({})", use.text,
+                                   use.where, size.error(), path),
+                       use.file, use.line));
     }
   }
 

@@ -51,8 +51,8 @@ std::vector<Finding> aspect_findings(const MultilinearStory& engine,
                                      const std::vector<EventInfo>& events,
                                      const StartedStory& story);
 
-// Images named by the configuration, the aspect settings or the played dialogs that are missing
-// or neither PNG nor JPEG; layout parameters that no setting defines.
+// Images named by the configuration, the aspect settings or the played dialogs that the player's
+// image reader refuses; layout parameters that no setting defines.
 std::vector<Finding> resource_findings(const EventDialogs& dialogs,
                                        const std::vector<EventInfo>& events,
                                        const LaunchRecord& launch, const StartedStory& story);

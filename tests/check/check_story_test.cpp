@@ -1,8 +1,10 @@
 #include "check/check_story.hpp"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "check_support.hpp"
 
@@ -10,8 +12,10 @@ namespace quillon::check {
 namespace {
 
 using testing::check_files;
+using testing::jpeg_header;
 using testing::net_bytes;
 using testing::of_kind;
+using testing::png_header;
 
 // transitions: 0 start (p0 -> p1), 1 left (p1 -> p2), 2 right (p1 -> p3), 3 arrive (p2 -> -),
 // 4 secret (p4 -> p2; p4 never gets a token), 5 missing (p3 -> p2; no dialog of that name).
@@ -296,8 +300,8 @@ TEST(CheckResources, ImagesAndLayoutParameters) {
                                      "dusk good.png\nmorning good.png\n"
                                      "# Parameter\n## Color\nbox-line ff0000\n");
   dir.write("notes.txt", "not an image");
-  dir.write("good.png", std::string("\x89PNG\r\n\x1a\n", 8) + "rest");
-  dir.write("rain.jpg", "\xff\xd8\xff\xe0");
+  dir.write("good.png", png_header(640, 360));
+  dir.write("rain.jpg", jpeg_header(640, 360));
   const std::string layout = dir.write("box.layout", "## box\nfill $box-fill\nstroke box-line\n");
   const std::string pk = dir.write("tale.pk",
                                    "# One\nA: first\n\n# Two\nA: second\n- Image:bg:rain rain.jpg\n"
@@ -307,10 +311,10 @@ TEST(CheckResources, ImagesAndLayoutParameters) {
   const auto images = of_kind(*run.report, FindingKind::missing_image);
   ASSERT_EQ(images.size(), 3u);
   EXPECT_NE(images[0]->message.find("'missing.png' named by the configuration key Image:bg:day "
-                                    "cannot be opened"),
+                                    "cannot be loaded: No such file or directory"),
             std::string::npos);
   EXPECT_NE(images[1]->message.find("'notes.txt'"), std::string::npos);
-  EXPECT_NE(images[1]->message.find("neither a PNG nor a JPEG"), std::string::npos);
+  EXPECT_NE(images[1]->message.find("Unsupported image format"), std::string::npos);
   EXPECT_NE(images[2]->message.find("'storm.png' named by dialog 'Two'"), std::string::npos);
   EXPECT_EQ(images[2]->file, pk);
   EXPECT_EQ(images[2]->line, 4u);
@@ -320,6 +324,42 @@ TEST(CheckResources, ImagesAndLayoutParameters) {
   EXPECT_EQ(parameters[0]->file, layout);
   EXPECT_NE(parameters[0]->message.find("'box-fill'"), std::string::npos);
   EXPECT_EQ(run.report->error_count(), 4u);
+}
+
+// The player's reader judges: a picture it refuses by its size is refused with its words, at
+// the limits where it refuses them.
+TEST(CheckResources, PicturesThePlayerRefusesForTheirSize) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* reason;  // empty: loads
+  } cases[] = {
+      {"largest.png", png_header(8192, 8192), ""},
+      {"tall.jpg", jpeg_header(8192, 8193),
+       "8192x8193 pixels exceed the largest image that is decoded (67108864 pixels)"},
+      {"huge.png", png_header(30000, 30000),
+       "30000x30000 pixels exceed the GPU's largest texture (16384x16384)"},
+      {"clipped.png", std::string("\x89PNG\r\n\x1a\n", 8) + "rest",
+       "PNG file without an image header"},
+  };
+  for (const auto& c : cases) {
+    quillon::test_support::TempDir dir;
+    const std::string main =
+        dir.write("tale.qlx", std::string("# Image\n## bg\nday ") + c.name + "\n");
+    const std::string picture = dir.write(c.name, c.bytes);
+    dir.write("tale.pk", "A: hello\n");
+    const auto run = check_files({main});
+    ASSERT_TRUE(run.report) << c.name;
+    const auto images = of_kind(*run.report, FindingKind::missing_image);
+    if (std::string_view(c.reason).empty()) {
+      EXPECT_TRUE(images.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(images.size(), 1u) << c.name;
+    EXPECT_EQ(images[0]->message, fmt::format("image '{}' named by the configuration key "
+                                              "Image:bg:day cannot be loaded: {} ({})",
+                                              c.name, c.reason, picture));
+  }
 }
 
 TEST(CheckLoading, WarningsOfTheLoadAreFindings) {
