@@ -131,7 +131,7 @@ void search_findings(const SearchResult& search, const EventDialogs& dialogs,
   }
 }
 
-template <StoryEngine E>
+template <SearchableStory E>
 void check_engine(const EngineView<E>& view, const LaunchRecord& launch, const StartedStory& story,
                   const CheckOptions& options, Report& report) {
   StoryFacts facts = story_facts(view.engine, view.event_dialogs, launch, story);
