@@ -1,7 +1,8 @@
-// The checker's state search on stories of 10^3 to 10^6 events: a multilinear chain (one aspect
-// moved through every value, a state per event) and a Petri net whose N transitions are all
-// enabled at the start and each takes the one token (a state per transition). A step costs what
-// it changes, so the time per state stays flat and the whole search grows linearly.
+// The checker's state search on stories of 10^3 to 10^6 events, a state per event: a
+// multilinear chain (one aspect moved through every value), a Petri net whose N transitions are
+// all enabled at the start and each takes the one token, and a Petri net of two long routes
+// that part at the start (a breadth level holds a state of each). A step costs what it changes,
+// so the time per state stays flat and the whole search grows linearly.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -59,6 +60,21 @@ PetriNetStory fan(std::int64_t transitions) {
   return PetriNetStory(std::make_shared<const PetriNet>(std::move(*net)));
 }
 
+// Place 0 holds the token; transitions 0 and 1 move it onto one of two routes, and each later
+// transition moves it one place on along its route, so a breadth level holds a state of each.
+PetriNetStory two_routes(std::int64_t transitions) {
+  std::vector<Transition> arcs;
+  for (std::int64_t t = 0; t < transitions; ++t) {
+    const auto from = static_cast<PlaceIndex>(t < 2 ? 0 : t - 1);
+    arcs.push_back({.outputs = {static_cast<PlaceIndex>(t + 1)}, .inputs = {from}});
+  }
+  std::vector<std::uint64_t> initial(static_cast<std::size_t>(transitions) + 1, 0);
+  initial[0] = 1;
+  auto net = PetriNet::build(std::move(initial), std::move(arcs));
+  if (!net) std::abort();
+  return PetriNetStory(std::make_shared<const PetriNet>(std::move(*net)));
+}
+
 template <typename E>
 void search(benchmark::State& state, const E& story) {
   const EventDialogs& dialogs = dialogs_of(state.range(0));
@@ -89,6 +105,16 @@ void CheckPetriFan(benchmark::State& state) {
   search(state, fan(state.range(0)));
 }
 BENCHMARK(CheckPetriFan)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+
+void CheckPetriTwoRoutes(benchmark::State& state) {
+  search(state, two_routes(state.range(0)));
+}
+BENCHMARK(CheckPetriTwoRoutes)
     ->Arg(1'000)
     ->Arg(10'000)
     ->Arg(100'000)

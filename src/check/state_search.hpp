@@ -93,11 +93,17 @@ void find_closed_loops(SearchResult& result, std::vector<SingleWay> ways,
 // with a dialog of at least one block), as the player does, until none is new or
 // `options.max_states` states are known.
 //
-// One working state walks the tree of first discoveries: from one state of a breadth level to
+// A working state walks the tree of first discoveries: from one state of a breadth level to
 // the next it reverts the events up to their common ancestor and calls the events down from
 // there, and every successor is an event called and reverted again, as the player does when the
-// reader goes back. Consecutive states of a level are mostly siblings, so the walk is short, and
-// nothing of a state but its key and its tree link is kept.
+// reader goes back. Consecutive states of a level are mostly siblings, so the walk is short.
+// Where a level spreads over long routes that part early, each route gets a working state of
+// its own (up to kWorkingStates), so the walk stays a step or two per state instead of going
+// back to where the routes part. Nothing of a state but its key and its tree link is kept.
+inline constexpr std::size_t kWorkingStates = 4;
+// A walk longer than this makes a new working state, while there are fewer than the most.
+inline constexpr std::size_t kLongWalk = 16;
+
 template <SearchableStory E>
 SearchResult search_states(const E& start, const EventDialogs& dialogs,
                            const SearchOptions& options) {
@@ -109,12 +115,49 @@ SearchResult search_states(const E& start, const EventDialogs& dialogs,
   std::vector<SingleWay> single_ways;
   const std::vector<bool> playable = playable_events(dialogs);
 
-  auto engine = start.search_state();
-  StateIndex at = 0;             // the state `engine` is in
+  struct Working {
+    decltype(start.search_state()) state;
+    StateIndex at;  // the state it is in
+  };
+  std::vector<Working> working;
+  working.push_back({start.search_state(), 0});
+  std::size_t last = 0;  // the working state used last, the likeliest to be near the next
+  // The calls and reverts from one state to another through the tree, or `cap` if as many.
+  const auto distance = [&](StateIndex from, StateIndex to, std::size_t cap) {
+    std::size_t steps = 0;
+    for (; from != to && steps < cap; ++steps) {
+      if (depth[from] >= depth[to]) {
+        from = result.parent[from];
+      } else {
+        to = result.parent[to];
+      }
+    }
+    return steps;
+  };
   std::vector<EventId> ascent;   // events to revert, in order
   std::vector<EventId> descent;  // events to call, last first
-  const auto walk_to = [&](StateIndex target) {
-    StateIndex up = at;
+  const auto walk_to = [&](StateIndex target) -> Working& {
+    // The nearest working state, by bounds that double: finding it costs about the shortest
+    // walk for each working state, never a long walk measured in full.
+    std::size_t nearest = last;
+    std::size_t walk = SIZE_MAX;
+    for (std::size_t bound = 2; walk == SIZE_MAX; bound *= 2) {
+      for (std::size_t i = 0; i < working.size(); ++i) {
+        const std::size_t w = (last + i) % working.size();
+        if (const std::size_t steps = distance(working[w].at, target, bound);
+            steps < bound && steps < walk) {
+          walk = steps;
+          nearest = w;
+        }
+      }
+    }
+    if (walk > kLongWalk && working.size() < kWorkingStates) {
+      working.push_back(working[nearest]);  // the nearest stays on its route
+      nearest = working.size() - 1;
+    }
+    last = nearest;
+    Working& engine = working[nearest];
+    StateIndex up = engine.at;
     StateIndex down = target;
     ascent.clear();
     descent.clear();
@@ -132,19 +175,21 @@ SearchResult search_states(const E& start, const EventDialogs& dialogs,
       descent.push_back(result.via[down]);
       down = result.parent[down];
     }
-    for (const EventId event : ascent) engine.revert_event(event);
+    for (const EventId event : ascent) engine.state.revert_event(event);
     for (auto event = descent.rbegin(); event != descent.rend(); ++event) {
-      engine.call_event(*event);
+      engine.state.call_event(*event);
     }
-    at = target;
-    assert(engine.state_key() == keys[target]);
+    engine.at = target;
+    assert(engine.state.state_key() == keys[target]);
+    return engine;
   };
 
-  seen.insert(engine.state_key());
+  const std::uint64_t start_key = working[0].state.state_key();
+  seen.insert(start_key);
   result.parent.push_back(0);
   result.via.push_back(0);
   depth.push_back(0);
-  keys.push_back(engine.state_key());
+  keys.push_back(start_key);
 
   std::vector<StateIndex> level{0};
   std::vector<StateIndex> next;
@@ -152,7 +197,7 @@ SearchResult search_states(const E& start, const EventDialogs& dialogs,
   std::size_t since_progress = 0;
   while (!level.empty() && result.complete) {
     for (const StateIndex state : level) {
-      walk_to(state);
+      auto& engine = walk_to(state).state;
       candidates.clear();
       for (const EventId event : engine.callable_events()) {
         if (event >= result.first_callable.size()) {

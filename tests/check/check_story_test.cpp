@@ -181,6 +181,46 @@ TEST(CheckPetriStory, LoopTheReaderCannotLeave) {
   }
 }
 
+// Routes that part at the start and run long: the search walks each on its own, more routes
+// than it has working states among them, and finds every state and each route's end.
+TEST(CheckPetriStory, LongRoutesThatPartAtTheStart) {
+  constexpr std::uint32_t kRoutes = 6;
+  constexpr std::uint32_t kSteps = 40;  // after the first dialog of a route
+  // Place 0 holds the token; route r runs through places 1 + r * (kSteps + 1) onwards.
+  std::vector<std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>>> transitions;
+  std::string names;
+  std::string dialogs;
+  for (std::uint32_t r = 0; r < kRoutes; ++r) {
+    const std::uint32_t first = 1 + r * (kSteps + 1);
+    for (std::uint32_t step = 0; step <= kSteps; ++step) {
+      transitions.push_back({{first + step}, {step == 0 ? 0 : first + step - 1}});
+      const std::string name = fmt::format("r{}s{}", r, step);
+      names += name + "\n";
+      dialogs += "# " + name + "\nA: on\n\n";
+    }
+  }
+  std::vector<std::uint32_t> places(1 + kRoutes * (kSteps + 1), 0);
+  places[0] = 1;
+  quillon::test_support::TempDir dir;
+  const std::string main = dir.write("tale.qlx", "# Path\nnet tale.net\nnames tale.names\n");
+  dir.write("tale.net", net_bytes(places, transitions));
+  dir.write("tale.names", names);
+  dir.write("tale.pk", dialogs);
+  const auto run = check_files({main});
+  ASSERT_TRUE(run.report);
+  EXPECT_EQ(run.report->search.states, 1 + kRoutes * (kSteps + 1));
+  EXPECT_EQ(run.report->error_count(), 0u);
+  const auto endings = of_kind(*run.report, FindingKind::ending);
+  ASSERT_EQ(endings.size(), kRoutes);
+  for (const Finding* ending : endings) {
+    ASSERT_EQ(ending->path.size(), kSteps + 1);
+    const std::string route = ending->path.front().substr(0, ending->path.front().find('s'));
+    for (std::uint32_t step = 0; step <= kSteps; ++step) {
+      EXPECT_EQ(ending->path[step], fmt::format("{}s{}", route, step));
+    }
+  }
+}
+
 TEST(CheckPetriStory, StateBoundCutsTheSearchShort) {
   quillon::test_support::TempDir dir;
   const std::string main = dir.write("tale.qlx", "# Path\nnet tale.net\nnames tale.names\n");
