@@ -1,6 +1,7 @@
 #include "check/state_search.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <unordered_map>
 
@@ -107,7 +108,12 @@ void find_closed_loops(SearchResult& result, std::vector<SingleWay> ways,
   std::vector<std::uint32_t> way_of(keys.size(), UINT32_MAX);  // index into ways
   for (std::size_t i = 0; i < ways.size(); ++i) {
     SingleWay& way = ways[i];
-    if (way.next == kNoState) way.next = state_of.at(way.next_key);
+    if (way.next == kNoState) {
+      // A key seen again is the key of a state found before.
+      const auto found = state_of.find(way.next_key);
+      assert(found != state_of.end() && found->second != kNoState);
+      way.next = found->second;
+    }
     way_of[way.state] = static_cast<std::uint32_t>(i);
   }
   const auto next_of = [&](StateIndex state) {
