@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <type_traits>
 #include <variant>
 
 #include "check/startup_adapter.hpp"
@@ -19,19 +18,46 @@ bool is_candidate(const EventDialogs& dialogs, EventId event) {
   return found != dialogs.end() && !found->second.blocks.empty();
 }
 
+std::string event_name(EventId event, const std::vector<EventInfo>& events) {
+  return event < events.size() && !events[event].name.empty() ? events[event].name
+                                                              : fmt::format("event {}", event);
+}
+
 std::vector<std::string> dialog_path(const SearchResult& search, StateIndex state,
                                      const std::vector<EventInfo>& events) {
   std::vector<std::string> path;
-  for (const EventId event : search.path_to(state)) {
-    path.push_back(event < events.size() && !events[event].name.empty()
-                       ? events[event].name
-                       : fmt::format("event {}", event));
-  }
+  for (const EventId event : search.path_to(state)) path.push_back(event_name(event, events));
   return path;
 }
 
+// A loop the reader can never leave, named by its dialogs, at the place of the first.
+Finding loop_finding(const SearchResult& search, const SearchResult::Loop& loop,
+                     const std::vector<EventInfo>& events) {
+  std::string dialogs;
+  for (const EventId event : loop.events) {
+    if (!dialogs.empty()) dialogs += " > ";
+    dialogs += fmt::format("'{}'", event_name(event, events));
+  }
+  const std::string message =
+      loop.events.size() == 1
+          ? fmt::format(
+                "dialog {} repeats for ever: it is the only way on from itself, so the "
+                "reader can never leave it and the story never ends",
+                dialogs)
+          : fmt::format(
+                "dialogs {} repeat for ever: each is the only way on from the one "
+                "before, so the reader can never leave the loop and the story never ends",
+                dialogs);
+  const EventId first = loop.events.front();
+  const EventInfo* info = first < events.size() ? &events[first] : nullptr;
+  return make_warning(FindingKind::endless_loop, message, info ? info->dialog_file : std::string(),
+                      info ? info->dialog_line : 0,
+                      dialog_path(search, loop.states.front(), events));
+}
+
 // The findings the state search gives: dialogs never reached, events skipped for want of a
-// dialog, the endings, and whether the bound cut the search short.
+// dialog, loops the reader can never leave, the endings, and whether the bound cut the search
+// short.
 void search_findings(const SearchResult& search, const EventDialogs& dialogs,
                      const std::vector<EventInfo>& events, const CheckOptions& options,
                      std::vector<Finding>& findings, std::vector<Finding>& endings) {
@@ -72,6 +98,10 @@ void search_findings(const SearchResult& search, const EventDialogs& dialogs,
     }
   }
 
+  for (const SearchResult::Loop& loop : search.closed_loops) {
+    findings.push_back(loop_finding(search, loop, events));
+  }
+
   std::size_t listed = 0;
   for (const StateIndex state : search.endings) {
     if (listed++ == options.max_listed_endings) break;
@@ -101,7 +131,7 @@ void search_findings(const SearchResult& search, const EventDialogs& dialogs,
   }
 }
 
-template <StoryEngine E>
+template <SearchableStory E>
 void check_engine(const EngineView<E>& view, const LaunchRecord& launch, const StartedStory& story,
                   const CheckOptions& options, Report& report) {
   StoryFacts facts = story_facts(view.engine, view.event_dialogs, launch, story);
@@ -119,11 +149,7 @@ void check_engine(const EngineView<E>& view, const LaunchRecord& launch, const S
   std::vector<Finding> endings;
   search_findings(search, view.event_dialogs, facts.events, options, report.findings, endings);
   for (Finding& finding : facts.file_findings) report.findings.push_back(std::move(finding));
-  if constexpr (std::is_same_v<E, MultilinearStory>) {
-    for (Finding& finding : aspect_findings(view.engine, facts.events, story)) {
-      report.findings.push_back(std::move(finding));
-    }
-  }
+  for (Finding& finding : facts.model_findings) report.findings.push_back(std::move(finding));
   for (Finding& finding : resource_findings(view.event_dialogs, facts.events, launch, story)) {
     report.findings.push_back(std::move(finding));
   }
@@ -144,9 +170,8 @@ Report check_story(const LaunchRecord& launch, const StartedStory& story,
         check_engine(engine_view(started), launch, story, options, report);
       },
       story.story);
-  // Notes (the aspect values only set) belong with the endings, after the problems.
-  std::stable_partition(report.findings.begin(), report.findings.end(),
-                        [](const Finding& f) { return f.severity == Severity::error; });
+  // Problems first, then warnings; notes (the aspect values only set) belong with the endings.
+  std::ranges::stable_sort(report.findings, {}, &Finding::severity);
   return report;
 }
 

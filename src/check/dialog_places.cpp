@@ -1,7 +1,10 @@
 #include "check/dialog_places.hpp"
 
+#include <variant>
+
+#include "config/header_line.hpp"
+#include "dialog/dialog_loader.hpp"
 #include "util/files.hpp"
-#include "util/paths.hpp"
 #include "util/unicode.hpp"
 
 namespace quillon::check {
@@ -11,41 +14,18 @@ void collect_file(const std::string& path, const DialogKey& components, DialogPl
   const auto text = read_file(path);
   if (!text) return;
   places[components].push_back({path, 1});
-  std::vector<std::string> headers;
+  HeaderStack headers;
   const std::vector<std::string_view> lines = split_lines(*text);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    if (line.empty() || line.front() != '#') continue;
-    std::size_t level = 0;
-    while (level < line.size() && line[level] == '#') ++level;
+    const HeaderTest test = test_header_line(lines[i], headers.size());
     // The loader refuses a file that skips a header level, so such a file never loaded.
-    if (level - 1 > headers.size()) return;
-    headers.resize(level - 1);
-    headers.emplace_back(trim(line.substr(level)));
+    if (std::holds_alternative<HeaderTooDeep>(test)) return;
+    const auto* header = std::get_if<Header>(&test);
+    if (header == nullptr) continue;
+    open_header(headers, *header);
     DialogKey key = components;
     key.insert(key.end(), headers.begin(), headers.end());
     places[std::move(key)].push_back({path, i + 1});
-  }
-}
-
-void walk(const std::string& path, const DialogKey& components, DialogPlaces& places,
-          std::string_view extension, DirectoryWalkGuard& guard) {
-  // As the loader's walk: a directory reached again is not read again.
-  if (!guard.enter(path)) return;
-  auto listing = list_directory(path);
-  if (!listing) {
-    if (listing.error().kind == FileErrorKind::read) return;
-    if (split_file_name(file_name(path)).extension == extension) {
-      collect_file(path, components, places);
-    }
-    return;
-  }
-  for (const DirEntry& entry : *listing) {
-    const std::string_view stem = split_file_name(entry.name).stem;
-    if (stem.empty() || !is_valid_utf8(stem)) continue;
-    DialogKey nested = components;
-    nested.emplace_back(stem);
-    walk(entry.path, nested, places, extension, guard);
   }
 }
 
@@ -53,8 +33,11 @@ void walk(const std::string& path, const DialogKey& components, DialogPlaces& pl
 
 void collect_dialog_places(const std::string& story_path, const DialogKey& components,
                            DialogPlaces& places, std::string_view extension) {
-  DirectoryWalkGuard guard;
-  walk(story_path, components, places, extension, guard);
+  // The loader's own walk: the same files in the same order with the same key names. A story
+  // that loaded met no path that ends the walk.
+  for (const WalkItem& item : walk_story_path(story_path, components, extension)) {
+    if (!item.unreadable_directory && !item.error) collect_file(item.path, item.components, places);
+  }
 }
 
 std::string key_text(const DialogKey& key) {

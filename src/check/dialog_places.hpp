@@ -1,5 +1,5 @@
 // Where dialogs (and multilinear events) stand in the story's files. The loaded story carries
-// only keys and names, so the checker walks the files again the way the loaders do and notes,
+// only keys and names, so the checker walks the files again with the loader's walk and notes,
 // for every section key, the file and the line of its header.
 #pragma once
 
@@ -21,10 +21,10 @@ struct DialogPlace {
 // Every place of every key under the story path, in walk order (a key written twice has two).
 using DialogPlaces = std::map<DialogKey, std::vector<DialogPlace>>;
 
-// Walks `story_path` like the dialog loader (directories sorted by name, files with the
+// Walks `story_path` with the dialog loader's walk (directories sorted by name, files with the
 // extension `extension`) with `components` as the key names before each file's own. The
-// multilinear description follows the same header rule, so its event names are found with the
-// extension mld.
+// multilinear description follows the same walk and header rule, so its event names are found
+// with the extension mld.
 void collect_dialog_places(const std::string& story_path, const DialogKey& components,
                            DialogPlaces& places, std::string_view extension = "pk");
 

@@ -8,7 +8,27 @@ namespace quillon::check {
 namespace {
 
 std::string_view severity_name(Severity severity) {
-  return severity == Severity::error ? "error" : "note";
+  switch (severity) {
+    case Severity::error:
+      return "error";
+    case Severity::warning:
+      return "warning";
+    case Severity::note:
+      return "note";
+  }
+  return "note";
+}
+
+// The kinds whose path is the way there, printed after the message and kept in the JSON form.
+bool has_path(FindingKind kind) {
+  return kind == FindingKind::ending || kind == FindingKind::event_without_dialog ||
+         kind == FindingKind::endless_loop;
+}
+
+std::size_t count_of(const Report& report, Severity severity) {
+  return static_cast<std::size_t>(
+      std::count_if(report.findings.begin(), report.findings.end(),
+                    [&](const Finding& finding) { return finding.severity == severity; }));
 }
 
 std::string location(const Finding& finding) {
@@ -87,6 +107,8 @@ std::string_view finding_kind_name(FindingKind kind) {
       return "undefined-parameter";
     case FindingKind::search_cut_short:
       return "search-cut-short";
+    case FindingKind::endless_loop:
+      return "endless-loop";
   }
   return "unknown";
 }
@@ -103,6 +125,13 @@ Finding make_problem(FindingKind kind, std::string message, std::string file, st
   return finding;
 }
 
+Finding make_warning(FindingKind kind, std::string message, std::string file, std::size_t line,
+                     std::vector<std::string> path) {
+  Finding finding = make_problem(kind, std::move(message), std::move(file), line, std::move(path));
+  finding.severity = Severity::warning;
+  return finding;
+}
+
 Finding make_note(FindingKind kind, std::string message, std::string file, std::size_t line,
                   std::vector<std::string> path) {
   Finding finding = make_problem(kind, std::move(message), std::move(file), line, std::move(path));
@@ -111,9 +140,11 @@ Finding make_note(FindingKind kind, std::string message, std::string file, std::
 }
 
 std::size_t Report::error_count() const {
-  return static_cast<std::size_t>(
-      std::count_if(findings.begin(), findings.end(),
-                    [](const Finding& finding) { return finding.severity == Severity::error; }));
+  return count_of(*this, Severity::error);
+}
+
+std::size_t Report::warning_count() const {
+  return count_of(*this, Severity::warning);
 }
 
 std::string format_text(const Report& report) {
@@ -123,29 +154,33 @@ std::string format_text(const Report& report) {
     out += severity_name(finding.severity);
     out += ": ";
     out += finding.message;
-    if (finding.kind == FindingKind::ending || finding.kind == FindingKind::event_without_dialog) {
+    if (has_path(finding.kind)) {
       if (!finding.path.empty()) {
         out += fmt::format(" (shortest way: {})", joined_path(finding.path));
-      } else if (finding.kind == FindingKind::event_without_dialog) {
+      } else if (finding.kind != FindingKind::ending) {
         out += " (at the start)";
       }
     }
     out += '\n';
   }
   const std::size_t errors = report.error_count();
-  out += fmt::format("{} story: {} state{} explored{}; {} problem{} found\n", report.story_kind,
+  const std::size_t warnings = report.warning_count();
+  out += fmt::format("{} story: {} state{} explored{}; {} problem{} found", report.story_kind,
                      report.search.states, report.search.states == 1 ? "" : "s",
                      report.search.complete ? "" : " (search cut short)", errors,
                      errors == 1 ? "" : "s");
+  if (warnings != 0) out += fmt::format(", {} warning{}", warnings, warnings == 1 ? "" : "s");
+  out += '\n';
   return out;
 }
 
 std::string format_json(const Report& report) {
   std::string out = "{\"story_kind\":";
   append_json_string(out, report.story_kind);
-  out += fmt::format(",\"states\":{},\"complete\":{},\"problems\":{},\"findings\":[",
-                     report.search.states, report.search.complete ? "true" : "false",
-                     report.error_count());
+  out +=
+      fmt::format(",\"states\":{},\"complete\":{},\"problems\":{},\"warnings\":{},\"findings\":[",
+                  report.search.states, report.search.complete ? "true" : "false",
+                  report.error_count(), report.warning_count());
   bool first = true;
   for (const Finding& finding : report.findings) {
     if (!first) out += ',';
@@ -161,7 +196,7 @@ std::string format_json(const Report& report) {
     if (finding.line != 0) out += fmt::format(",\"line\":{}", finding.line);
     out += ",\"message\":";
     append_json_string(out, finding.message);
-    if (finding.kind == FindingKind::ending || finding.kind == FindingKind::event_without_dialog) {
+    if (has_path(finding.kind)) {
       out += ",\"path\":[";
       for (std::size_t i = 0; i < finding.path.size(); ++i) {
         if (i != 0) out += ',';

@@ -10,8 +10,10 @@
 
 namespace quillon::check {
 
-// error: a problem, the check fails; note: information, such as an ending.
-enum class Severity { error, note };
+// error: a problem, the check fails; warning: most likely a problem, but a story may mean it,
+// so the check does not fail; note: information, such as an ending. Reports list them in this
+// order.
+enum class Severity { error, warning, note };
 
 // Stable names of what was found; they appear in the JSON form.
 enum class FindingKind {
@@ -25,9 +27,10 @@ enum class FindingKind {
   no_ending,             // no reachable state ends the story
   aspect_never_set,      // a value conditions test but no event sets
   aspect_never_tested,   // a value events set but no condition or aspect setting uses
-  missing_image,         // an image file that does not exist or is neither PNG nor JPEG
-  undefined_parameter,   // a dialog-layout parameter that nothing defines
-  search_cut_short,      // the state bound ended the search before every state was seen
+  missing_image,  // an image file the player's reader refuses (missing, not PNG or JPEG, too big)
+  undefined_parameter,  // a dialog-layout parameter that nothing defines
+  search_cut_short,     // the state bound ended the search before every state was seen
+  endless_loop,         // dialogs that follow each other for ever, with no choice and no end
 };
 
 std::string_view finding_kind_name(FindingKind kind);
@@ -38,11 +41,14 @@ struct Finding {
   std::string file;      // the file it concerns; empty when there is none
   std::size_t line = 0;  // 1-based line in `file`; 0 when the data has no line
   std::string message;
-  // For endings and late-callable events: the dialogs played on the shortest way there.
+  // For endings, late-callable events and endless loops: the dialogs played on the shortest
+  // way there.
   std::vector<std::string> path;
 };
 
 Finding make_problem(FindingKind kind, std::string message, std::string file = {},
+                     std::size_t line = 0, std::vector<std::string> path = {});
+Finding make_warning(FindingKind kind, std::string message, std::string file = {},
                      std::size_t line = 0, std::vector<std::string> path = {});
 Finding make_note(FindingKind kind, std::string message, std::string file = {},
                   std::size_t line = 0, std::vector<std::string> path = {});
@@ -59,6 +65,7 @@ struct Report {
   SearchSummary search;
 
   std::size_t error_count() const;
+  std::size_t warning_count() const;
 };
 
 // One line per finding ("file:line: error: message"), then a summary line.

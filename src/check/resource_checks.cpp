@@ -2,13 +2,11 @@
 // loading image", "Undefined number parameter") found before anyone plays.
 #include <fmt/core.h>
 
-#include <array>
-#include <cerrno>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <variant>
 
+#include "canvas/image_header.hpp"
 #include "check/story_facts.hpp"
 #include "util/files.hpp"
 #include "util/paths.hpp"
@@ -16,19 +14,9 @@
 namespace quillon::check {
 namespace {
 
-// What is wrong with an image file, or nothing. The header is enough: the player decodes PNG
-// and JPEG only, and a file that starts like one and is still broken is rare.
-std::optional<std::string> image_problem(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fmt::format("cannot be opened: {}", os_error_text(errno));
-  std::array<char, 8> header{};
-  in.read(header.data(), header.size());
-  const std::string_view bytes(header.data(), static_cast<std::size_t>(in.gcount()));
-  if (bytes == std::string_view("\x89PNG\r\n\x1a\n", 8)) return std::nullopt;
-  if (bytes.substr(0, 3) == "\xff\xd8\xff") return std::nullopt;
-  if (bytes.empty() && in.bad()) return "cannot be read";
-  return "is neither a PNG nor a JPEG file";
-}
+// The largest picture side the checker assumes a GPU takes: that of common desktop GPUs and
+// of the software renderer. A smaller GPU refuses more, which cannot be known before playing.
+constexpr int kTextureSide = 16384;
 
 // An image path as some setting names it.
 struct ImageUse {
@@ -61,85 +49,113 @@ const std::string* parameter_name(const SettingChange& change) {
   return key == nullptr ? nullptr : &key->name;
 }
 
-}  // namespace
+// Every change of the aspect settings and of the dialogs, each dialog's with its event.
+template <typename Visit>
+void visit_aspect_changes(const StartedStory& story, Visit&& visit) {
+  for (const auto& values : story.aspect_settings.changes) {
+    for (const auto& changes : values) {
+      for (const SettingChange& change : changes) visit(change);
+    }
+  }
+}
+template <typename Visit>
+void visit_dialog_changes(const EventDialogs& dialogs, Visit&& visit) {
+  for (const auto& [event, script] : dialogs) {
+    for (const KeyChanges& entry : script.changes) {
+      for (std::size_t n = 0; n < entry.values.size(); ++n) visit(event, entry.change(n));
+    }
+  }
+}
 
-std::vector<Finding> resource_findings(const EventDialogs& dialogs,
-                                       const std::vector<EventInfo>& events,
-                                       const LaunchRecord& launch, const StartedStory& story) {
-  std::vector<Finding> findings;
+// ---------------------------------------------------------------------------------------------
+// Images
 
-  // ---- images
+// Every image path the configuration, the aspect settings and the dialogs name, in that order.
+std::vector<ImageUse> image_uses(const EventDialogs& dialogs, const std::vector<EventInfo>& events,
+                                 const LaunchRecord& launch, const StartedStory& story) {
   std::vector<ImageUse> uses;
-  std::optional<std::string> layout_path;
   for (const auto& [key, value] : launch.config) {
-    if (key == "Path:dialog-layout") layout_path = join_path(launch.base_dir, value);
     if (is_image_key(key) && !value.empty()) {
       uses.push_back({value, {}, 0, fmt::format("the configuration key {}", key)});
     }
   }
-  for (const auto& values : story.aspect_settings.changes) {
-    for (const auto& changes : values) {
-      for (const SettingChange& change : changes) {
-        if (const std::string* text = image_text(change); text && !text->empty()) {
-          uses.push_back({*text, {}, 0, "an Aspect: setting"});
-        }
-      }
+  visit_aspect_changes(story, [&](const SettingChange& change) {
+    if (const std::string* text = image_text(change); text && !text->empty()) {
+      uses.push_back({*text, {}, 0, "an Aspect: setting"});
     }
-  }
-  for (const auto& [event, script] : dialogs) {
+  });
+  visit_dialog_changes(dialogs, [&](EventId event, const SettingChange& change) {
+    const std::string* text = image_text(change);
+    if (text == nullptr || text->empty()) return;
     const EventInfo* info = event < events.size() ? &events[event] : nullptr;
-    for (const KeyChanges& entry : script.changes) {
-      for (std::size_t n = 0; n < entry.values.size(); ++n) {
-        const SettingChange change = entry.change(n);
-        if (const std::string* text = image_text(change); text && !text->empty()) {
-          uses.push_back({*text, info ? info->dialog_file : std::string(),
-                          info ? info->dialog_line : 0,
-                          fmt::format("dialog '{}'", info ? info->name : "?")});
-        }
-      }
-    }
-  }
+    uses.push_back({*text, info ? info->dialog_file : std::string(), info ? info->dialog_line : 0,
+                    fmt::format("dialog '{}'", info ? info->name : "?")});
+  });
+  return uses;
+}
+
+// Each image path once, at its first use, when the player's reader refuses the file.
+void image_findings(const std::vector<ImageUse>& uses, const StartedStory& story,
+                    std::vector<Finding>& findings) {
   std::set<std::string> checked;
   for (const ImageUse& use : uses) {
     if (!checked.insert(use.text).second) continue;
     const std::string path = join_path(story.settings.image_dir, use.text);
-    if (const auto problem = image_problem(path)) {
-      findings.push_back(make_problem(
-          FindingKind::missing_image,
-          fmt::format("image '{}' named by {} {} ({})", use.text, use.where, *problem, path),
-          use.file, use.line));
+    // The player's own reader: what it refuses, the player refuses, for the same reason.
+    if (const auto size = read_image_size(path, kTextureSide); !size) {
+      findings.push_back(
+          make_problem(FindingKind::missing_image,
+                       fmt::format("image '{}' named by {} cannot be loaded: {} ({})", use.text,
+                                   use.where, size.error(), path),
+                       use.file, use.line));
     }
   }
+}
 
-  // ---- dialog layout parameters
-  if (!story.dialog_layout) return findings;
+// ---------------------------------------------------------------------------------------------
+// Dialog layout parameters
+
+// The custom colours and numbers some aspect setting or dialog gives a value.
+struct GivenParameters {
+  std::set<std::string> colors;
+  std::set<std::string> numbers;
+};
+
+GivenParameters given_parameters(const EventDialogs& dialogs, const StartedStory& story) {
+  GivenParameters given;
+  const auto note = [&](const SettingChange& change) {
+    if (const std::string* name = parameter_name<CustomColorKey>(change))
+      given.colors.insert(*name);
+    if (const std::string* name = parameter_name<CustomNumberKey>(change)) {
+      given.numbers.insert(*name);
+    }
+  };
+  visit_aspect_changes(story, note);
+  visit_dialog_changes(dialogs, [&](EventId, const SettingChange& change) { note(change); });
+  return given;
+}
+
+// The dialog layout file as the configuration names it, if it does.
+std::optional<std::string> layout_file(const LaunchRecord& launch) {
+  std::optional<std::string> path;
+  for (const auto& [key, value] : launch.config) {
+    if (key == "Path:dialog-layout") path = join_path(launch.base_dir, value);
+  }
+  return path;
+}
+
+// Each parameter of the layout once when nothing defines it: not the configuration (for any
+// speaker or none), not an aspect setting, not a dialog.
+void parameter_findings(const EventDialogs& dialogs, const LaunchRecord& launch,
+                        const StartedStory& story, std::vector<Finding>& findings) {
+  if (!story.dialog_layout) return;
   std::set<std::string> speakers{""};
   for (const auto& [event, script] : dialogs) {
     for (const DialogBlock& block : script.blocks) speakers.emplace(block.name);
   }
-  std::set<std::string> colors_given;
-  std::set<std::string> numbers_given;
-  const auto note_change = [&](const SettingChange& change) {
-    if (const std::string* name = parameter_name<CustomColorKey>(change)) {
-      colors_given.insert(*name);
-    }
-    if (const std::string* name = parameter_name<CustomNumberKey>(change)) {
-      numbers_given.insert(*name);
-    }
-  };
-  const auto note_changes = [&](const std::vector<SettingChange>& changes) {
-    for (const SettingChange& change : changes) note_change(change);
-  };
-  for (const auto& values : story.aspect_settings.changes) {
-    for (const auto& changes : values) note_changes(changes);
-  }
-  for (const auto& [event, script] : dialogs) {
-    for (const KeyChanges& entry : script.changes) {
-      for (std::size_t n = 0; n < entry.values.size(); ++n) note_change(entry.change(n));
-    }
-  }
+  const GivenParameters given = given_parameters(dialogs, story);
   const auto defined = [&](const std::string& name, bool color) {
-    if ((color ? colors_given : numbers_given).contains(name)) return true;
+    if ((color ? given.colors : given.numbers).contains(name)) return true;
     for (const std::string& speaker : speakers) {
       if (color ? story.scene.custom_color(name, speaker).has_value()
                 : story.scene.custom_number(name, speaker).has_value()) {
@@ -148,6 +164,7 @@ std::vector<Finding> resource_findings(const EventDialogs& dialogs,
     }
     return false;
   };
+  const std::string layout_path = layout_file(launch).value_or(std::string());
   std::set<std::pair<std::string, bool>> reported;
   const auto check = [&](const std::string& name, bool color, std::string_view property) {
     if (name.empty() || defined(name, color) || !reported.emplace(name, color).second) return;
@@ -156,7 +173,7 @@ std::vector<Finding> resource_findings(const EventDialogs& dialogs,
         fmt::format(
             "layout parameter '{}' ({}) is never given a value (Parameter:{}:{}); it draws as {}",
             name, property, color ? "Color" : "Number", name, color ? "opaque black" : "0"),
-        layout_path.value_or(std::string()), 0));
+        layout_path, 0));
   };
   for (const LayoutElement& element : story.dialog_layout->elements) {
     if (element.width) check(*element.width, false, "size");
@@ -169,6 +186,16 @@ std::vector<Finding> resource_findings(const EventDialogs& dialogs,
     check(element.fill, true, "fill");
     check(element.stroke, true, "stroke");
   }
+}
+
+}  // namespace
+
+std::vector<Finding> resource_findings(const EventDialogs& dialogs,
+                                       const std::vector<EventInfo>& events,
+                                       const LaunchRecord& launch, const StartedStory& story) {
+  std::vector<Finding> findings;
+  image_findings(image_uses(dialogs, events, launch, story), story, findings);
+  parameter_findings(dialogs, launch, story, findings);
   return findings;
 }
 

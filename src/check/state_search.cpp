@@ -1,7 +1,9 @@
 #include "check/state_search.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <unordered_map>
 
 namespace quillon::check {
 namespace {
@@ -84,23 +86,67 @@ void HashSet::grow() {
   }
 }
 
-std::optional<PetriNetStory> rebuild_state(const PetriNetStory& start,
-                                           const std::vector<EventId>& events) {
-  const std::size_t transitions = start.net().transition_count();
-  std::vector<std::uint64_t> calls(transitions, 0);
-  for (const EventId event : events) ++calls[event];
-  // The record, written here rather than through a sink: eight bytes per call count.
-  std::string record(4 + 8 * transitions, '\0');
-  for (int i = 0; i < 4; ++i) record[i] = static_cast<char>((transitions >> (8 * i)) & 0xff);
-  for (std::size_t t = 0; t < transitions; ++t) {
-    for (int i = 0; i < 8; ++i) {
-      record[4 + 8 * t + i] = static_cast<char>((calls[t] >> (8 * i)) & 0xff);
+std::vector<bool> playable_events(const EventDialogs& dialogs) {
+  std::vector<bool> playable(dialogs.empty() ? 0 : dialogs.rbegin()->first + 1, false);
+  for (const auto& [event, script] : dialogs) playable[event] = !script.blocks.empty();
+  return playable;
+}
+
+void find_closed_loops(SearchResult& result, std::vector<SingleWay> ways,
+                       const std::vector<std::uint64_t>& keys) {
+  // The states that ways lead back to are known by their keys; each key is looked up once.
+  std::unordered_map<std::uint64_t, StateIndex> state_of;
+  for (const SingleWay& way : ways) {
+    if (way.next == kNoState) state_of.emplace(way.next_key, kNoState);
+  }
+  if (!state_of.empty()) {
+    for (StateIndex state = 0; state < keys.size(); ++state) {
+      const auto found = state_of.find(keys[state]);
+      if (found != state_of.end() && found->second == kNoState) found->second = state;
     }
   }
-  ByteSource source(record);
-  auto rebuilt = start.read_record(source);
-  if (!rebuilt) return std::nullopt;
-  return std::move(*rebuilt);
+  std::vector<std::uint32_t> way_of(keys.size(), UINT32_MAX);  // index into ways
+  for (std::size_t i = 0; i < ways.size(); ++i) {
+    SingleWay& way = ways[i];
+    if (way.next == kNoState) {
+      // A key seen again is the key of a state found before.
+      const auto found = state_of.find(way.next_key);
+      assert(found != state_of.end() && found->second != kNoState);
+      way.next = found->second;
+    }
+    way_of[way.state] = static_cast<std::uint32_t>(i);
+  }
+  const auto next_of = [&](StateIndex state) {
+    return way_of[state] == UINT32_MAX ? kNoState : ways[way_of[state]].next;
+  };
+
+  // Every state has at most one way on, so following ways from each state in turn finds every
+  // cycle once: a walk that meets a state of its own has closed one, a walk that meets a state
+  // of an earlier walk has not.
+  std::vector<std::uint32_t> walked_by(keys.size(), 0);
+  std::uint32_t walk = 0;
+  for (StateIndex from = 0; from < keys.size(); ++from) {
+    if (walked_by[from] != 0 || way_of[from] == UINT32_MAX) continue;
+    ++walk;
+    StateIndex state = from;
+    while (state != kNoState && walked_by[state] == 0) {
+      walked_by[state] = walk;
+      state = next_of(state);
+    }
+    if (state == kNoState || walked_by[state] != walk) continue;
+    SearchResult::Loop loop;
+    StateIndex first = state;
+    for (StateIndex s = next_of(state); s != state; s = next_of(s)) first = std::min(first, s);
+    StateIndex s = first;
+    do {
+      loop.states.push_back(s);
+      loop.events.push_back(ways[way_of[s]].event);
+      s = next_of(s);
+    } while (s != first);
+    result.closed_loops.push_back(std::move(loop));
+  }
+  std::ranges::sort(result.closed_loops, {},
+                    [](const SearchResult::Loop& loop) { return loop.states.front(); });
 }
 
 std::vector<EventId> SearchResult::path_to(StateIndex state) const {

@@ -1,14 +1,14 @@
 // Breadth-first search over the states a reader can reach, written once against the StoryEngine
-// contract. A state is known by a 64-bit hash of its bytes (the engine's record; the marking
-// for a Petri net); per state only that hash, its predecessor, the event that led there and its
-// depth are kept, so memory grows with the number of states, not with their size.
+// contract and what each engine states for the search (SearchableStory): a state is known by
+// the key its engine keeps (a digest of the record; of the marking for a Petri net). Per state
+// only that key, its predecessor, the event that led there and its depth are kept, so memory
+// grows with the number of states, not with their size, and a step costs what it changes.
 #pragma once
 
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "dialog/dialog_script.hpp"
-#include "story/petri/petri_story.hpp"
 #include "story/story_engine.hpp"
 
 namespace quillon::check {
@@ -41,36 +40,6 @@ class HashSet {
   std::size_t size_ = 0;
 };
 
-// What identifies a state for the search. The record, except for a Petri net: its future
-// depends on the marking alone, while its record counts the firings, so a story that loops
-// would otherwise never run out of new states.
-template <StoryEngine E>
-std::uint64_t state_hash(const E& engine, BufferSink& scratch) {
-  scratch.bytes.clear();
-  [[maybe_unused]] const auto written = engine.write_record(scratch);  // memory: cannot fail
-  assert(written);
-  return hash_bytes(scratch.bytes);
-}
-
-inline std::uint64_t state_hash(const PetriNetStory& story, BufferSink&) {
-  const std::vector<std::uint64_t>& delta = story.state().delta();
-  return hash_bytes({reinterpret_cast<const char*>(delta.data()), delta.size() * 8});
-}
-
-// A state rebuilt from the events called since the start, for engines where that is quicker
-// than a long walk through the tree; nothing where it is not known how.
-template <StoryEngine E>
-std::optional<E> rebuild_state(const E&, const std::vector<EventId>&) {
-  return std::nullopt;
-}
-
-// A Petri net state follows from its call counts: the times each transition occurs on the way.
-std::optional<PetriNetStory> rebuild_state(const PetriNetStory& start,
-                                           const std::vector<EventId>& events);
-
-// Walks longer than this many calls and reverts rebuild the state where the engine can.
-inline constexpr std::size_t kRebuildDistance = 160;
-
 struct SearchOptions {
   std::size_t max_states = 1'000'000;
   // Called now and then with the number of states seen.
@@ -86,6 +55,14 @@ struct SearchResult {
   std::vector<StateIndex> endings;  // expanded states without a forward candidate
   // Per event number: the first state in which it is callable, or kNoState.
   std::vector<StateIndex> first_callable;
+  // Loops the reader can never leave: cycles of states each with a single forward candidate,
+  // which leads to the next state of the cycle. Each starts at the state of the cycle found
+  // first (the nearest to the start); events[i] leads from states[i] on.
+  struct Loop {
+    std::vector<StateIndex> states;
+    std::vector<EventId> events;
+  };
+  std::vector<Loop> closed_loops;
 
   std::size_t state_count() const { return parent.size(); }
   bool ever_callable(EventId event) const {
@@ -95,31 +72,92 @@ struct SearchResult {
   std::vector<EventId> path_to(StateIndex state) const;
 };
 
+// One state with a single forward candidate: where it leads. `next` is kNoState while that
+// state is known by its key alone (it was found before), or when the search stopped first.
+struct SingleWay {
+  StateIndex state;
+  EventId event;
+  StateIndex next;
+  std::uint64_t next_key;
+};
+
+// Per event number: whether it has a dialog with at least one block.
+std::vector<bool> playable_events(const EventDialogs& dialogs);
+
+// Fills result.closed_loops from the single ways of the search (in state order) and the key of
+// every state.
+void find_closed_loops(SearchResult& result, std::vector<SingleWay> ways,
+                       const std::vector<std::uint64_t>& keys);
+
 // Explores every state reachable from `start` by calling forward candidates (callable events
 // with a dialog of at least one block), as the player does, until none is new or
 // `options.max_states` states are known.
 //
-// One working engine walks the tree of first discoveries: from one state of a breadth level to
+// A working state walks the tree of first discoveries: from one state of a breadth level to
 // the next it reverts the events up to their common ancestor and calls the events down from
 // there, and every successor is an event called and reverted again, as the player does when the
-// reader goes back. Consecutive states of a level are mostly siblings, so the walk is short, and
-// nothing of a state but its hash and its tree link is kept.
-template <StoryEngine E>
+// reader goes back. Consecutive states of a level are mostly siblings, so the walk is short.
+// Where a level spreads over long routes that part early, each route gets a working state of
+// its own (up to kWorkingStates), so the walk stays a step or two per state instead of going
+// back to where the routes part. Nothing of a state but its key and its tree link is kept.
+inline constexpr std::size_t kWorkingStates = 4;
+// A walk longer than this makes a new working state, while there are fewer than the most.
+inline constexpr std::size_t kLongWalk = 16;
+
+template <SearchableStory E>
 SearchResult search_states(const E& start, const EventDialogs& dialogs,
                            const SearchOptions& options) {
   assert(options.max_states >= 1);
   SearchResult result;
   HashSet seen;
-  BufferSink scratch;
   std::vector<std::uint32_t> depth;
-  std::vector<std::uint64_t> hashes;  // to confirm that the walk arrived where it meant to
+  std::vector<std::uint64_t> keys;  // per state
+  std::vector<SingleWay> single_ways;
+  const std::vector<bool> playable = playable_events(dialogs);
 
-  E engine = start;
-  StateIndex at = 0;             // the state `engine` is in
+  struct Working {
+    decltype(start.search_state()) state;
+    StateIndex at;  // the state it is in
+  };
+  std::vector<Working> working;
+  working.push_back({start.search_state(), 0});
+  std::size_t last = 0;  // the working state used last, the likeliest to be near the next
+  // The calls and reverts from one state to another through the tree, or `cap` if as many.
+  const auto distance = [&](StateIndex from, StateIndex to, std::size_t cap) {
+    std::size_t steps = 0;
+    for (; from != to && steps < cap; ++steps) {
+      if (depth[from] >= depth[to]) {
+        from = result.parent[from];
+      } else {
+        to = result.parent[to];
+      }
+    }
+    return steps;
+  };
   std::vector<EventId> ascent;   // events to revert, in order
   std::vector<EventId> descent;  // events to call, last first
-  const auto walk_to = [&](StateIndex target) {
-    StateIndex up = at;
+  const auto walk_to = [&](StateIndex target) -> Working& {
+    // The nearest working state, by bounds that double: finding it costs about the shortest
+    // walk for each working state, never a long walk measured in full.
+    std::size_t nearest = last;
+    std::size_t walk = SIZE_MAX;
+    for (std::size_t bound = 2; walk == SIZE_MAX; bound *= 2) {
+      for (std::size_t i = 0; i < working.size(); ++i) {
+        const std::size_t w = (last + i) % working.size();
+        if (const std::size_t steps = distance(working[w].at, target, bound);
+            steps < bound && steps < walk) {
+          walk = steps;
+          nearest = w;
+        }
+      }
+    }
+    if (walk > kLongWalk && working.size() < kWorkingStates) {
+      working.push_back(working[nearest]);  // the nearest stays on its route
+      nearest = working.size() - 1;
+    }
+    last = nearest;
+    Working& engine = working[nearest];
+    StateIndex up = engine.at;
     StateIndex down = target;
     ascent.clear();
     descent.clear();
@@ -137,60 +175,63 @@ SearchResult search_states(const E& start, const EventDialogs& dialogs,
       descent.push_back(result.via[down]);
       down = result.parent[down];
     }
-    std::optional<E> rebuilt;
-    if (ascent.size() + descent.size() > kRebuildDistance) {
-      rebuilt = rebuild_state(start, result.path_to(target));
+    for (const EventId event : ascent) engine.state.revert_event(event);
+    for (auto event = descent.rbegin(); event != descent.rend(); ++event) {
+      engine.state.call_event(*event);
     }
-    if (rebuilt) {
-      engine = std::move(*rebuilt);
-    } else {
-      for (const EventId event : ascent) engine.revert_event(event);
-      for (auto event = descent.rbegin(); event != descent.rend(); ++event) {
-        engine.call_event(*event);
-      }
-    }
-    at = target;
-    assert(state_hash(engine, scratch) == hashes[target]);
+    engine.at = target;
+    assert(engine.state.state_key() == keys[target]);
+    return engine;
   };
 
-  const std::uint64_t start_hash = state_hash(start, scratch);
-  seen.insert(start_hash);
+  const std::uint64_t start_key = working[0].state.state_key();
+  seen.insert(start_key);
   result.parent.push_back(0);
   result.via.push_back(0);
   depth.push_back(0);
-  hashes.push_back(start_hash);
+  keys.push_back(start_key);
 
   std::vector<StateIndex> level{0};
   std::vector<StateIndex> next;
+  std::vector<EventId> candidates;
   std::size_t since_progress = 0;
-  while (!level.empty()) {
+  while (!level.empty() && result.complete) {
     for (const StateIndex state : level) {
-      walk_to(state);
-      const std::vector<EventId> callable = engine.callable_events();
-      for (const EventId event : callable) {
+      auto& engine = walk_to(state).state;
+      candidates.clear();
+      for (const EventId event : engine.callable_events()) {
         if (event >= result.first_callable.size()) {
           result.first_callable.resize(event + 1, kNoState);
         }
         if (result.first_callable[event] == kNoState) result.first_callable[event] = state;
+        if (event < playable.size() && playable[event]) candidates.push_back(event);
       }
-      const std::vector<EventId> candidates = candidate_events(callable, dialogs);
       if (candidates.empty()) result.endings.push_back(state);
 
       for (const EventId event : candidates) {
         engine.call_event(event);
-        const std::uint64_t hash = state_hash(engine, scratch);
+        const std::uint64_t key = engine.state_key();
         engine.revert_event(event);
-        if (!seen.insert(hash)) continue;
-        if (result.parent.size() >= options.max_states) {
+        const bool is_new = seen.insert(key);
+        if (is_new && result.parent.size() >= options.max_states) {
           result.complete = false;
-          return result;
+          break;
         }
+        if (candidates.size() == 1) {
+          single_ways.push_back(
+              {.state = state,
+               .event = event,
+               .next = is_new ? static_cast<StateIndex>(result.parent.size()) : kNoState,
+               .next_key = key});
+        }
+        if (!is_new) continue;
         next.push_back(static_cast<StateIndex>(result.parent.size()));
         result.parent.push_back(state);
         result.via.push_back(event);
         depth.push_back(depth[state] + 1);
-        hashes.push_back(hash);
+        keys.push_back(key);
       }
+      if (!result.complete) break;
       if (options.progress && ++since_progress >= 1024) {
         since_progress = 0;
         options.progress(result.parent.size());
@@ -199,6 +240,7 @@ SearchResult search_states(const E& start, const EventDialogs& dialogs,
     level.swap(next);
     next.clear();
   }
+  find_closed_loops(result, std::move(single_ways), keys);
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -16,6 +17,9 @@
 
 namespace quillon::check {
 namespace {
+
+// The most values of an aspect a finding lists.
+constexpr std::size_t kListedValues = 20;
 
 // The dialogs as the loader finds them, in walk order, keys kept. The walk is repeated on a copy
 // of the story's registry and its warnings are dropped: the start-up has printed them already.
@@ -264,6 +268,7 @@ StoryFacts story_facts(const MultilinearStory& engine, const EventDialogs& dialo
   }
   report_duplicates(keys, places, facts.file_findings);
   report_unused(keys, claimed, places, "no event has this name", facts.file_findings);
+  facts.model_findings = aspect_findings(engine, facts.events, story);
   return facts;
 }
 
@@ -302,10 +307,16 @@ std::vector<Finding> aspect_findings(const MultilinearStory& engine,
     for (std::size_t v = 1; v < aspect.values.size(); ++v) {  // value 0 is set by the start
       const Use& use = uses[a][v];
       if (use.tested_by && !use.set_by) {
+        // The values help to spot a misspelling; an aspect with very many would make the
+        // report grow with the square of the story, so only the first are listed.
         std::string values;
-        for (const std::string& value : aspect.values) {
+        const std::size_t listed = std::min(aspect.values.size(), kListedValues);
+        for (std::size_t i = 0; i < listed; ++i) {
           if (!values.empty()) values += ", ";
-          values += fmt::format("'{}'", value);
+          values += fmt::format("'{}'", aspect.values[i]);
+        }
+        if (listed < aspect.values.size()) {
+          values += fmt::format(" and {} more", aspect.values.size() - listed);
         }
         const EventInfo& tester = events[*use.tested_by];
         findings.push_back(make_problem(

@@ -34,6 +34,8 @@ struct EventInfo {
 struct StoryFacts {
   std::vector<EventInfo> events;  // by event number
   std::vector<Finding> file_findings;
+  // What the story's own model tells (a multilinear story's aspect values), after the files.
+  std::vector<Finding> model_findings;
 };
 
 StoryFacts story_facts(const OrderedStory& engine, const EventDialogs& dialogs,
@@ -49,8 +51,8 @@ std::vector<Finding> aspect_findings(const MultilinearStory& engine,
                                      const std::vector<EventInfo>& events,
                                      const StartedStory& story);
 
-// Images named by the configuration, the aspect settings or the played dialogs that are missing
-// or neither PNG nor JPEG; layout parameters that no setting defines.
+// Images named by the configuration, the aspect settings or the played dialogs that the player's
+// image reader refuses; layout parameters that no setting defines.
 std::vector<Finding> resource_findings(const EventDialogs& dialogs,
                                        const std::vector<EventInfo>& events,
                                        const LaunchRecord& launch, const StartedStory& story);

@@ -75,9 +75,25 @@ using ReadMore = std::function<std::expected<bool, DialogError>(std::string&)>;
     const std::string& path, const DialogKey& components, SettingsRegistry& registry,
     Diagnostics& diagnostics);
 
-// Walks a story path: a directory is walked depth first with its entries sorted by name, each
-// entry's file stem appended to the components; a file with the extension pk is parsed; any
-// other file adds nothing. Every dialog found, in order of discovery.
+// One step of a story path's walk, in walk order: a file to read, a directory whose entries
+// could not be read (a warning), or a path that could not be looked at, which ends the walk
+// there.
+struct WalkItem {
+  std::string path;
+  DialogKey components;  // for a file: the key names before its own headers
+  bool unreadable_directory = false;
+  std::optional<DialogError> error;
+};
+
+// The walk of a story path without the reading: a directory is walked depth first with its
+// entries sorted by name, each entry's file stem appended to the components; a file with the
+// extension `extension` is a step; any other file adds nothing. A directory reached again is
+// not walked again. The multilinear description's files (mld) are found by the same walk.
+std::vector<WalkItem> walk_story_path(const std::string& path, const DialogKey& components,
+                                      std::string_view extension = "pk");
+
+// Walks a story path (walk_story_path) and parses every dialog file on the way. Every dialog
+// found, in order of discovery.
 [[nodiscard]] std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(
     const std::string& path, const DialogKey& components, SettingsRegistry& registry,
     Diagnostics& diagnostics);

@@ -23,21 +23,8 @@ namespace quillon {
 
 namespace {
 
-bool has_dialog_extension(std::string_view path) {
-  return split_file_name(file_name(path)).extension == "pk";
-}
-
-// One step of the walk, in walk order: a dialog file to parse, a directory whose entries could
-// not be read (a warning), or a path that could not be looked at, which ends the walk there.
-struct WalkItem {
-  std::string path;
-  DialogKey components;
-  bool unreadable_directory = false;
-  std::optional<DialogError> error;
-};
-
-void collect(const std::string& path, const DialogKey& components, std::vector<WalkItem>& items,
-             DirectoryWalkGuard& guard) {
+void collect(const std::string& path, const DialogKey& components, std::string_view extension,
+             std::vector<WalkItem>& items, DirectoryWalkGuard& guard) {
   // A directory reached again (a link back up the tree, or a second link to it) is not read
   // again: the walk would otherwise never end, or take time exponential in the tree's depth.
   if (!guard.enter(path)) return;
@@ -49,7 +36,7 @@ void collect(const std::string& path, const DialogKey& components, std::vector<W
           .path = path, .components = {}, .unreadable_directory = true, .error = std::nullopt});
       return;
     }
-    if (has_dialog_extension(path)) {
+    if (split_file_name(file_name(path)).extension == extension) {
       items.push_back(WalkItem{.path = path,
                                .components = components,
                                .unreadable_directory = false,
@@ -71,7 +58,7 @@ void collect(const std::string& path, const DialogKey& components, std::vector<W
     if (stem.empty() || !is_valid_utf8(stem)) continue;
     DialogKey nested = components;
     nested.emplace_back(stem);
-    collect(entry.path, nested, items, guard);
+    collect(entry.path, nested, extension, items, guard);
   }
 }
 
@@ -236,13 +223,19 @@ std::expected<std::vector<KeyedDialog>, DialogError> load_dialog_file(const std:
   return parse_dialog_pieces(read_more, components, registry, diagnostics, path);
 }
 
+std::vector<WalkItem> walk_story_path(const std::string& path, const DialogKey& components,
+                                      std::string_view extension) {
+  std::vector<WalkItem> items;
+  DirectoryWalkGuard guard;
+  collect(path, components, extension, items, guard);
+  return items;
+}
+
 std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::string& path,
                                                                   const DialogKey& components,
                                                                   SettingsRegistry& registry,
                                                                   Diagnostics& diagnostics) {
-  std::vector<WalkItem> items;
-  DirectoryWalkGuard guard;
-  collect(path, components, items, guard);
+  std::vector<WalkItem> items = walk_story_path(path, components);
   const std::size_t files =
       static_cast<std::size_t>(std::count_if(items.begin(), items.end(), [](const WalkItem& item) {
         return !item.unreadable_directory && !item.error;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/settings_registry.hpp"
+#include "story/state_digest.hpp"
 #include "story/story_engine.hpp"
 #include "util/diagnostics.hpp"
 
@@ -36,12 +37,17 @@ class OrderedStory {
   [[nodiscard]] ReadRecordResult<OrderedStory> read_record(ByteSource& source) const;
   std::vector<AspectValue> aspect_values() const { return {}; }
 
+  // For the checker's search: the position is the whole state.
+  std::uint64_t state_key() const { return digest_term(0, position_); }
+  OrderedStory search_state() const { return *this; }
+
  private:
   std::uint64_t position_ = 0;
   std::uint64_t count_;
 };
 
 static_assert(StoryEngine<OrderedStory>);
+static_assert(SearchableStory<OrderedStory>);
 
 struct PlainPaths {
   std::string story;  // the dialog file or directory

@@ -134,6 +134,29 @@ std::vector<EventId> candidate_events(const std::vector<EventId>& events,
                                       const EventDialogs& dialogs);
 
 // ---------------------------------------------------------------------------------------------
+// What the story checker's search asks of an engine
+
+// A state the search walks through with calls and reverts, as the player does. callable_events
+// holds the same events as the engine's own list, in an order of the state's choosing;
+// state_key is a digest of what decides the story's future from here (equal for states with
+// the same future, different otherwise but for a chance of about 2^-64), kept up to date by
+// every call and revert, so that stepping costs only what the step changes.
+template <typename S>
+concept SearchState = std::copyable<S> && requires(S& state, const S& seen, EventId event) {
+  { seen.callable_events() } -> std::same_as<std::vector<EventId>>;
+  { state.call_event(event) } -> std::same_as<void>;
+  { state.revert_event(event) } -> std::same_as<void>;
+  { seen.state_key() } -> std::same_as<std::uint64_t>;
+};
+
+// Each engine says how its states are searched: search_state() is the engine's present state in
+// that form (the engine itself, when it is one).
+template <typename E>
+concept SearchableStory = StoryEngine<E> && requires(const E& story) {
+  { story.search_state() } -> SearchState;
+};
+
+// ---------------------------------------------------------------------------------------------
 // Loading
 
 enum class StoryLoadErrorKind {

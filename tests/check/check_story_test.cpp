@@ -1,8 +1,10 @@
 #include "check/check_story.hpp"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "check_support.hpp"
 
@@ -10,8 +12,10 @@ namespace quillon::check {
 namespace {
 
 using testing::check_files;
+using testing::jpeg_header;
 using testing::net_bytes;
 using testing::of_kind;
+using testing::png_header;
 
 // transitions: 0 start (p0 -> p1), 1 left (p1 -> p2), 2 right (p1 -> p3), 3 arrive (p2 -> -),
 // 4 secret (p4 -> p2; p4 never gets a token), 5 missing (p3 -> p2; no dialog of that name).
@@ -107,6 +111,114 @@ TEST(CheckPetriStory, LoopingStoryIsSearchedCompletely) {
   EXPECT_EQ(run.report->search.states, 2u);
   EXPECT_EQ(run.report->error_count(), 0u);
   EXPECT_EQ(of_kind(*run.report, FindingKind::no_ending).size(), 1u);
+}
+
+// Dialogs that follow each other for ever with no choice: a warning naming them, at the first,
+// with the way there. A choice anywhere in the loop is a way out.
+TEST(CheckPetriStory, LoopTheReaderCannotLeave) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> places;
+    std::vector<std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>>> transitions;
+    std::string names;
+    std::string message;  // empty: no loop is reported
+    std::size_t line = 0;
+    std::vector<std::string> path;
+  };
+  const Case cases[] = {
+      {"day and night",
+       {1, 0},
+       {{{1}, {0}}, {{0}, {1}}},
+       "day\nnight\n",
+       "dialogs 'day' > 'night' repeat for ever: each is the only way on from the one before, so "
+       "the reader can never leave the loop and the story never ends",
+       1,
+       {}},
+      {"entered after a dialog",
+       {1, 0, 0},
+       {{{1}, {0}}, {{2}, {1}}, {{1}, {2}}},
+       "dawn\nday\nnight\n",
+       "dialogs 'day' > 'night' repeat for ever: each is the only way on from the one before, so "
+       "the reader can never leave the loop and the story never ends",
+       4,
+       {"dawn"}},
+      {"one dialog",
+       {1},
+       {{{0}, {0}}},
+       "day\n",
+       "dialog 'day' repeats for ever: it is the only way on from itself, so the reader can never "
+       "leave it and the story never ends",
+       1,
+       {}},
+      {"a way out", {1, 0}, {{{1}, {0}}, {{0}, {1}}, {{}, {1}}}, "day\nnight\ndawn\n", "", 0, {}},
+  };
+  for (const Case& c : cases) {
+    quillon::test_support::TempDir dir;
+    const std::string main = dir.write("tale.qlx", "# Path\nnet tale.net\nnames tale.names\n");
+    dir.write("tale.net", net_bytes(c.places, c.transitions));
+    dir.write("tale.names", c.names);
+    // One dialog per names line, three lines each.
+    std::string dialogs;
+    for (std::size_t at = 0, end; (end = c.names.find('\n', at)) != std::string::npos;
+         at = end + 1) {
+      dialogs += "# " + c.names.substr(at, end - at) + "\nA: text\n\n";
+    }
+    const std::string pk = dir.write("tale.pk", dialogs);
+    const auto run = check_files({main});
+    ASSERT_TRUE(run.report) << c.what;
+    const auto loops = of_kind(*run.report, FindingKind::endless_loop);
+    EXPECT_EQ(run.report->error_count(), 0u) << c.what;
+    if (c.message.empty()) {
+      EXPECT_TRUE(loops.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(loops.size(), 1u) << c.what;
+    EXPECT_EQ(loops[0]->severity, Severity::warning) << c.what;
+    EXPECT_EQ(loops[0]->message, c.message) << c.what;
+    EXPECT_EQ(loops[0]->file, pk) << c.what;
+    EXPECT_EQ(loops[0]->line, c.line) << c.what;
+    EXPECT_EQ(loops[0]->path, c.path) << c.what;
+  }
+}
+
+// Routes that part at the start and run long: the search walks each on its own, more routes
+// than it has working states among them, and finds every state and each route's end.
+TEST(CheckPetriStory, LongRoutesThatPartAtTheStart) {
+  constexpr std::uint32_t kRoutes = 6;
+  constexpr std::uint32_t kSteps = 40;  // after the first dialog of a route
+  // Place 0 holds the token; route r runs through places 1 + r * (kSteps + 1) onwards.
+  std::vector<std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>>> transitions;
+  std::string names;
+  std::string dialogs;
+  for (std::uint32_t r = 0; r < kRoutes; ++r) {
+    const std::uint32_t first = 1 + r * (kSteps + 1);
+    for (std::uint32_t step = 0; step <= kSteps; ++step) {
+      transitions.push_back({{first + step}, {step == 0 ? 0 : first + step - 1}});
+      const std::string name = fmt::format("r{}s{}", r, step);
+      names += name + "\n";
+      dialogs += "# " + name + "\nA: on\n\n";
+    }
+  }
+  std::vector<std::uint32_t> places(1 + kRoutes * (kSteps + 1), 0);
+  places[0] = 1;
+  quillon::test_support::TempDir dir;
+  const std::string main = dir.write("tale.qlx", "# Path\nnet tale.net\nnames tale.names\n");
+  dir.write("tale.net", net_bytes(places, transitions));
+  dir.write("tale.names", names);
+  dir.write("tale.pk", dialogs);
+  const auto run = check_files({main});
+  ASSERT_TRUE(run.report);
+  EXPECT_EQ(run.report->search.states, 1 + kRoutes * (kSteps + 1));
+  EXPECT_EQ(run.report->error_count(), 0u);
+  const auto endings = of_kind(*run.report, FindingKind::ending);
+  ASSERT_EQ(endings.size(), kRoutes);
+  for (const Finding* ending : endings) {
+    ASSERT_EQ(ending->path.size(), kSteps + 1);
+    const std::string route = ending->path.front().substr(0, ending->path.front().find('s'));
+    for (std::uint32_t step = 0; step <= kSteps; ++step) {
+      EXPECT_EQ(ending->path[step], fmt::format("{}s{}", route, step));
+    }
+  }
 }
 
 TEST(CheckPetriStory, StateBoundCutsTheSearchShort) {
@@ -228,8 +340,8 @@ TEST(CheckResources, ImagesAndLayoutParameters) {
                                      "dusk good.png\nmorning good.png\n"
                                      "# Parameter\n## Color\nbox-line ff0000\n");
   dir.write("notes.txt", "not an image");
-  dir.write("good.png", std::string("\x89PNG\r\n\x1a\n", 8) + "rest");
-  dir.write("rain.jpg", "\xff\xd8\xff\xe0");
+  dir.write("good.png", png_header(640, 360));
+  dir.write("rain.jpg", jpeg_header(640, 360));
   const std::string layout = dir.write("box.layout", "## box\nfill $box-fill\nstroke box-line\n");
   const std::string pk = dir.write("tale.pk",
                                    "# One\nA: first\n\n# Two\nA: second\n- Image:bg:rain rain.jpg\n"
@@ -239,10 +351,10 @@ TEST(CheckResources, ImagesAndLayoutParameters) {
   const auto images = of_kind(*run.report, FindingKind::missing_image);
   ASSERT_EQ(images.size(), 3u);
   EXPECT_NE(images[0]->message.find("'missing.png' named by the configuration key Image:bg:day "
-                                    "cannot be opened"),
+                                    "cannot be loaded: No such file or directory"),
             std::string::npos);
   EXPECT_NE(images[1]->message.find("'notes.txt'"), std::string::npos);
-  EXPECT_NE(images[1]->message.find("neither a PNG nor a JPEG"), std::string::npos);
+  EXPECT_NE(images[1]->message.find("Unsupported image format"), std::string::npos);
   EXPECT_NE(images[2]->message.find("'storm.png' named by dialog 'Two'"), std::string::npos);
   EXPECT_EQ(images[2]->file, pk);
   EXPECT_EQ(images[2]->line, 4u);
@@ -252,6 +364,42 @@ TEST(CheckResources, ImagesAndLayoutParameters) {
   EXPECT_EQ(parameters[0]->file, layout);
   EXPECT_NE(parameters[0]->message.find("'box-fill'"), std::string::npos);
   EXPECT_EQ(run.report->error_count(), 4u);
+}
+
+// The player's reader judges: a picture it refuses by its size is refused with its words, at
+// the limits where it refuses them.
+TEST(CheckResources, PicturesThePlayerRefusesForTheirSize) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* reason;  // empty: loads
+  } cases[] = {
+      {"largest.png", png_header(8192, 8192), ""},
+      {"tall.jpg", jpeg_header(8192, 8193),
+       "8192x8193 pixels exceed the largest image that is decoded (67108864 pixels)"},
+      {"huge.png", png_header(30000, 30000),
+       "30000x30000 pixels exceed the GPU's largest texture (16384x16384)"},
+      {"clipped.png", std::string("\x89PNG\r\n\x1a\n", 8) + "rest",
+       "PNG file without an image header"},
+  };
+  for (const auto& c : cases) {
+    quillon::test_support::TempDir dir;
+    const std::string main =
+        dir.write("tale.qlx", std::string("# Image\n## bg\nday ") + c.name + "\n");
+    const std::string picture = dir.write(c.name, c.bytes);
+    dir.write("tale.pk", "A: hello\n");
+    const auto run = check_files({main});
+    ASSERT_TRUE(run.report) << c.name;
+    const auto images = of_kind(*run.report, FindingKind::missing_image);
+    if (std::string_view(c.reason).empty()) {
+      EXPECT_TRUE(images.empty()) << c.name;
+      continue;
+    }
+    ASSERT_EQ(images.size(), 1u) << c.name;
+    EXPECT_EQ(images[0]->message, fmt::format("image '{}' named by the configuration key "
+                                              "Image:bg:day cannot be loaded: {} ({})",
+                                              c.name, c.reason, picture));
+  }
 }
 
 TEST(CheckLoading, WarningsOfTheLoadAreFindings) {

@@ -43,6 +43,27 @@ inline std::string net_bytes(
   return bytes;
 }
 
+// The first bytes of a PNG file announcing a picture of width x height: its signature and
+// image header, as much as a reader looks at before it decodes.
+inline std::string png_header(std::uint32_t width, std::uint32_t height) {
+  std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (const std::uint32_t value : {width, height}) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      bytes += static_cast<char>((value >> shift) & 0xff);
+  }
+  return bytes;
+}
+
+// The same for a JPEG file: start of image and a baseline frame header.
+inline std::string jpeg_header(std::uint32_t width, std::uint32_t height) {
+  std::string bytes("\xff\xd8\xff\xc0\x00\x11\x08", 7);
+  for (const std::uint32_t value : {height, width}) {
+    bytes += static_cast<char>((value >> 8) & 0xff);
+    bytes += static_cast<char>(value & 0xff);
+  }
+  return bytes;
+}
+
 struct CheckRun {
   std::optional<Report> report;  // none: the story did not start
   std::vector<std::string> diagnostics;

@@ -92,6 +92,38 @@ TEST(CheckProgram, FindingsExitOneAndJsonHoldsTheSame) {
   EXPECT_EQ(findings->items[1].member("path")->items.size(), 1u);
 }
 
+// A loop the reader can never leave is a warning: reported in both forms, counted apart from
+// the problems, and the check passes.
+TEST(CheckProgram, EndlessLoopIsAWarning) {
+  quillon::test_support::TempDir dir;
+  dir.write("tale.qlx", "# Path\nnet tale.net\nnames tale.names\n");
+  dir.write("tale.net", net_bytes({1, 0}, {{{1}, {0}}, {{0}, {1}}}));
+  dir.write("tale.names", "day\nnight\n");
+  dir.write("tale.pk", "# day\nA: a\n\n# night\nA: b\n");
+  const auto text = run_check({"tale.qlx"}, dir.path());
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(lines_of(text.out),
+            (std::vector<std::string>{
+                "tale.pk:1: warning: dialogs 'day' > 'night' repeat for ever: each is the only way "
+                "on from the one before, so the reader can never leave the loop and the story "
+                "never ends (at the start)",
+                "note: no reachable state ends the story: it can always go on",
+                "Petri net story: 2 states explored; 0 problems found, 1 warning",
+            }));
+
+  const auto json = run_check({"--format=json", "tale.qlx"}, dir.path());
+  EXPECT_EQ(json.status, 0);
+  const auto document = JsonReader(json.out).document();
+  ASSERT_TRUE(document) << json.out;
+  EXPECT_EQ(document->member("problems")->number, 0);
+  EXPECT_EQ(document->member("warnings")->number, 1);
+  const Json& loop = document->member("findings")->items.at(0);
+  EXPECT_EQ(loop.member("severity")->string, "warning");
+  EXPECT_EQ(loop.member("kind")->string, "endless-loop");
+  EXPECT_EQ(loop.member("line")->number, 1);
+  EXPECT_TRUE(loop.member("path")->items.empty());
+}
+
 TEST(CheckProgram, StateBoundIsReported) {
   quillon::test_support::TempDir dir;
   dir.write("tale.qlx", "# Path\nnet tale.net\nnames tale.names\n");

@@ -146,7 +146,9 @@ TEST(MultilinearModel, ValuesMatchingNoGroupLeaveNothingOpen) {
   EXPECT_TRUE(state.revertable().list().empty());
 }
 
-TEST(MultilinearModel, RelatedEventsShareAnAspect) {
+// A step re-tests the users of the values it moves: not every event on the same aspect, and
+// nothing for an aspect a group only tests.
+TEST(MultilinearModel, AffectedEventsUseAMovedValue) {
   DoorWorld world;
   auto& d = world.description;
   const EventId a = d.add_event({"a"});
@@ -157,10 +159,14 @@ TEST(MultilinearModel, RelatedEventsShareAnAspect) {
   ASSERT_TRUE(d.add_group(c, ChangeGroup{{world.door, 1, 2}, {world.key, 0, 0}}));
   const EventId e = d.add_event({"e"});
   ASSERT_TRUE(d.add_group(e, ChangeGroup{{world.key, 0, 1}}));
-  EXPECT_EQ(d.related_events(a), (std::vector<EventId>{a, c}));
-  EXPECT_EQ(d.related_events(b), (std::vector<EventId>{b}));
-  EXPECT_EQ(d.related_events(c), (std::vector<EventId>{a, c, e}));
-  EXPECT_EQ(d.related_events(e), (std::vector<EventId>{c, e}));
+  const EventId f = d.add_event({"f"});
+  ASSERT_TRUE(d.add_group(f, ChangeGroup{{world.door, 2, 2}}));
+  const auto affected = [&](EventId event) { return d.events_affected(d.groups(event)[0]); };
+  EXPECT_EQ(affected(a), (std::vector<EventId>{a, c}));  // f tests door, but not 0 or 1
+  EXPECT_EQ(affected(b), (std::vector<EventId>{b}));
+  EXPECT_EQ(affected(c), (std::vector<EventId>{a, c, f}));  // key does not move
+  EXPECT_EQ(affected(e), (std::vector<EventId>{c, e}));
+  EXPECT_EQ(affected(f), (std::vector<EventId>{}));
 }
 
 // After any walk of calls and reverts of offered events, the kept sets equal a full re-test.
@@ -229,7 +235,7 @@ TEST(MultilinearModel, EventsOverManyAspects) {
   std::vector<AspectIndex> ascending(kAspects);
   for (std::size_t a = 0; a < kAspects; ++a) ascending[a] = a;
   EXPECT_TRUE(std::ranges::equal(d.event_aspects(wide), ascending));
-  EXPECT_EQ(d.related_events(wide), (std::vector<EventId>{wide, last}));
+  EXPECT_EQ(d.events_affected(d.groups(wide)[0]), (std::vector<EventId>{wide, last}));
 
   auto state = MultilinearState::from_values(d, std::vector<AspectValue>(kAspects, 0));
   EXPECT_EQ(state.callable().list(), (std::vector<EventId>{wide}));

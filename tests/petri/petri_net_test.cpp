@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <vector>
+
+#include "story/petri/net_marking.hpp"
 
 namespace quillon {
 namespace {
@@ -194,9 +198,15 @@ void random_walks(const RandomNets& nets) {
       return list;
     };
     for (auto& t : transitions) t = {.outputs = some_places(), .inputs = some_places()};
-    const PetriNet net = make_net(initial, transitions);
+    const auto shared = std::make_shared<const PetriNet>(make_net(initial, transitions));
+    const PetriNet& net = *shared;
 
     NetState state = NetState::fresh(net);
+    // The checker's marking walks along: the same tokens, the same members, one key per
+    // marking.
+    NetMarking marking(shared, state);
+    std::map<std::vector<std::uint64_t>, std::uint64_t> keys;  // by delta
+    std::set<std::uint64_t> used_keys;
     ReferenceState ref{initial, std::vector<std::uint64_t>(transition_count, 0), {}, {}};
     for (std::size_t i = transition_count; i-- > 0;) {
       const auto t = static_cast<TransitionIndex>(i);
@@ -217,6 +227,16 @@ void random_walks(const RandomNets& nets) {
         ASSERT_EQ(state.enabled().contains(t), marked(ref, transitions[t].inputs));
         ASSERT_EQ(state.reversible().contains(t), marked(ref, transitions[t].outputs));
       }
+      ASSERT_EQ(marking.delta(), state.delta());
+      Lists descending = enabled;
+      std::ranges::sort(descending, std::greater<>());
+      const std::vector<EventId> callable = marking.callable_events();
+      ASSERT_EQ(Lists(callable.begin(), callable.end()), descending);
+      const auto [known, added] = keys.emplace(state.delta(), marking.state_key());
+      ASSERT_EQ(known->second, marking.state_key());
+      if (added) {
+        ASSERT_TRUE(used_keys.insert(marking.state_key()).second);
+      }
     };
     check();
     for (int move = 0; move < 30; ++move) {
@@ -225,11 +245,13 @@ void random_walks(const RandomNets& nets) {
         const TransitionIndex t = fired.back();
         fired.pop_back();
         state.unfire(net, t);
+        marking.revert_event(t);
         reference_step(net, ref, t, UINT64_MAX);
       } else if (!enabled.empty()) {
         const TransitionIndex t = enabled[random() % enabled.size()];
         fired.push_back(t);
         state.fire(net, t);
+        marking.call_event(t);
         reference_step(net, ref, t, 1);
       }
       check();
@@ -238,6 +260,7 @@ void random_walks(const RandomNets& nets) {
     // Rebuilding from the call counts gives the same members (in descending order).
     const NetState rebuilt = *NetState::from_calls(net, state.calls());
     EXPECT_EQ(rebuilt.delta(), state.delta());
+    EXPECT_EQ(NetMarking(shared, rebuilt).state_key(), marking.state_key());
     for (TransitionIndex t = 0; t < transition_count; ++t) {
       EXPECT_EQ(rebuilt.enabled().contains(t), state.enabled().contains(t));
       EXPECT_EQ(rebuilt.reversible().contains(t), state.reversible().contains(t));
@@ -282,6 +305,38 @@ TEST(NetState, ATransitionListingOnePlaceThousandsOfTimesFiresAndUnfires) {
   EXPECT_EQ(state.tokens(net, 0), 1u);
   EXPECT_EQ(state.enabled().to_vector(), (Lists{2, 1, 0}));
   EXPECT_EQ(state.reversible().to_vector(), (Lists{2, 0}));
+}
+
+// One token that any of many transitions can take: the marking lists them all, and after one
+// has fired, none, whatever waits on the emptied place.
+TEST(NetMarking, ListsWhatTheMarkedPlacesEnable) {
+  constexpr TransitionIndex kFan = 1000;
+  std::vector<Transition> transitions;
+  for (PlaceIndex t = 0; t < kFan; ++t) transitions.push_back({.outputs = {t + 1}, .inputs = {0}});
+  transitions.push_back({.outputs = {0}, .inputs = {}});           // a source, always enabled
+  transitions.push_back({.outputs = {}, .inputs = {kFan, kFan}});  // waits on the last output
+  std::vector<std::uint64_t> initial(kFan + 1, 0);
+  initial[0] = 1;
+  const auto net = std::make_shared<const PetriNet>(make_net(initial, transitions));
+  NetMarking marking(net, NetState::fresh(*net));
+  Lists all;
+  for (TransitionIndex t = kFan + 1; t-- > 0;) all.push_back(t);
+  const auto listed = [&] {
+    const std::vector<EventId> events = marking.callable_events();
+    return Lists(events.begin(), events.end());
+  };
+  EXPECT_EQ(listed(), all);
+  const std::uint64_t fresh = marking.state_key();
+  EXPECT_EQ(fresh, 0u);
+  marking.call_event(kFan - 1);
+  EXPECT_EQ(listed(), (Lists{kFan + 1, kFan}));
+  marking.call_event(kFan + 1);  // takes the token twice: -1 counts as marked
+  EXPECT_EQ(marking.delta()[kFan], UINT64_MAX);
+  EXPECT_EQ(listed(), (Lists{kFan + 1, kFan}));
+  marking.revert_event(kFan + 1);
+  marking.revert_event(kFan - 1);
+  EXPECT_EQ(listed(), all);
+  EXPECT_EQ(marking.state_key(), fresh);
 }
 
 }  // namespace

@@ -102,17 +102,10 @@ std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId even
       continue;
     }
     event_aspects_.push_back(change.aspect);
-    if (user_lists_.size() <= change.aspect) user_lists_.resize(change.aspect + 1);
-    // Events take groups in number order, so the event is the aspect's last user.
-    UserList& list = user_lists_[change.aspect];
-    const std::size_t added = users_.size();
-    users_.push_back(AspectUser{.event = event, .next = kNoUser});
-    if (list.first == kNoUser) {
-      list.first = added;
-    } else {
-      users_[list.last].next = added;
-    }
-    list.last = added;
+  }
+  for (const Change& change : group) {
+    add_user(change.aspect, change.from, event);
+    add_user(change.aspect, change.to, event);
   }
   // Both parts ascending: one merge keeps the event's aspects sorted. The first group, or one
   // that only adds higher aspects, needs none.
@@ -128,35 +121,40 @@ std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId even
   return {};
 }
 
-template <typename Visit>
-void MultilinearDescription::visit_users(AspectIndex aspect, Visit&& visit) const {
-  if (aspect >= user_lists_.size()) return;
-  for (std::size_t u = user_lists_[aspect].first; u != kNoUser; u = users_[u].next) {
-    visit(users_[u].event);
+void MultilinearDescription::add_user(AspectIndex aspect, AspectValue value, EventId event) {
+  UserList& list = user_lists_[{aspect, value}];
+  // Events take groups in number order, so an event already among the users is the last.
+  if (list.last != kNoUser && users_[list.last].event == event) return;
+  const std::size_t added = users_.size();
+  users_.push_back(ValueUser{.event = event, .next = kNoUser});
+  if (list.first == kNoUser) {
+    list.first = added;
+  } else {
+    users_[list.last].next = added;
   }
+  list.last = added;
 }
 
-std::vector<EventId> MultilinearDescription::aspect_users(AspectIndex aspect) const {
-  std::vector<EventId> users;
-  visit_users(aspect, [&](EventId event) { users.push_back(event); });
-  return users;
-}
-
-std::vector<EventId> MultilinearDescription::related_events(EventId event) const {
-  // Counted first, so that the list is made once: this runs on every call and revert.
-  std::size_t count = 0;
-  for (const AspectIndex aspect : event_aspects(event)) {
-    visit_users(aspect, [&](EventId) { ++count; });
+std::vector<EventId> MultilinearDescription::events_affected(std::span<const Change> group) const {
+  std::vector<EventId> affected;
+  const auto visit = [&](AspectIndex aspect, AspectValue value) {
+    const auto found = user_lists_.find({aspect, value});
+    if (found == user_lists_.end()) return;
+    for (std::size_t u = found->second.first; u != kNoUser; u = users_[u].next) {
+      affected.push_back(users_[u].event);
+    }
+  };
+  for (const Change& change : group) {
+    if (change.from == change.to) continue;
+    visit(change.aspect, change.from);
+    visit(change.aspect, change.to);
   }
-  std::vector<EventId> related;
-  related.reserve(count);
-  for (const AspectIndex aspect : event_aspects(event)) {
-    visit_users(aspect, [&](EventId user) { related.push_back(user); });
-  }
-  std::ranges::sort(related);
-  const auto [first, last] = std::ranges::unique(related);
-  related.erase(first, last);
-  return related;
+  // An event reached through several values is re-tested once: one over k moved aspects would
+  // otherwise cost k tests of k changes on every call.
+  std::ranges::sort(affected);
+  const auto [first, last] = std::ranges::unique(affected);
+  affected.erase(first, last);
+  return affected;
 }
 
 }  // namespace quillon

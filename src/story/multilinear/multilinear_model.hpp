@@ -8,6 +8,8 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "story/multilinear/aspect_table.hpp"
@@ -121,11 +123,10 @@ class MultilinearDescription {
     const MultilinearEvent& e = events_[event];
     return std::span(event_aspects_).subspan(e.first_aspect, e.aspect_count);
   }
-  // The events with a change on the aspect, ascending.
-  std::vector<EventId> aspect_users(AspectIndex aspect) const;
-  // Every event sharing an aspect with `event`, itself included (if it changes anything),
-  // ascending. Calling or reverting `event` can only change the status of these.
-  std::vector<EventId> related_events(EventId event) const;
+  // The events whose status can change when the aspects of `group` move from their `from` to
+  // their `to` values or back: those with a change from or to a value that moves (a change
+  // that keeps its aspect's value moves nothing). Ascending, each once.
+  std::vector<EventId> events_affected(std::span<const Change> group) const;
 
  private:
   AspectTable aspects_;
@@ -136,22 +137,29 @@ class MultilinearDescription {
   std::vector<std::size_t> group_bounds_{0};
   // The aspects of each event, event after event.
   std::vector<AspectIndex> event_aspects_;
-  // The users of each aspect, as a list threaded through one array: an aspect has a few users
-  // and most stories many aspects, which would otherwise cost a small array each.
+  // The users of each aspect value (the events with a change from or to it), as lists threaded
+  // through one array: a value has a few users and a story many values, which would otherwise
+  // cost a small array each. A long chain of events moves one aspect through as many values,
+  // so a step re-tests the neighbours of the values it moves, not every user of the aspect.
   static constexpr std::size_t kNoUser = SIZE_MAX;
-  struct AspectUser {
+  struct ValueUser {
     EventId event;
-    std::size_t next;  // the aspect's next user in users_, or kNoUser
+    std::size_t next;  // the value's next user in users_, or kNoUser
   };
   struct UserList {
     std::size_t first = kNoUser;
     std::size_t last = kNoUser;
   };
-  std::vector<AspectUser> users_;
-  std::vector<UserList> user_lists_;  // indexed by aspect; may be shorter
+  struct AspectValueHash {
+    std::size_t operator()(const std::pair<AspectIndex, AspectValue>& slot) const {
+      return std::hash<std::uint64_t>{}(slot.first * 0x9E3779B97F4A7C15ULL ^ slot.second);
+    }
+  };
+  std::vector<ValueUser> users_;
+  std::unordered_map<std::pair<AspectIndex, AspectValue>, UserList, AspectValueHash> user_lists_;
 
-  template <typename Visit>
-  void visit_users(AspectIndex aspect, Visit&& visit) const;
+  // Appends the event to the value's users unless it is the last one already.
+  void add_user(AspectIndex aspect, AspectValue value, EventId event);
 };
 
 }  // namespace quillon

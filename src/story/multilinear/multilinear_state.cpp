@@ -9,6 +9,8 @@ MultilinearState MultilinearState::from_values(const MultilinearDescription& des
                                                std::vector<AspectValue> values) {
   assert(values.size() == description.aspects().size());
   MultilinearState state(std::move(values), description.event_count());
+  for (std::size_t a = 0; a < state.values_.size(); ++a)
+    state.digest_.change(a, 0, state.values_[a]);
   for (EventId event = 0; event < description.event_count(); ++event) {
     state.retest(description, event);
   }
@@ -19,18 +21,28 @@ void MultilinearState::call(const MultilinearDescription& description, EventId e
   const GroupList groups = description.groups(event);
   const auto group = std::ranges::find_if(
       groups, [&](std::span<const Change> g) { return matches_forward(g, values_); });
-  if (group == groups.end()) return;
-  for (const Change& change : *group) values_[change.aspect] = change.to;
-  retest_related(description, event);
+  if (group != groups.end()) move<&Change::to>(description, *group);
 }
 
 void MultilinearState::revert(const MultilinearDescription& description, EventId event) {
   const GroupList groups = description.groups(event);
   const auto group = std::ranges::find_if(
       groups, [&](std::span<const Change> g) { return matches_backward(g, values_); });
-  if (group == groups.end()) return;
-  for (const Change& change : *group) values_[change.aspect] = change.from;
-  retest_related(description, event);
+  if (group != groups.end()) move<&Change::from>(description, *group);
+}
+
+template <AspectValue Change::*Side>
+void MultilinearState::move(const MultilinearDescription& description,
+                            std::span<const Change> group) {
+  for (const Change& change : group) {
+    digest_.change(change.aspect, values_[change.aspect], change.*Side);
+    values_[change.aspect] = change.*Side;
+  }
+  // Only the group's aspects moved, between its from and to values, so only the users of
+  // those values can change status.
+  for (const EventId affected : description.events_affected(group)) {
+    retest(description, affected);
+  }
 }
 
 void MultilinearState::retest(const MultilinearDescription& description, EventId event) {
@@ -41,13 +53,6 @@ void MultilinearState::retest(const MultilinearDescription& description, EventId
   revertable_.set(event, std::ranges::any_of(groups, [&](std::span<const Change> g) {
                     return matches_backward(g, values_);
                   }));
-}
-
-void MultilinearState::retest_related(const MultilinearDescription& description, EventId event) {
-  // Only aspects of this event moved, so only their users can change status. Each is tested
-  // once: an event over k aspects is among the users of each of them, and testing it once per
-  // aspect would cost k tests of k changes on every call.
-  for (const EventId related : description.related_events(event)) retest(description, related);
 }
 
 }  // namespace quillon

@@ -2,10 +2,13 @@
 // revertable events kept up to date after every call and revert.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "story/multilinear/event_set.hpp"
 #include "story/multilinear/multilinear_model.hpp"
+#include "story/state_digest.hpp"
 
 namespace quillon {
 
@@ -25,17 +28,23 @@ class MultilinearState {
   const std::vector<AspectValue>& values() const { return values_; }
   const EventSet& callable() const { return callable_; }
   const EventSet& revertable() const { return revertable_; }
+  // A digest of the values (see StateDigest), kept up to date by every call and revert.
+  std::uint64_t digest() const { return digest_.value(); }
 
  private:
   MultilinearState(std::vector<AspectValue> values, std::size_t event_count)
       : values_(std::move(values)), callable_(event_count), revertable_(event_count) {}
 
   void retest(const MultilinearDescription& description, EventId event);
-  void retest_related(const MultilinearDescription& description, EventId event);
+  // Sets the aspects of the group to their `to` values (forward) or `from` values (backward)
+  // and re-tests the events that can change with them.
+  template <AspectValue Change::*Side>
+  void move(const MultilinearDescription& description, std::span<const Change> group);
 
   std::vector<AspectValue> values_;
   EventSet callable_;
   EventSet revertable_;
+  StateDigest digest_;
 };
 
 }  // namespace quillon

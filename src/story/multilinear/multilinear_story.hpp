@@ -32,6 +32,10 @@ class MultilinearStory {
 
   std::vector<AspectValue> aspect_values() const { return state_.values(); }
 
+  // For the checker's search: the values are the whole state, and the engine walks itself.
+  std::uint64_t state_key() const { return state_.digest(); }
+  MultilinearStory search_state() const { return *this; }
+
   const MultilinearDescription& description() const { return *description_; }
 
  private:
@@ -44,5 +48,6 @@ class MultilinearStory {
 };
 
 static_assert(StoryEngine<MultilinearStory>);
+static_assert(SearchableStory<MultilinearStory>);
 
 }  // namespace quillon

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scene/settings_registry.hpp"
+#include "story/petri/net_marking.hpp"
 #include "story/petri/petri_net.hpp"
 #include "story/story_engine.hpp"
 #include "util/diagnostics.hpp"
@@ -39,6 +40,10 @@ class PetriNetStory {
   [[nodiscard]] ReadRecordResult<PetriNetStory> read_record(ByteSource& source) const;
   std::vector<AspectValue> aspect_values() const { return {}; }
 
+  // For the checker's search: the marking, which alone decides the future (the call counts of a
+  // story that loops would grow without end).
+  NetMarking search_state() const { return NetMarking(net_, state_); }
+
  private:
   PetriNetStory(std::shared_ptr<const PetriNet> net, NetState state)
       : net_(std::move(net)), state_(std::move(state)) {}
@@ -48,6 +53,7 @@ class PetriNetStory {
 };
 
 static_assert(StoryEngine<PetriNetStory>);
+static_assert(SearchableStory<PetriNetStory>);
 
 struct PetriPaths {
   std::string net;    // the net file
