@@ -51,21 +51,6 @@ class NameIndex {
     }
   }
 
-  // Whether the table has outgrown a core's cache, so that a lookup is likely to wait for memory
-  // unless prefetch() asked for its slot well before.
-  bool outgrows_cache() const { return slots_.size() >= kCachedSlots; }
-
-  // Starts loading the slot a lookup or insertion of `name` reads first, so that one made a
-  // little later (after other work) finds it in the cache. Changes nothing.
-  void prefetch(std::string_view name) const {
-    if (slots_.empty()) return;
-    const Slot* slot = slots_.data() + (static_cast<std::uint32_t>(name_hash(name)) & mask());
-    __builtin_prefetch(slot);
-    // The compiler counts a prefetch as no effect at all: a function made only of one would be
-    // taken for a pure one, and its calls, whose result nobody uses, dropped.
-    asm volatile("" : : "r"(slot));
-  }
-
   // Stores `position` for `name` unless the name is there already; the position stored for
   // it either way.
   template <typename NameAt>
@@ -91,8 +76,6 @@ class NameIndex {
     std::uint32_t tag = 0;
     std::uint32_t position = kMissing;  // kMissing: a free slot
   };
-  // 256 KB of slots: about half of a core's own cache.
-  static constexpr std::size_t kCachedSlots = std::size_t{1} << 15;
   std::size_t mask() const { return slots_.size() - 1; }
   void grow() {
     Slots old = std::exchange(slots_, {});
