@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "util/large_table_allocator.hpp"
-
 namespace quillon {
 
 // A hash of a short name whose low bits (the ones a table index takes) depend on every byte.
@@ -88,7 +86,7 @@ class NameIndex {
     }
   }
 
-  using Slots = std::vector<Slot, LargeTableAllocator<Slot>>;
+  using Slots = std::vector<Slot>;
   Slots slots_;  // a power of two of them
   std::size_t count_ = 0;
 };
