@@ -11,8 +11,8 @@
 
 #include "config/header_line.hpp"
 #include "dialog/dialog_loader.hpp"
-#include "scene/name_index.hpp"
 #include "util/files.hpp"
+#include "util/flat_index.hpp"
 #include "util/try.hpp"
 #include "util/unicode.hpp"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "config/config_map.hpp"
-#include "scene/name_index.hpp"
 #include "scene/setting_key.hpp"
+#include "util/flat_index.hpp"
 #include "util/string_map.hpp"
 
 namespace quillon {
