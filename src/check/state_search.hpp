@@ -17,6 +17,7 @@
 
 #include "dialog/dialog_script.hpp"
 #include "story/story_engine.hpp"
+#include "util/flat_index.hpp"
 
 namespace quillon::check {
 
@@ -26,18 +27,20 @@ inline constexpr StateIndex kNoState = UINT32_MAX;
 // A fast 64-bit hash of bytes (multiply-rotate rounds in four lanes, then a final avalanche).
 std::uint64_t hash_bytes(std::string_view bytes);
 
-// The set of state hashes seen so far: open addressing over a power-of-two table.
+// The set of state hashes seen so far: a flat index whose slots are the hashes themselves.
 class HashSet {
  public:
   // True when the hash was not there yet.
   bool insert(std::uint64_t hash);
-  std::size_t size() const { return size_; }
+  std::size_t size() const { return index_.size(); }
 
  private:
-  void grow();
-
-  std::vector<std::uint64_t> slots_;  // 0: empty (a hash of 0 is stored as 1)
-  std::size_t size_ = 0;
+  struct Slot {
+    std::uint64_t value;  // 0, as value-initialised: free (a hash of 0 is stored as 1)
+    bool free() const { return value == 0; }
+    std::uint64_t hash() const { return value; }
+  };
+  FlatIndex<Slot> index_;
 };
 
 struct SearchOptions {

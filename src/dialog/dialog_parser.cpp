@@ -11,8 +11,8 @@
 
 #include "config/header_line.hpp"
 #include "dialog/dialog_loader.hpp"
-#include "scene/name_index.hpp"
 #include "util/files.hpp"
+#include "util/flat_index.hpp"
 #include "util/try.hpp"
 #include "util/unicode.hpp"
 
@@ -38,8 +38,6 @@ class NameTable {
     const std::uint32_t at = index_.find(name, name_at());
     return at == NameIndex::kMissing ? kMissing : entries_[at].value;
   }
-  bool outgrows_cache() const { return index_.outgrows_cache(); }
-  void prefetch(std::string_view name) const { index_.prefetch(name); }
   // `name` must not be in the table yet.
   void add(std::string_view name, std::uint32_t value) {
     entries_.push_back(Entry{static_cast<std::uint32_t>(names_.size()),
@@ -72,10 +70,6 @@ class DialogParser {
  public:
   DialogParser(const DialogKey& components, SettingsRegistry& registry, Diagnostics& diagnostics)
       : components_(components), registry_(registry), diagnostics_(diagnostics) {}
-
-  // The end of the text whose lines are handed to line() next (lines view into it): the
-  // parser looks a line ahead there.
-  void set_text_end(const char* end) { text_end_ = end; }
 
   std::expected<void, DialogError> line(std::string_view raw) {
     // Most lines are not headers: no header test for them.
@@ -114,9 +108,6 @@ class DialogParser {
 
     group_path_.clear();
     group_ends_.clear();
-    if (many_names()) [[unlikely]] {
-      prefetch_next(raw.data() + raw.size());
-    }
     if (spaces == 0) {
       if (const std::size_t colon = raw.find(':'); colon != std::string_view::npos) {
         finish_block();
@@ -167,9 +158,6 @@ class DialogParser {
     group_path_ += name;
     group_path_ += ':';
     group_ends_.push_back(group_path_.size());
-    if (many_names()) [[unlikely]] {
-      prefetch_next(after_dash.data() + after_dash.size());
-    }
     const std::string_view full_name(group_path_.data(), full_length);
     if (group) return {};
 
@@ -205,46 +193,6 @@ class DialogParser {
     return {};
   }
 
-  const char* text_end_ = nullptr;  // see set_text_end
-
-  // Whether the file has so many names that the tables they are looked up in outgrow a core's
-  // cache. Asked on every line, so kept as a flag, updated as names are added.
-  bool many_names() const { return many_names_; }
-  void count_names() { many_names_ = known_.size() >= kManyKnownKeys || names_.outgrows_cache(); }
-
-  // Starts loading the table slots that the next line's setting name will be looked up in, so
-  // that in a file of a great many names each lookup need not wait for memory: this line's
-  // work goes on meanwhile. The group path is already the one the next line extends. Only a
-  // guess: a line this one does not foresee (a header, a name too long) costs a prefetch.
-  // `line_end` is the end of this line's text.
-  [[gnu::noinline]] void prefetch_next(const char* line_end) {
-    const char* at = line_end;
-    if (at != text_end_ && *at == '\r') ++at;
-    if (at != text_end_ && *at == '\n') ++at;
-    const std::string_view following(at, static_cast<std::size_t>(text_end_ - at));
-    const std::string_view next = following.substr(0, following.find('\n'));
-    std::size_t spaces = 0;
-    while (spaces < next.size() && next[spaces] == ' ') ++spaces;
-    if (spaces == next.size() || next[spaces] != '-' || spaces % 2 != 0) return;
-    const std::size_t level = spaces / 2;
-    if (level > group_ends_.size()) return;
-    const std::string_view content = trim(next.substr(spaces + 1));
-    std::string_view name = trim(content.substr(0, content.find(' ')));
-    if (name.ends_with('!')) name.remove_suffix(1);
-    if (name.ends_with(':')) return;  // a group: nothing is looked up
-    std::string_view full_name = name;
-    if (level != 0) {
-      next_name_.assign(group_path_, 0, group_ends_[level - 1]);
-      next_name_ += name;
-      full_name = next_name_;
-    }
-    if (const auto parameter = custom_parameter_name(full_name)) {
-      prefetch_parameter(*parameter, registry_);
-    } else {
-      names_.prefetch(full_name);
-    }
-  }
-
   // A setting name resolves to the same key every time it is met (the registry only grows, and
   // what it looks up never changes), so each name is resolved once per file.
   struct KnownKey {
@@ -254,8 +202,6 @@ class DialogParser {
     std::uint64_t gap = UINT64_MAX;  // the last gap it was changed in
   };
   static constexpr std::uint32_t kUnknown = UINT32_MAX - 1;
-  // About where the tables of so many names outgrow a core's cache.
-  static constexpr std::size_t kManyKnownKeys = 8192;
 
   KnownKey* resolve(std::string_view full_name) {
     if (const auto parameter = custom_parameter_name(full_name)) return resolve(*parameter);
@@ -269,7 +215,6 @@ class DialogParser {
         known_.push_back(KnownKey{&key_table_->back()});
       }
       names_.add(full_name, index);
-      count_names();
     }
     return index == kUnknown ? nullptr : &known_[index];
   }
@@ -291,7 +236,6 @@ class DialogParser {
       index = static_cast<std::uint32_t>(known_.size());
       key_table_->push_back(parameter.key());
       known_.push_back(KnownKey{&key_table_->back()});
-      count_names();
     }
     return &known_[index];
   }
@@ -425,7 +369,6 @@ class DialogParser {
   // The open parameter groups, outermost first, as "a:b:" with the end of each name's ':'.
   std::string group_path_;
   std::vector<std::size_t> group_ends_;
-  std::string next_name_;  // the next line's full name, when prefetch_next builds it
   // Every setting name met in the file but custom parameters: its index in known_, or
   // kUnknown. The custom parameters met by their position in the registry's lists: the index
   // in known_, or NameTable::kMissing.
@@ -433,7 +376,6 @@ class DialogParser {
   std::vector<std::uint32_t> known_colors_;
   std::vector<std::uint32_t> known_numbers_;
   std::vector<KnownKey> known_;
-  bool many_names_ = false;
   // The keys themselves, shared with the file's dialogs (a deque: they never move).
   std::shared_ptr<std::deque<SettingKey>> key_table_ = std::make_shared<std::deque<SettingKey>>();
   DialogScript dialog_;
@@ -470,7 +412,6 @@ namespace {
 // Parses text that ends at a line end or at the end of the file.
 std::expected<void, DialogError> parse_lines(DialogParser& parser, std::string_view text,
                                              std::string_view path) {
-  parser.set_text_end(text.data() + text.size());
   // Well-formed text, the common case, needs no check line by line.
   const bool checked = is_valid_utf8(text);
   for (std::string_view rest = text; !rest.empty();) {

@@ -208,14 +208,6 @@ std::size_t add_parameter(const CustomParameterName& parameter, SettingsRegistry
              : registry.add_number_parameter(parameter.name);
 }
 
-void prefetch_parameter(const CustomParameterName& parameter, const SettingsRegistry& registry) {
-  if (parameter.kind == CustomParameterName::Kind::color) {
-    registry.prefetch_color_parameter(parameter.name);
-  } else {
-    registry.prefetch_number_parameter(parameter.name);
-  }
-}
-
 std::optional<SettingKey> resolve_name(std::string_view name, SettingsRegistry& registry) {
   // Character forms may nest (Character:A:Character:B:...); the outermost one decides whose
   // value it is. A loop rather than recursion, so a name of any length cannot exhaust the stack.

@@ -61,8 +61,6 @@ inline std::optional<CustomParameterName> custom_parameter_name(std::string_view
 }
 // The parameter's position in the registry's list of its kind, adding it when new.
 std::size_t add_parameter(const CustomParameterName& parameter, SettingsRegistry& registry);
-// Starts loading what add_parameter will read first (see NameIndex::prefetch).
-void prefetch_parameter(const CustomParameterName& parameter, const SettingsRegistry& registry);
 
 // The change that sets `key` to the value written as `text`. An object image naming a group the
 // registry does not hold reports "Undefined image object {}" and means no image; an object

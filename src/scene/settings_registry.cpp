@@ -125,19 +125,7 @@ std::size_t add_parameter(std::vector<std::string>& names, NameIndex& index,
   return found;
 }
 
-void prefetch_parameter(const NameIndex& index, std::string_view name) {
-  if (index.outgrows_cache()) index.prefetch(name);
-}
-
 }  // namespace
-
-void SettingsRegistry::prefetch_color_parameter(std::string_view name) const {
-  prefetch_parameter(color_parameter_index_, name);
-}
-
-void SettingsRegistry::prefetch_number_parameter(std::string_view name) const {
-  prefetch_parameter(number_parameter_index_, name);
-}
 
 std::size_t SettingsRegistry::add_color_parameter(std::string_view name) {
   return add_parameter(color_parameters_, color_parameter_index_, name);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "config/config_map.hpp"
-#include "scene/name_index.hpp"
 #include "scene/setting_key.hpp"
+#include "util/flat_index.hpp"
 #include "util/string_map.hpp"
 
 namespace quillon {
@@ -59,10 +59,6 @@ class SettingsRegistry {
   // name's position in its list, whether it was new or not.
   std::size_t add_color_parameter(std::string_view name);
   std::size_t add_number_parameter(std::string_view name);
-  // Start loading what adding the parameter reads first, when that is likely to be far from the
-  // cache: for a caller that knows a name it will add soon (see NameIndex::prefetch).
-  void prefetch_color_parameter(std::string_view name) const;
-  void prefetch_number_parameter(std::string_view name) const;
   const std::vector<std::string>& color_parameters() const { return color_parameters_; }
   const std::vector<std::string>& number_parameters() const { return number_parameters_; }
 

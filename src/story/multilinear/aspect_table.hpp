@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "story/story_engine.hpp"
+#include "util/flat_index.hpp"
 
 namespace quillon {
 
@@ -17,12 +18,6 @@ using AspectIndex = std::size_t;
 
 // A name and its value names (never empty; each name at most once).
 using Aspect = AspectDescription;
-
-// One slot of AspectTable's name indexes: an entry's hash and its number + 1 (0: empty).
-struct AspectTableSlot {
-  std::uint64_t hash = 0;
-  std::uint64_t entry = 0;
-};
 
 // Adds aspects and values by name and finds them again by exact name. Names are not checked
 // here: the readers test their characters before they add anything.
@@ -44,23 +39,22 @@ class AspectTable {
   // with more are found through the value index.
   static constexpr std::size_t kScannedValues = 16;
 
-  // Open addressing over a power-of-two number of slots, at most half of them used. The names
-  // stay in aspects_, so adding a name allocates nothing but the occasional doubling of slots.
-  using Slot = AspectTableSlot;
-  // Aspects by name; entry = aspect index + 1.
-  std::vector<Slot> aspect_slots_;
-  // Values of the aspects past kScannedValues values, by (aspect, value name); entry = index
-  // into indexed_values_ + 1.
+  // The names stay in aspects_, so adding a name allocates nothing but the occasional doubling
+  // of an index.
+  // Aspects by name; position = aspect index.
+  NameIndex aspect_index_;
+  // Values of the aspects past kScannedValues values, by (aspect, value name); position = index
+  // into indexed_values_.
   struct IndexedValue {
     AspectIndex aspect;
     AspectValue value;
   };
-  std::vector<Slot> value_slots_;
+  FlatIndex<PositionSlot> value_index_;
   std::vector<IndexedValue> indexed_values_;
 
   AspectList aspects_;
 
-  std::uint64_t value_hash(AspectIndex aspect, std::string_view value) const;
+  static std::uint32_t value_tag(AspectIndex aspect, std::string_view value);
   void index_value(AspectIndex aspect, AspectValue value);
 };
 
