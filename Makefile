@@ -1,8 +1,11 @@
 # The two entry points of the README. Both install what they need first.
 BUILD_TYPE ?= Release
 DEMO ?= examples/demo/demo.qlx
-# Seconds each fuzz target runs under `make fuzz`.
+# Seconds each fuzz target runs under `make fuzz`, and under `make test`.
 FUZZ_SECONDS ?= 60
+FUZZ_TEST_SECONDS ?= 10
+# The fuzz targets are built with clang, whose libFuzzer the Debian package brings.
+FUZZ_CONFIGURE = CC=clang-19 CXX=clang++-19 cmake -S . -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_LIBFUZZER=ON -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF -DQUILLON_WERROR=OFF
 FUZZ_TARGETS := $(sort $(basename $(notdir $(filter-out fuzz/driver.cpp fuzz/libfuzzer_entry.cpp,$(wildcard fuzz/*.cpp)))))
 
 # Where `make install` puts the programs and their files.
@@ -45,8 +48,10 @@ deb: deps
 # and UndefinedBehaviorSanitizer, where any finding fails its test. g++ 12 reports false
 # maybe-uninitialized warnings under the sanitizers, so that tree does not make warnings fatal;
 # it is built at -O1 with line tables only, which keeps its build short on a small machine and
-# its reports readable.
+# its reports readable. Then every fuzz target runs under libFuzzer for FUZZ_TEST_SECONDS (as
+# `make fuzz` builds them), so a fault the fuzzer finds in seconds fails the test too.
 test: deps
+	bash scripts/install-deps --fuzz
 	rm -rf build-test build-test-sanitize
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_WERROR=ON
 	cmake --build build-test
@@ -54,23 +59,20 @@ test: deps
 	cmake -S . -B build-test-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DQUILLON_SANITIZE=ON -DQUILLON_WERROR=OFF -DQUILLON_BENCH=OFF
 	cmake --build build-test-sanitize
 	cd build-test-sanitize && ctest --output-on-failure -j4
+	rm -rf build-test-fuzz
+	$(FUZZ_CONFIGURE) -B build-test-fuzz
+	cmake --build build-test-fuzz --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	bash scripts/run-fuzz build-test-fuzz $(FUZZ_TEST_SECONDS) $(FUZZ_TARGETS)
 
 # Each fuzz target runs under libFuzzer for FUZZ_SECONDS, starting from its corpus in
 # fuzz/corpus/<name>/ (new inputs collect in build-fuzz/corpus/<name>/, crashes in
-# build-fuzz/crashes/). Copy an input that found a fault into fuzz/corpus/<name>/ once fixed.
+# build-fuzz/crashes/); every target runs its full time, and the run fails if any of them
+# failed (scripts/run-fuzz). Copy an input that found a fault into fuzz/corpus/<name>/ once fixed.
 fuzz: deps
 	bash scripts/install-deps --fuzz
-	CC=clang-19 CXX=clang++-19 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_LIBFUZZER=ON -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF -DQUILLON_WERROR=OFF
+	$(FUZZ_CONFIGURE) -B build-fuzz
 	cmake --build build-fuzz --target $(addprefix fuzz_,$(FUZZ_TARGETS))
-	@set -e; for t in $(FUZZ_TARGETS); do \
-	  mkdir -p build-fuzz/corpus/$$t build-fuzz/crashes; \
-	  dict=; if [ -f fuzz/dict/$$t.dict ]; then dict=-dict=fuzz/dict/$$t.dict; fi; \
-	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
-	  build-fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=build-fuzz/crashes/$$t- $$dict build-fuzz/corpus/$$t fuzz/corpus/$$t \
-	    2> build-fuzz/$$t.log || { tail -n 60 build-fuzz/$$t.log; exit 1; }; \
-	  grep -E '^stat::number_of_executed_units' build-fuzz/$$t.log | sed "s/^/fuzz: $$t /"; \
-	done
+	bash scripts/run-fuzz build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # Every benchmark of a Release build, each figure beside its target (scripts/run-bench).
 bench: deps
@@ -79,4 +81,4 @@ bench: deps
 	python3 scripts/run-bench build-release
 
 clean:
-	rm -rf build build-test build-test-sanitize build-fuzz build-release build-deb
+	rm -rf build build-test build-test-sanitize build-test-fuzz build-fuzz build-release build-deb

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "util/diagnostics.hpp"
+
 namespace quillon::check {
 namespace {
 
@@ -48,7 +50,8 @@ std::string joined_path(const std::vector<std::string>& path) {
 
 void append_json_string(std::string& out, std::string_view text) {
   out += '"';
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '"':
@@ -67,8 +70,13 @@ void append_json_string(std::string& out, std::string_view text) {
         out += "\\t";
         break;
       default:
-        if (byte < 0x20) {
+        if (byte < 0x20 || byte == 0x7f) {
           out += fmt::format("\\u{:04x}", byte);
+        } else if (byte == 0xc2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+          // A C1 control (U+0080 to U+009F, 0xc2 then 0x80 to 0x9f): a document shown on a
+          // terminal must not drive it either.
+          out += fmt::format("\\u{:04x}", static_cast<unsigned char>(text[++i]));
         } else {
           out += c;  // UTF-8 passes through; the loaders accept only valid UTF-8 text
         }
@@ -150,17 +158,20 @@ std::size_t Report::warning_count() const {
 std::string format_text(const Report& report) {
   std::string out;
   for (const Finding& finding : report.findings) {
-    out += location(finding);
-    out += severity_name(finding.severity);
-    out += ": ";
-    out += finding.message;
+    std::string line = location(finding);
+    line += severity_name(finding.severity);
+    line += ": ";
+    line += finding.message;
     if (has_path(finding.kind)) {
       if (!finding.path.empty()) {
-        out += fmt::format(" (shortest way: {})", joined_path(finding.path));
+        line += fmt::format(" (shortest way: {})", joined_path(finding.path));
       } else if (finding.kind != FindingKind::ending) {
-        out += " (at the start)";
+        line += " (at the start)";
       }
     }
+    // Messages quote the story's own text (names, dialog keys, paths), which must not drive
+    // the terminal the report is read on; a line feed in them must not start a line either.
+    out += escape_control_characters(line);
     out += '\n';
   }
   const std::size_t errors = report.error_count();

@@ -7,6 +7,7 @@
 #include <deque>
 #include <iterator>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "config/header_line.hpp"
@@ -208,15 +209,25 @@ class DialogParser {
     std::uint32_t index = names_.find(full_name);
     if (index == NameTable::kMissing) {
       auto key = resolve_name(full_name, registry_);
-      index = kUnknown;
-      if (key) {
-        index = static_cast<std::uint32_t>(known_.size());
-        key_table_->push_back(std::move(*key));
-        known_.push_back(KnownKey{&key_table_->back()});
-      }
+      index = key ? known_index(std::move(*key)) : kUnknown;
       names_.add(full_name, index);
     }
     return index == kUnknown ? nullptr : &known_[index];
+  }
+
+  // The entry in known_ of a key that a name new to the file resolved to. Names written
+  // differently may address one key (Character:A:Character:B:x is Character:A:x): they share
+  // its entry, so the key has one value list and one change per gap whatever it is called.
+  // (Custom parameters without a character have a name of one form only, and their own path.)
+  std::uint32_t known_index(SettingKey key) {
+    if (const auto found = known_by_key_.find(&key); found != known_by_key_.end()) {
+      return found->second;
+    }
+    const auto index = static_cast<std::uint32_t>(known_.size());
+    key_table_->push_back(std::move(key));
+    known_.push_back(KnownKey{&key_table_->back()});
+    known_by_key_.emplace(&key_table_->back(), index);
+    return index;
   }
 
   // A custom parameter is looked up once, in the registry, which keeps every such name: the
@@ -376,6 +387,14 @@ class DialogParser {
   std::vector<std::uint32_t> known_colors_;
   std::vector<std::uint32_t> known_numbers_;
   std::vector<KnownKey> known_;
+  struct KeyHash {
+    std::size_t operator()(const SettingKey* key) const { return std::hash<SettingKey>{}(*key); }
+  };
+  struct SameKey {
+    bool operator()(const SettingKey* a, const SettingKey* b) const { return *a == *b; }
+  };
+  // The known_ entry of every key resolve_name gave, by the key (in key_table_).
+  std::unordered_map<const SettingKey*, std::uint32_t, KeyHash, SameKey> known_by_key_;
   // The keys themselves, shared with the file's dialogs (a deque: they never move).
   std::shared_ptr<std::deque<SettingKey>> key_table_ = std::make_shared<std::deque<SettingKey>>();
   DialogScript dialog_;

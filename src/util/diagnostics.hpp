@@ -23,9 +23,13 @@ class Diagnostics {
   }
 };
 
-// `text` with every C0 control character but tab, and DEL, written as "\x1b" (two lowercase
-// hex digits), so that text from a story file cannot drive the terminal it is printed on.
-// Everything else, including UTF-8 beyond ASCII, is kept as it is.
+// `text` as it may be written to a terminal or a text report: every C0 control character but
+// tab, and DEL, written as "\x1b" (two lowercase hex digits); every C1 control character
+// (U+0080 to U+009F) as "\u009b"; and a stray byte 0x80 to 0x9F that is part of no UTF-8
+// character (a terminal reading 8-bit text takes it for a C1 control) as "\x9b". So text from a
+// story file cannot drive the terminal it is printed on. Everything else, including UTF-8
+// beyond ASCII and the other bytes of malformed UTF-8, is kept as it is. Both programs write
+// every text of theirs through it.
 std::string escape_control_characters(std::string_view text);
 
 // Writes every line to standard error, followed by a line feed. Our own messages hold no

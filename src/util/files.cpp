@@ -61,6 +61,10 @@ std::expected<PieceReader, FileError> PieceReader::open(const std::string& path,
     return std::unexpected(FileError{FileErrorKind::not_a_file, not_a_file_text(info.st_mode),
                                      S_ISDIR(info.st_mode) ? EISDIR : 0});
   }
+  // A pipe's usual 64 KiB buffer makes a long stream a great many reads and task switches; a
+  // larger one (the most an ordinary user may ask for) takes it in pieces of up to 1 MiB. Only
+  // a hint: where it is refused the pipe works as it is.
+  if (S_ISFIFO(info.st_mode)) ::fcntl(file.fd, F_SETPIPE_SZ, 1 << 20);
   const std::size_t size =
       S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
   // Reading it all would end in the same error: say so before the first piece.
@@ -95,21 +99,23 @@ std::expected<std::size_t, FileError> PieceReader::read(std::string& out, std::s
   }
   const std::size_t want = std::min(max_bytes, limit_.max_bytes - total_);
   const std::size_t old_size = out.size();
-  out.resize(old_size + want);
-  for (;;) {
-    const ssize_t n = ::read(fd_, out.data() + old_size, want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      out.resize(old_size);
-      ended_ = true;
-      return std::unexpected(FileError{FileErrorKind::read, os_error_text(error), error});
-    }
-    out.resize(old_size + static_cast<std::size_t>(n));
-    total_ += static_cast<std::size_t>(n);
-    if (n == 0) ended_ = true;
-    return static_cast<std::size_t>(n);
+  // The room is not filled first: a pipe hands over a few KiB per read, and clearing all of a
+  // large buffer's spare room before each of them made reading a long stream quadratic.
+  ssize_t n = 0;
+  int error = 0;
+  out.resize_and_overwrite(old_size + want, [&](char* data, std::size_t) {
+    do n = ::read(fd_, data + old_size, want);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) error = errno;
+    return old_size + (n > 0 ? static_cast<std::size_t>(n) : 0);
+  });
+  if (n < 0) {
+    ended_ = true;
+    return std::unexpected(FileError{FileErrorKind::read, os_error_text(error), error});
   }
+  total_ += static_cast<std::size_t>(n);
+  if (n == 0) ended_ = true;
+  return static_cast<std::size_t>(n);
 }
 
 std::expected<std::string, FileError> read_file(const std::string& path, ReadLimit limit) {

@@ -65,6 +65,8 @@ bool is_valid_utf8(std::string_view text) {
           words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] | words[7];
       if ((any & 0x8080808080808080ULL) != 0) break;
     }
+    // The loop may have taken the text to its very end; nothing past it may be read.
+    if (pos == text.size()) break;
     if (pos + 32 <= text.size()) {
       std::uint64_t words[4];
       std::memcpy(words, text.data() + pos, sizeof words);

@@ -18,6 +18,7 @@
 #include "check/startup_adapter.hpp"
 #include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
+#include "util/unicode.hpp"
 
 namespace quillon::check::testing {
 
@@ -212,7 +213,8 @@ class JsonReader {
           for (int i = 0; i < 4; ++i) {
             if (!std::isxdigit(static_cast<unsigned char>(text_[pos_ + i]))) return std::nullopt;
           }
-          out += static_cast<char>(std::stoi(std::string(text_.substr(pos_, 4)), nullptr, 16));
+          quillon::append_utf8(out, static_cast<char32_t>(std::stoi(
+                                        std::string(text_.substr(pos_, 4)), nullptr, 16)));
           pos_ += 4;
           break;
         }

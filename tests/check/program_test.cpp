@@ -124,6 +124,42 @@ TEST(CheckProgram, EndlessLoopIsAWarning) {
   EXPECT_TRUE(loop.member("path")->items.empty());
 }
 
+// Story text in the report and in the loading messages cannot drive the terminal: a names-file
+// line that would retitle the window, clear it and ring the bell, and a setting name with C1
+// controls, come out escaped on both streams, and the JSON form holds them as escapes too.
+TEST(CheckProgram, StoryTextCannotDriveTheTerminal) {
+  quillon::test_support::TempDir dir;
+  dir.write("tale.qlx", "# Path\nnet tale.net\nnames tale.names\n");
+  dir.write("tale.net", net_bytes({1, 0}, {{{1}, {0}}, {{}, {1}}}));
+  dir.write("tale.names",
+            "start\n\x1b]0;owned\a\x1b[2J\xc2\x9b"
+            "2J\xc2\x9d\n");
+  dir.write("tale.pk", "# start\nA: a\n- Timing:\xc2\x90x 1\n");
+  const std::string escaped_name = R"(\x1b]0;owned\x07\x1b[2J\u009b2J\u009d)";
+  const auto text = run_check({"tale.qlx"}, dir.path());
+  const auto json = run_check({"--format=json", "tale.qlx"}, dir.path());
+  for (const std::string* out : {&text.out, &text.err, &json.out, &json.err}) {
+    for (const std::string_view raw : {"\x1b", "\x07", "\xc2\x9b", "\xc2\x9d", "\xc2\x90"}) {
+      EXPECT_EQ(out->find(raw), std::string::npos) << *out;
+    }
+  }
+  EXPECT_EQ(text.err, "Setting not available: Timing:\\u0090x\n");
+  EXPECT_NE(text.out.find("error: Setting not available: Timing:\\u0090x"), std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("(no dialog is called '" + escaped_name + "')"), std::string::npos)
+      << text.out;
+
+  const auto document = JsonReader(json.out).document();
+  ASSERT_TRUE(document) << json.out;
+  bool found = false;
+  for (const Json& finding : document->member("findings")->items) {
+    found = found || finding.member("message")->string.find(
+                         "\x1b]0;owned\a\x1b[2J\xc2\x9b"
+                         "2J\xc2\x9d") != std::string::npos;
+  }
+  EXPECT_TRUE(found) << json.out;
+}
+
 TEST(CheckProgram, StateBoundIsReported) {
   quillon::test_support::TempDir dir;
   dir.write("tale.qlx", "# Path\nnet tale.net\nnames tale.names\n");

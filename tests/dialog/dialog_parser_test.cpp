@@ -127,6 +127,11 @@ TEST_F(DialogParse, ErrorsWithTheirTexts) {
        "Duplicate definition of change: Timing:line"},
       {"Ann: hi\n- Parameter:Number:x 1\n- Parameter:\n  - Number:x 2\n",
        "Duplicate definition of change: Parameter:Number:x"},
+      // One key however its name is written: an inner Character form changes nothing.
+      {"Ann: hi\n- Character:Ann:Character::Object:Hero:hor 1\n- Character:Ann:Object:Hero:hor 1\n",
+       "Duplicate definition of change: Character:Ann:Object:Hero:hor"},
+      {"Ann: hi\n- Character:Ann:name A\n- Character:\n  - Ann:\n    - Character:Ben:name B\n",
+       "Duplicate definition of change: Character:Ann:Character:Ben:name"},
       {"Ann: hi\n- Parameter:Number:x wide\n", "Parsing custom float parameter failed: wide"},
       {"Ann: hi\n- Timing:letter slow\n", "Parsing timing parameter failed: slow"},
       {"Ann: hi\n- Color:background #000\n", "Color '#000' does not exist"},
@@ -145,6 +150,32 @@ TEST_F(DialogParse, ErrorsWithTheirTexts) {
   ASSERT_FALSE(bad_value);
   EXPECT_TRUE(bad_value.error().is_setting_value_error());
   EXPECT_EQ(bad_value.error().value_error, (SceneValueError{SceneValueErrorKind::layout, "x"}));
+}
+
+// Names written differently that resolve to one key share its one list of values, in file
+// order, and the change sets name that one entry.
+TEST_F(DialogParse, OneKeyHasOneValueListWhateverItsName) {
+  const DialogScript script = only(
+      "Ann: hi\n"
+      "- Character:Ann:Character::Object:Hero:hor 1\n"
+      "more\n"
+      "- Character:Ann:Object:Hero:hor 2\n"
+      "- Object:Hero:hor 4\n"
+      "end\n"
+      "- Character:\n"
+      "  - Ann:\n"
+      "    - Character:Ben:Object:Hero:hor 3\n");
+  const SettingKey ann = key("Character:Ann:Object:Hero:hor");
+  const SettingKey plain = key("Object:Hero:hor");
+  ASSERT_EQ(script.changes.size(), 2u);
+  EXPECT_EQ(values_of(script, ann),
+            (std::vector<SettingChange>{
+                {ann, SettingData{1.0f}}, {ann, SettingData{2.0f}}, {ann, SettingData{3.0f}}}));
+  EXPECT_EQ(values_of(script, plain), (std::vector<SettingChange>{{plain, SettingData{4.0f}}}));
+  const std::vector<Block> blocks{
+      Block{"Ann", {Line{"hi", {}}, Line{"more", {ann}}, Line{"end", {ann, plain}}}, {ann}},
+  };
+  EXPECT_EQ(blocks_of(script), blocks);
 }
 
 TEST_F(DialogParse, SectionAndParameterPathsAreBounded) {

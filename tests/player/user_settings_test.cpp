@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "support/fifo_writer.hpp"
 #include "support/temp_dir.hpp"
 #include "util/files.hpp"
 
@@ -174,6 +175,19 @@ TEST(UserSettingsFile, MissingFileKeepsDefaults) {
   CollectedDiagnostics diag;
   EXPECT_FALSE(save_user_settings(settings, device, diag));
   EXPECT_EQ(diag.lines, std::vector<std::string>{"Failed to save user settings to " + device});
+}
+
+// A settings file is a few lines: a stream in its place is read no further than its bound and
+// then counts as unreadable, so the defaults stay.
+TEST(UserSettingsFile, AnEndlessStreamIsNotRead) {
+  test_support::TempDir dir;
+  auto settings = settings_from({{"User:letter-speed", "1 2"}});
+  const std::string fifo = dir.path() + "/story.usr";
+  test_support::FifoWriter writer(fifo, "letter-speed 2\n", test_support::FifoRepeat::forever);
+  ASSERT_TRUE(writer.ready());
+  load_user_settings(settings, fifo);
+  EXPECT_EQ(settings.value(UserSettingKind::letter_speed), 1.0f);
+  EXPECT_LT(writer.written(), 4 * kMaxUserSettingsFileBytes);
 }
 
 TEST(UserSettingsFile, SaveRightAfterStart) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "support/fifo_writer.hpp"
 #include "support/temp_dir.hpp"
 #include "util/files.hpp"
 #include "util/paths.hpp"
@@ -190,6 +191,47 @@ TEST(Files, AStreamIsReadUpToTheLimit) {
       EXPECT_EQ(bytes.error().kind, FileErrorKind::read);
       EXPECT_EQ(bytes.error().text, kFileTooLargeText);
     }
+  }
+}
+
+// A named pipe with a writer behind it gives the same bytes as a regular file with them, a few
+// MiB in pieces of whatever size the pipe hands over.
+TEST(Files, AFifoReadsAsTheSameRegularFile) {
+  test_support::TempDir dir;
+  std::string text;
+  for (std::size_t i = 0; text.size() < 3'000'000; ++i) text += std::to_string(i * i) + '\n';
+  const std::string regular = dir.write("story.pk", text);
+  const std::string fifo = dir.path() + "/fifo.pk";
+  test_support::FifoWriter writer(fifo, text, test_support::FifoRepeat::once);
+  ASSERT_TRUE(writer.ready());
+  const auto from_fifo = read_file(fifo);
+  const auto from_file = read_file(regular);
+  ASSERT_TRUE(from_fifo.has_value());
+  ASSERT_TRUE(from_file.has_value());
+  EXPECT_EQ(*from_fifo, *from_file);
+  EXPECT_EQ(*from_fifo, text);
+}
+
+// A writer that never stops is refused once the read passes its limit, or cut at the limit when
+// asked: the reader stops there, so the writer gets no further than what the pipe holds
+// beyond it.
+TEST(Files, AnEndlessFifoEndsAtTheLimit) {
+  constexpr std::size_t kLimit = std::size_t{1} << 20;
+  for (const OverLimit over_limit : {OverLimit::fail, OverLimit::truncate}) {
+    test_support::TempDir dir;
+    const std::string fifo = dir.path() + "/endless";
+    test_support::FifoWriter writer(fifo, "letter-speed 2\n", test_support::FifoRepeat::forever);
+    ASSERT_TRUE(writer.ready());
+    const auto bytes = read_file(fifo, ReadLimit{.max_bytes = kLimit, .over_limit = over_limit});
+    if (over_limit == OverLimit::fail) {
+      ASSERT_FALSE(bytes.has_value());
+      EXPECT_EQ(bytes.error().kind, FileErrorKind::read);
+      EXPECT_EQ(bytes.error().text, kFileTooLargeText);
+    } else {
+      ASSERT_TRUE(bytes.has_value());
+      EXPECT_EQ(bytes->size(), kLimit);
+    }
+    EXPECT_LT(writer.written(), 4 * kLimit);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace quillon {
@@ -70,6 +72,23 @@ TEST(Utf8, StrictValidation) {
     for (std::size_t at = 0; at <= 140; ++at) {
       const std::string text = std::string(at, 'a') + std::string(c.bytes) + std::string(70, 'b');
       EXPECT_EQ(is_valid_utf8(text), c.valid) << testing::PrintToString(c.bytes) << " at " << at;
+    }
+  }
+}
+
+// The check reads nothing past the text: each text here sits in a heap buffer of exactly its
+// own length (no terminating zero behind it, as a std::string would have), so a read one byte
+// too far is a heap-buffer-overflow in the sanitizer build. Lengths run across every multiple
+// of the 64-, 32- and 8-byte steps, ending in ASCII and in a longer character.
+TEST(Utf8, ValidationReadsOnlyTheText) {
+  for (const std::string_view tail : {"c", "\xC3\xA9", "\xE2\x82\xAC", "\xC3"}) {
+    for (std::size_t size = tail.size(); size <= 260; ++size) {
+      std::string text = "a: b" + std::string(size, 'c');
+      text.resize(size - tail.size());
+      text += tail;
+      const auto exact = std::make_unique_for_overwrite<char[]>(text.size());
+      std::memcpy(exact.get(), text.data(), text.size());
+      EXPECT_EQ(is_valid_utf8(std::string_view(exact.get(), text.size())), tail != "\xC3") << size;
     }
   }
 }

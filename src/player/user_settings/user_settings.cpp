@@ -257,7 +257,7 @@ std::vector<UserSettingRow> read_user_setting_rows(ConfigMap& config, Diagnostic
 }
 
 void load_user_settings(UserSettings& settings, const std::string& path) {
-  const auto text = read_file(path);
+  const auto text = read_file(path, ReadLimit{.max_bytes = kMaxUserSettingsFileBytes});
   if (text) settings.apply_file_text(*text);
 }
 

@@ -95,8 +95,12 @@ class UserSettings {
 // presets for {}".
 std::vector<UserSettingRow> read_user_setting_rows(ConfigMap& config, Diagnostics& diagnostics);
 
-// Reads the user settings file into `settings`; a file that cannot be read changes nothing and
-// reports nothing.
+// The longest user settings file that is read: a real one is a few lines, so anything longer
+// (a stream that never ends, another kind of file) is not one.
+inline constexpr std::size_t kMaxUserSettingsFileBytes = std::size_t{1} << 20;
+
+// Reads the user settings file into `settings`; a file that cannot be read (or is longer than
+// kMaxUserSettingsFileBytes) changes nothing and reports nothing.
 void load_user_settings(UserSettings& settings, const std::string& path);
 
 // Writes the file through a temporary file renamed over the old one, so a failed write keeps
