@@ -70,14 +70,20 @@ class NameTable {
 
 class DialogParser {
  public:
-  DialogParser(const DialogKey& components, SettingsRegistry& registry, Diagnostics& diagnostics)
-      : components_(components), registry_(registry), diagnostics_(diagnostics) {}
+  // Messages carry the place of their line in `path`.
+  DialogParser(const DialogKey& components, SettingsRegistry& registry, Diagnostics& diagnostics,
+               std::string_view path)
+      : components_(components),
+        registry_(registry),
+        diagnostics_(diagnostics, {std::string(path)}) {}
 
   // The end of the text whose lines are handed to line() next (lines view into it): the
   // parser looks a line ahead there.
   void set_text_end(const char* end) { text_end_ = end; }
 
   std::expected<void, DialogError> line(std::string_view raw) {
+    if (line_number_++ == 0) raw = without_byte_order_mark(raw);
+    diagnostics_.place.line = line_number_;
     // Most lines are not headers: no header test for them.
     if (!raw.starts_with('#')) return body_line(raw);
     const HeaderTest test = test_header_line(raw, headers_.size());
@@ -95,6 +101,8 @@ class DialogParser {
     }
     return body_line(raw);
   }
+
+  std::size_t line_number() const { return line_number_; }
 
   std::vector<KeyedDialog> finish() && {
     finish_dialog();
@@ -206,6 +214,7 @@ class DialogParser {
   }
 
   const char* text_end_ = nullptr;  // see set_text_end
+  std::size_t line_number_ = 0;     // the lines handed to line() so far
 
   // Whether the file has so many names that the tables they are looked up in outgrow a core's
   // cache. Asked on every line, so kept as a flag, updated as names are added.
@@ -420,7 +429,7 @@ class DialogParser {
 
   const DialogKey& components_;
   SettingsRegistry& registry_;
-  Diagnostics& diagnostics_;
+  PlacedDiagnostics diagnostics_;
   HeaderStack headers_;
   // The open parameter groups, outermost first, as "a:b:" with the end of each name's ':'.
   std::string group_path_;
@@ -482,9 +491,14 @@ std::expected<void, DialogError> parse_lines(DialogParser& parser, std::string_v
     // Line by line, so an error earlier in the file wins over bad text further down.
     if (!checked && !is_valid_utf8(raw)) {
       return std::unexpected(DialogError{DialogErrorKind::read_failed, std::string(path),
-                                         std::string(kInvalidUtf8), std::nullopt});
+                                         std::string(kInvalidUtf8), std::nullopt,
+                                         parser.line_number() + 1});
     }
-    TRY_VOID(parser.line(raw));
+    if (auto parsed = parser.line(raw); !parsed) {
+      DialogError error = std::move(parsed).error();
+      error.line = parser.line_number();
+      return std::unexpected(std::move(error));
+    }
   }
   return {};
 }
@@ -496,7 +510,7 @@ std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog(std::string_vi
                                                                   SettingsRegistry& registry,
                                                                   Diagnostics& diagnostics,
                                                                   std::string_view path) {
-  DialogParser parser(components, registry, diagnostics);
+  DialogParser parser(components, registry, diagnostics, path);
   TRY_VOID(parse_lines(parser, text, path));
   return std::move(parser).finish();
 }
@@ -504,7 +518,7 @@ std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog(std::string_vi
 std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog_pieces(
     const ReadMore& read_more, const DialogKey& components, SettingsRegistry& registry,
     Diagnostics& diagnostics, std::string_view path) {
-  DialogParser parser(components, registry, diagnostics);
+  DialogParser parser(components, registry, diagnostics, path);
   std::string buffer;
   for (bool more = true; more;) {
     more = TRY(read_more(buffer));

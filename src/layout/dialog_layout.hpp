@@ -47,8 +47,10 @@ struct DialogLayout {
 // Parses a layout file's text. Never fails: "# " lines are titles, each "## " line starts an
 // element, other lines in an element are properties. Problems are warnings ("Unknown text
 // content type: {}", "Unknown visibility mode: {}", "Unknown layout property: {}") and the
-// layout is still used. Reading stops at the first line that is not valid UTF-8.
-DialogLayout parse_layout(std::string_view text, Diagnostics& diagnostics);
+// layout is still used. Reading stops at the first line that is not valid UTF-8. Warnings carry
+// their line in `path`.
+DialogLayout parse_layout(std::string_view text, Diagnostics& diagnostics,
+                          std::string_view path = {});
 
 // Opens and parses the file; only a file that cannot be opened, or a device, is an error (its
 // system text).

@@ -32,6 +32,7 @@ inline constexpr std::size_t kSceneValueErrorKindCount = 7;
 struct [[nodiscard]] SceneValueError {
   SceneValueErrorKind kind;
   std::string text;  // the value text as written
+  std::string key;   // the configuration key whose value it is, if it is one; not in the message
 
   std::string message() const;
   friend bool operator==(const SceneValueError&, const SceneValueError&) = default;
