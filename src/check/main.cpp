@@ -42,14 +42,16 @@ constexpr std::string_view kHelp =
   ::_exit(1);
 }
 
-// Passes every line on to standard error, as quillon prints it, and keeps it for the report.
+// Passes every line on to standard error, as quillon prints it, and keeps it with its place for
+// the report.
 class KeptDiagnostics final : public quillon::Diagnostics {
  public:
-  void line(std::string text) override {
+  void line(std::string text) override { line_at({}, std::move(text)); }
+  void line_at(const quillon::SourcePlace& place, std::string text) override {
     stderr_.line(text);
-    lines.push_back(std::move(text));
+    messages.push_back({std::move(text), place});
   }
-  std::vector<std::string> lines;
+  std::vector<quillon::check::LoadMessage> messages;
 
  private:
   quillon::StderrDiagnostics stderr_;
@@ -166,13 +168,25 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
 
+  const auto print = [&](const quillon::check::Report& report) {
+    const std::string out = options->format == Format::json ? quillon::check::format_json(report)
+                                                            : quillon::check::format_text(report);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+  };
   auto input = quillon::check::launch_story(options->files, diag);
-  if (!input) return input.error();
-  const quillon::check::LaunchRecord launch = quillon::check::record_launch(*input);
+  if (!input) {
+    print(quillon::check::failed_report(options->files, {}, {}, input.error()));
+    return input.error().exit_status;
+  }
+  const quillon::check::LaunchRecord launch = quillon::check::record_launch(*input, options->files);
   KeptDiagnostics loading;
   auto started = quillon::start_story(std::move(*input), loading);
   if (!started) {
     diag.line(started.error().message);
+    print(quillon::check::failed_report(
+        options->files, std::string(quillon::check::story_kind_name(launch.variant)),
+        loading.messages, started.error()));
     return started.error().exit_status;
   }
 
@@ -180,13 +194,10 @@ int main(int argc, char** argv) {
   {
     ProgressLine progress;
     report = quillon::check::check_story(
-        launch, *started, loading.lines,
+        launch, *started, loading.messages,
         {.max_states = options->max_states,
          .progress = [&](std::size_t states) { progress.update(states); }});
   }
-  const std::string out = options->format == Format::json ? quillon::check::format_json(report)
-                                                          : quillon::check::format_text(report);
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
+  print(report);
   return report.error_count() == 0 ? 0 : 1;
 }

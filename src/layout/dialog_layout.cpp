@@ -72,6 +72,12 @@ void apply_property(LayoutElement& element, std::string_view name, std::string_v
 
 }  // namespace
 
+std::span<const std::string_view> layout_property_names() {
+  static constexpr std::string_view kNames[] = {
+      "text", "visible", "position", "size", "corner", "line-width", "fill", "stroke", "text-size"};
+  return kNames;
+}
+
 DialogLayout parse_layout(std::string_view text, Diagnostics& diagnostics, std::string_view path) {
   DialogLayout layout;
   std::optional<LayoutElement> element;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,9 @@ struct DialogLayout {
   std::vector<LayoutElement> elements;
   friend bool operator==(const DialogLayout&, const DialogLayout&) = default;
 };
+
+// The properties an element line may name, in the order the reference lists them.
+std::span<const std::string_view> layout_property_names();
 
 // Parses a layout file's text. Never fails: "# " lines are titles, each "## " line starts an
 // element, other lines in an element are properties. Problems are warnings ("Unknown text

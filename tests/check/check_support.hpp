@@ -65,7 +65,8 @@ inline std::string jpeg_header(std::uint32_t width, std::uint32_t height) {
 }
 
 struct CheckRun {
-  std::optional<Report> report;  // none: the story did not start
+  std::optional<Report> report;   // none: the story did not start
+  std::optional<Report> failure;  // the report of a story that did not start
   std::vector<std::string> diagnostics;
 };
 
@@ -76,15 +77,20 @@ inline CheckRun check_files(const std::vector<std::string>& args,
   auto input = launch_story(args, diag);
   if (!input) {
     run.diagnostics = diag.lines;
+    run.failure = failed_report(args, {}, {}, input.error());
     return run;
   }
-  const LaunchRecord launch = record_launch(*input);
+  const LaunchRecord launch = record_launch(*input, args);
   auto started = start_story(std::move(*input), diag);
   run.diagnostics = diag.lines;
-  if (!started) return run;
+  if (!started) {
+    run.failure = failed_report(args, std::string(story_kind_name(launch.variant)),
+                                load_messages(diag), started.error());
+    return run;
+  }
   CheckOptions options;
   options.max_states = max_states;
-  run.report = check_story(launch, *started, diag.lines, options);
+  run.report = check_story(launch, *started, load_messages(diag), options);
   return run;
 }
 
