@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,14 +65,35 @@ inline std::string jpeg_header(std::uint32_t width, std::uint32_t height) {
   return bytes;
 }
 
+// Changes the working directory for as long as it lives.
+}  // namespace quillon::check::testing
+namespace quillon::test_support {
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& path) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~WorkingDirectory() { std::filesystem::current_path(previous_); }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+}  // namespace quillon::test_support
+namespace quillon::check::testing {
+
 struct CheckRun {
   std::optional<Report> report;   // none: the story did not start
   std::optional<Report> failure;  // the report of a story that did not start
   std::vector<std::string> diagnostics;
 };
 
-inline CheckRun check_files(const std::vector<std::string>& args,
-                            std::size_t max_states = 1000000) {
+// `cwd`, when given, is the directory the story is checked from, as a shell would be in it.
+inline CheckRun check_files(const std::vector<std::string>& args, std::size_t max_states = 1000000,
+                            const std::string& cwd = {}) {
+  std::optional<quillon::test_support::WorkingDirectory> in_dir;
+  if (!cwd.empty()) in_dir.emplace(cwd);
   CheckRun run;
   CollectedDiagnostics diag;
   auto input = launch_story(args, diag);
