@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "check/check_story.hpp"
+#include "check/explain.hpp"
 #include "check/startup_adapter.hpp"
 #include "check/state_search.hpp"
 #include "start/command_line.hpp"
@@ -21,7 +22,8 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: quillon-check [--max-states N] [--format text|json] <config.qlx> [extra.qlx ...]";
+    "Usage: quillon-check [--max-states N] [--format text|json] [--explain [EVENT]] "
+    "[--graph FILE.svg] <config.qlx> [extra.qlx ...]";
 
 constexpr std::string_view kHelp =
     "Loads a story as quillon does, without a window, plays every branch a reader could take\n"
@@ -30,6 +32,10 @@ constexpr std::string_view kHelp =
     "Options:\n"
     "  --max-states N       explore at most N story states (default 1000000)\n"
     "  --format text|json   the report as lines of text (default) or as one JSON document\n"
+    "  --explain [EVENT]    print how each event's conditions and changes were read (groups\n"
+    "                       joined by \"or\", conditions by \"and\"), or only EVENT's, and stop\n"
+    "                       (an argument ending in .qlx is never taken for EVENT)\n"
+    "  --graph FILE.svg     also draw the story as a flowchart into FILE.svg\n"
     "  -h, --help           print this help and exit\n"
     "      --version        print the version and exit\n"
     "  --                   end of options: every later argument is a configuration file\n"
@@ -63,6 +69,9 @@ struct Options {
   quillon::ProgramAction action = quillon::ProgramAction::run;
   std::size_t max_states = 1'000'000;
   Format format = Format::text;
+  bool explain = false;
+  std::optional<std::string> explained_event;  // --explain EVENT
+  std::optional<std::string> graph_file;
   std::vector<std::string> files;
 };
 
@@ -91,14 +100,27 @@ std::expected<Options, std::string> parse_options(int argc, char** argv) {
       name = arg.substr(0, equals);
       value = arg.substr(equals + 1);
     }
-    if (name != "--max-states" && name != "--format") {
+    if (name == "--explain") {
+      options.explain = true;
+      if (value && !value->empty()) {
+        options.explained_event = std::string(*value);
+      } else if (!value && i + 1 < argc && !files_only) {
+        const std::string_view next = argv[i + 1];
+        if (!next.starts_with('-') && !next.ends_with(".qlx")) options.explained_event = argv[++i];
+      }
+      continue;
+    }
+    if (name != "--max-states" && name != "--format" && name != "--graph") {
       return std::unexpected(fmt::format("Unknown option: {}", arg));
     }
     if (!value) {
       if (i + 1 == argc) return std::unexpected(fmt::format("Option {} needs a value", name));
       value = argv[++i];
     }
-    if (name == "--format") {
+    if (name == "--graph") {
+      if (value->empty()) return std::unexpected(std::string("Option --graph needs a file name"));
+      options.graph_file = std::string(*value);
+    } else if (name == "--format") {
       if (*value == "text") {
         options.format = Format::text;
       } else if (*value == "json") {
@@ -188,6 +210,17 @@ int main(int argc, char** argv) {
         options->files, std::string(quillon::check::story_kind_name(launch.variant)),
         loading.messages, started.error()));
     return started.error().exit_status;
+  }
+
+  if (options->explain) {
+    const auto explained =
+        quillon::check::explain_story(launch, *started, options->explained_event);
+    if (!explained) {
+      diag.line(explained.error());
+      return 1;
+    }
+    std::fwrite(explained->data(), 1, explained->size(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
 
   quillon::check::Report report;
