@@ -16,8 +16,10 @@
 #include "check/explain.hpp"
 #include "check/startup_adapter.hpp"
 #include "check/state_search.hpp"
+#include "check/story_graph.hpp"
 #include "start/command_line.hpp"
 #include "util/diagnostics.hpp"
+#include "util/files.hpp"
 
 namespace {
 
@@ -221,6 +223,18 @@ int main(int argc, char** argv) {
     }
     std::fwrite(explained->data(), 1, explained->size(), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
+
+  if (options->graph_file) {
+    const auto graph = quillon::check::draw_story(launch, *started, options->max_states);
+    if (!graph) {
+      diag.line(fmt::format("Drawing {} failed: {}", *options->graph_file, graph.error()));
+      return 1;
+    }
+    if (auto written = quillon::write_file_atomically(*options->graph_file, graph->svg); !written) {
+      diag.line(fmt::format("Writing {} failed: {}", *options->graph_file, written.error()));
+      return 1;
+    }
   }
 
   quillon::check::Report report;
