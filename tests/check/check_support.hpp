@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -153,6 +154,38 @@ inline ProgramRun run_check(const std::vector<std::string>& args, const std::str
     std::remove(err_file.c_str());
   }
   return run;
+}
+
+// Whether the text is well-formed XML as far as a picture needs: every element closed in order,
+// attribute values quoted, comments and declarations skipped.
+inline bool xml_is_well_formed(std::string_view text) {
+  std::vector<std::string> open;
+  std::size_t at = 0;
+  bool root_seen = false;
+  while ((at = text.find('<', at)) != std::string_view::npos) {
+    if (text.substr(at).starts_with("<!--")) {
+      const std::size_t end = text.find("-->", at);
+      if (end == std::string_view::npos) return false;
+      at = end + 3;
+      continue;
+    }
+    const std::size_t end = text.find('>', at);
+    if (end == std::string_view::npos) return false;
+    const std::string_view tag = text.substr(at + 1, end - at - 1);
+    at = end + 1;
+    if (tag.starts_with('?') || tag.starts_with('!')) continue;
+    if (tag.starts_with('/')) {
+      if (open.empty() || open.back() != tag.substr(1)) return false;
+      open.pop_back();
+      continue;
+    }
+    if (std::count(tag.begin(), tag.end(), '"') % 2 != 0) return false;
+    const std::string name(tag.substr(0, tag.find_first_of(" \n\t/")));
+    if (open.empty() && root_seen) return false;  // a second root
+    root_seen = true;
+    if (!tag.ends_with('/')) open.push_back(name);
+  }
+  return root_seen && open.empty();
 }
 
 // ---------------------------------------------------------------------------------------------
