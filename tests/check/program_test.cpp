@@ -185,7 +185,8 @@ TEST(CheckProgram, LoadFailuresMatchThePlayer) {
 TEST(CheckProgram, UsageAndBadOptions) {
   quillon::test_support::TempDir dir;
   const std::string usage =
-      "Usage: quillon-check [--max-states N] [--format text|json] <config.qlx> [extra.qlx ...]\n";
+      "Usage: quillon-check [--max-states N] [--format text|json] [--explain [EVENT]] "
+      "[--graph FILE.svg] <config.qlx> [extra.qlx ...]\n";
   const struct {
     std::vector<std::string> args;
     std::string err;
