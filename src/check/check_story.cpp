@@ -6,12 +6,99 @@
 #include <chrono>
 #include <variant>
 
+#include "check/config_places.hpp"
 #include "check/startup_adapter.hpp"
 #include "check/state_search.hpp"
 #include "check/story_facts.hpp"
+#include "check/suggest.hpp"
+#include "layout/dialog_layout.hpp"
+#include "scene/setting_parse.hpp"
 
 namespace quillon::check {
 namespace {
+
+Finding placed_finding(Finding finding, const SourcePlace& place) {
+  finding.file = place.file;
+  finding.line = place.line;
+  finding.key = place.key;
+  return finding;
+}
+
+// The name `name` most likely meant among the setting names: a misspelt category, or a
+// misspelt name of a category of fixed names. Character forms keep their prefix.
+std::optional<std::string> setting_suggestion(std::string_view name,
+                                              const SettingsRegistry& registry) {
+  std::string prefix;
+  while (name.starts_with("Character:")) {
+    const std::size_t colon = name.find(':', 10);
+    if (colon == std::string_view::npos) return std::nullopt;
+    prefix += name.substr(0, colon + 1);
+    name.remove_prefix(colon + 1);
+  }
+  const std::size_t colon = name.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view category = name.substr(0, colon);
+  std::vector<std::string> categories;
+  for (const std::string_view known : setting_categories()) categories.emplace_back(known);
+  if (std::ranges::find(categories, category) == categories.end()) {
+    const auto nearest = nearest_name(category, categories);
+    if (!nearest) return std::nullopt;
+    return prefix + *nearest + std::string(name.substr(colon));
+  }
+  const auto nearest = nearest_name(name, fixed_setting_names(registry));
+  if (!nearest) return std::nullopt;
+  return prefix + *nearest;
+}
+
+// The message's own inserted name, after its fixed start.
+std::optional<std::string_view> after(std::string_view message, std::string_view start) {
+  if (!message.starts_with(start)) return std::nullopt;
+  return message.substr(start.size());
+}
+
+// For the loading messages that name something unknown, the known name nearest to it.
+std::optional<std::string> warning_suggestion(std::string_view message,
+                                              const SettingsRegistry& registry,
+                                              const AspectList& aspects) {
+  if (auto name = after(message, "Setting not available: ")) {
+    return setting_suggestion(*name, registry);
+  }
+  if (auto name = after(message, "Unknown aspect setting: ")) {
+    return setting_suggestion(*name, registry);
+  }
+  if (auto name = after(message, "Unknown aspect: ")) {
+    std::vector<std::string> names;
+    for (const AspectDescription& aspect : aspects) names.push_back(aspect.name);
+    return nearest_name(*name, names);
+  }
+  if (auto name = after(message, "Unknown aspect value: ")) {
+    // The aspect's name may hold no ':', so the first one ends it.
+    const std::size_t colon = name->find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const std::string_view aspect_name = name->substr(0, colon);
+    for (const AspectDescription& aspect : aspects) {
+      if (aspect.name != aspect_name) continue;
+      auto value = nearest_name(name->substr(colon + 1), aspect.values);
+      if (value) return fmt::format("{}:{}", aspect_name, *value);
+    }
+    return std::nullopt;
+  }
+  if (auto name = after(message, "Undefined image object ")) {
+    std::vector<std::string> groups;
+    for (std::size_t g = 0; g < registry.group_count(); ++g) {
+      groups.push_back(registry.group_name(static_cast<GroupIndex>(g)));
+    }
+    return nearest_name(*name, groups);
+  }
+  if (auto name = after(message, "Unknown layout property: ")) {
+    std::vector<std::string> properties;
+    for (const std::string_view property : layout_property_names()) {
+      properties.emplace_back(property);
+    }
+    return nearest_name(*name, properties);
+  }
+  return std::nullopt;
+}
 
 bool is_candidate(const EventDialogs& dialogs, EventId event) {
   const auto found = dialogs.find(event);
@@ -158,20 +245,54 @@ void check_engine(const EngineView<E>& view, const LaunchRecord& launch, const S
 
 }  // namespace
 
+std::vector<LoadMessage> load_messages(const CollectedDiagnostics& diagnostics) {
+  std::vector<LoadMessage> messages;
+  for (std::size_t i = 0; i < diagnostics.lines.size(); ++i) {
+    messages.push_back({diagnostics.lines[i],
+                        i < diagnostics.places.size() ? diagnostics.places[i] : SourcePlace()});
+  }
+  return messages;
+}
+
 Report check_story(const LaunchRecord& launch, const StartedStory& story,
-                   const std::vector<std::string>& load_warnings, const CheckOptions& options) {
+                   const std::vector<LoadMessage>& load_warnings, const CheckOptions& options) {
   Report report;
   report.story_kind = std::string(story_kind_name(launch.variant));
-  for (const std::string& warning : load_warnings) {
-    report.findings.push_back(make_problem(FindingKind::load_warning, warning, {}, 0));
+  const ConfigPlaces config_places = ConfigPlaces::read(launch.config_files);
+  const AspectList& aspects = std::visit(
+      [](const auto& started) -> const AspectList& { return engine_view(started).aspect_list; },
+      story.story);
+  for (const LoadMessage& warning : load_warnings) {
+    Finding finding = placed_finding(make_problem(FindingKind::load_warning, warning.text),
+                                     config_places.resolve(warning.place));
+    finding.suggestion = warning_suggestion(warning.text, story.registry, aspects).value_or("");
+    report.findings.push_back(std::move(finding));
   }
   std::visit(
       [&](const auto& started) {
         check_engine(engine_view(started), launch, story, options, report);
       },
       story.story);
+  for (Finding& finding : author_slips(launch, story))
+    report.findings.push_back(std::move(finding));
   // Problems first, then warnings; notes (the aspect values only set) belong with the endings.
   std::ranges::stable_sort(report.findings, {}, &Finding::severity);
+  return report;
+}
+
+Report failed_report(std::span<const std::string> config_files, std::string story_kind,
+                     const std::vector<LoadMessage>& load_warnings, const StartupFailure& failure) {
+  Report report;
+  report.story_kind = std::move(story_kind);
+  report.loaded = false;
+  report.search.states = 0;
+  const ConfigPlaces config_places = ConfigPlaces::read(config_files);
+  for (const LoadMessage& warning : load_warnings) {
+    report.findings.push_back(placed_finding(make_problem(FindingKind::load_warning, warning.text),
+                                             config_places.resolve(warning.place)));
+  }
+  report.findings.push_back(placed_finding(make_problem(FindingKind::load_error, failure.message),
+                                           config_places.resolve(failure.place)));
   return report;
 }
 

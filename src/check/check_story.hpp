@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "config/config_map.hpp"
 #include "start/launcher.hpp"
 #include "start/startup.hpp"
+#include "util/diagnostics.hpp"
 
 namespace quillon::check {
 
@@ -21,12 +23,24 @@ struct LaunchRecord {
   StartVariant variant;
   std::string main_path;
   std::string base_dir;
-  std::vector<ConfigMap::Entry> config;  // the merged configuration, in map order
+  std::vector<ConfigMap::Entry> config;   // the merged configuration, in map order
+  std::vector<std::string> config_files;  // as named on the command line
 };
 
-inline LaunchRecord record_launch(const LaunchInput& input) {
-  return {input.variant, input.main_path, input.base_dir, input.config.entries()};
+inline LaunchRecord record_launch(const LaunchInput& input,
+                                  std::span<const std::string> config_files = {}) {
+  return {input.variant, input.main_path, input.base_dir, input.config.entries(),
+          std::vector<std::string>(config_files.begin(), config_files.end())};
 }
+
+// A line the loading printed, with the place it came with (empty when it named none).
+struct LoadMessage {
+  std::string text;
+  SourcePlace place;
+};
+
+// The lines a collecting sink kept, with their places.
+std::vector<LoadMessage> load_messages(const CollectedDiagnostics& diagnostics);
 
 struct CheckOptions {
   std::size_t max_states = 1'000'000;
@@ -34,8 +48,15 @@ struct CheckOptions {
   std::function<void(std::size_t)> progress;  // called now and then with the states seen
 };
 
-// `load_warnings`: the lines the start-up reported while loading; each is a finding.
+// `load_warnings`: the lines the start-up reported while loading; each is a finding, at its
+// place, with the known name nearest to a misspelt one.
 Report check_story(const LaunchRecord& launch, const StartedStory& story,
-                   const std::vector<std::string>& load_warnings, const CheckOptions& options);
+                   const std::vector<LoadMessage>& load_warnings, const CheckOptions& options);
+
+// The report of a story that does not start: the warnings printed before the failure, then the
+// failure itself as a load-error at its place. `story_kind` is empty when the configuration
+// did not get as far as naming one.
+Report failed_report(std::span<const std::string> config_files, std::string story_kind,
+                     const std::vector<LoadMessage>& load_warnings, const StartupFailure& failure);
 
 }  // namespace quillon::check

@@ -117,6 +117,14 @@ std::string_view finding_kind_name(FindingKind kind) {
       return "search-cut-short";
     case FindingKind::endless_loop:
       return "endless-loop";
+    case FindingKind::load_error:
+      return "load-error";
+    case FindingKind::tab_indentation:
+      return "tab-indentation";
+    case FindingKind::unknown_speaker:
+      return "unknown-speaker";
+    case FindingKind::colon_starts_block:
+      return "colon-starts-block";
   }
   return "unknown";
 }
@@ -162,6 +170,9 @@ std::string format_text(const Report& report) {
     line += severity_name(finding.severity);
     line += ": ";
     line += finding.message;
+    if (!finding.suggestion.empty()) {
+      line += fmt::format(" (did you mean '{}'?)", finding.suggestion);
+    }
     if (has_path(finding.kind)) {
       if (!finding.path.empty()) {
         line += fmt::format(" (shortest way: {})", joined_path(finding.path));
@@ -176,10 +187,16 @@ std::string format_text(const Report& report) {
   }
   const std::size_t errors = report.error_count();
   const std::size_t warnings = report.warning_count();
-  out += fmt::format("{} story: {} state{} explored{}; {} problem{} found", report.story_kind,
-                     report.search.states, report.search.states == 1 ? "" : "s",
-                     report.search.complete ? "" : " (search cut short)", errors,
-                     errors == 1 ? "" : "s");
+  if (!report.loaded) {
+    out += report.story_kind.empty() ? std::string("the story does not load")
+                                     : fmt::format("{} story: does not load", report.story_kind);
+    out += fmt::format("; {} problem{} found", errors, errors == 1 ? "" : "s");
+  } else {
+    out += fmt::format("{} story: {} state{} explored{}; {} problem{} found", report.story_kind,
+                       report.search.states, report.search.states == 1 ? "" : "s",
+                       report.search.complete ? "" : " (search cut short)", errors,
+                       errors == 1 ? "" : "s");
+  }
   if (warnings != 0) out += fmt::format(", {} warning{}", warnings, warnings == 1 ? "" : "s");
   out += '\n';
   return out;
@@ -187,11 +204,16 @@ std::string format_text(const Report& report) {
 
 std::string format_json(const Report& report) {
   std::string out = "{\"story_kind\":";
-  append_json_string(out, report.story_kind);
-  out +=
-      fmt::format(",\"states\":{},\"complete\":{},\"problems\":{},\"warnings\":{},\"findings\":[",
-                  report.search.states, report.search.complete ? "true" : "false",
-                  report.error_count(), report.warning_count());
+  if (report.story_kind.empty()) {
+    out += "null";
+  } else {
+    append_json_string(out, report.story_kind);
+  }
+  out += fmt::format(
+      ",\"loaded\":{},\"states\":{},\"complete\":{},\"problems\":{},\"warnings\":{},"
+      "\"findings\":[",
+      report.loaded ? "true" : "false", report.search.states,
+      report.search.complete ? "true" : "false", report.error_count(), report.warning_count());
   bool first = true;
   for (const Finding& finding : report.findings) {
     if (!first) out += ',';
@@ -205,8 +227,16 @@ std::string format_json(const Report& report) {
       append_json_string(out, finding.file);
     }
     if (finding.line != 0) out += fmt::format(",\"line\":{}", finding.line);
+    if (!finding.key.empty()) {
+      out += ",\"key\":";
+      append_json_string(out, finding.key);
+    }
     out += ",\"message\":";
     append_json_string(out, finding.message);
+    if (!finding.suggestion.empty()) {
+      out += ",\"suggestion\":";
+      append_json_string(out, finding.suggestion);
+    }
     if (has_path(finding.kind)) {
       out += ",\"path\":[";
       for (std::size_t i = 0; i < finding.path.size(); ++i) {

@@ -31,6 +31,10 @@ enum class FindingKind {
   undefined_parameter,  // a dialog-layout parameter that nothing defines
   search_cut_short,     // the state bound ended the search before every state was seen
   endless_loop,         // dialogs that follow each other for ever, with no choice and no end
+  load_error,           // the story does not load: quillon's message, at the place it arose
+  tab_indentation,      // a parameter line indented with a tab, which reads as dialog text
+  unknown_speaker,      // a speaker that is not one of the configuration's characters
+  colon_starts_block,   // an unindented text line with a colon, which starts a new block
 };
 
 std::string_view finding_kind_name(FindingKind kind);
@@ -41,6 +45,8 @@ struct Finding {
   std::string file;      // the file it concerns; empty when there is none
   std::size_t line = 0;  // 1-based line in `file`; 0 when the data has no line
   std::string message;
+  std::string key;         // the configuration key it concerns, if one does
+  std::string suggestion;  // the known name nearest to a misspelt one, if any
   // For endings, late-callable events and endless loops: the dialogs played on the shortest
   // way there.
   std::vector<std::string> path;
@@ -60,7 +66,8 @@ struct SearchSummary {
 };
 
 struct Report {
-  std::string story_kind;
+  std::string story_kind;         // empty when the configuration did not get as far as naming one
+  bool loaded = true;             // false: the story did not load, and a load-error says why
   std::vector<Finding> findings;  // in the order the checks ran: stable for one story
   SearchSummary search;
 

@@ -13,15 +13,19 @@
 #include <vector>
 
 #include "check/check_story.hpp"
+#include "check/explain.hpp"
 #include "check/startup_adapter.hpp"
 #include "check/state_search.hpp"
+#include "check/story_graph.hpp"
 #include "start/command_line.hpp"
 #include "util/diagnostics.hpp"
+#include "util/files.hpp"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: quillon-check [--max-states N] [--format text|json] <config.qlx> [extra.qlx ...]";
+    "Usage: quillon-check [--max-states N] [--format text|json] [--explain [EVENT]] "
+    "[--graph FILE.svg] <config.qlx> [extra.qlx ...]";
 
 constexpr std::string_view kHelp =
     "Loads a story as quillon does, without a window, plays every branch a reader could take\n"
@@ -30,6 +34,10 @@ constexpr std::string_view kHelp =
     "Options:\n"
     "  --max-states N       explore at most N story states (default 1000000)\n"
     "  --format text|json   the report as lines of text (default) or as one JSON document\n"
+    "  --explain [EVENT]    print how each event's conditions and changes were read (groups\n"
+    "                       joined by \"or\", conditions by \"and\"), or only EVENT's, and stop\n"
+    "                       (an argument ending in .qlx is never taken for EVENT)\n"
+    "  --graph FILE.svg     also draw the story as a flowchart into FILE.svg\n"
     "  -h, --help           print this help and exit\n"
     "      --version        print the version and exit\n"
     "  --                   end of options: every later argument is a configuration file\n"
@@ -42,14 +50,16 @@ constexpr std::string_view kHelp =
   ::_exit(1);
 }
 
-// Passes every line on to standard error, as quillon prints it, and keeps it for the report.
+// Passes every line on to standard error, as quillon prints it, and keeps it with its place for
+// the report.
 class KeptDiagnostics final : public quillon::Diagnostics {
  public:
-  void line(std::string text) override {
+  void line(std::string text) override { line_at({}, std::move(text)); }
+  void line_at(const quillon::SourcePlace& place, std::string text) override {
     stderr_.line(text);
-    lines.push_back(std::move(text));
+    messages.push_back({std::move(text), place});
   }
-  std::vector<std::string> lines;
+  std::vector<quillon::check::LoadMessage> messages;
 
  private:
   quillon::StderrDiagnostics stderr_;
@@ -61,6 +71,9 @@ struct Options {
   quillon::ProgramAction action = quillon::ProgramAction::run;
   std::size_t max_states = 1'000'000;
   Format format = Format::text;
+  bool explain = false;
+  std::optional<std::string> explained_event;  // --explain EVENT
+  std::optional<std::string> graph_file;
   std::vector<std::string> files;
 };
 
@@ -89,14 +102,27 @@ std::expected<Options, std::string> parse_options(int argc, char** argv) {
       name = arg.substr(0, equals);
       value = arg.substr(equals + 1);
     }
-    if (name != "--max-states" && name != "--format") {
+    if (name == "--explain") {
+      options.explain = true;
+      if (value && !value->empty()) {
+        options.explained_event = std::string(*value);
+      } else if (!value && i + 1 < argc && !files_only) {
+        const std::string_view next = argv[i + 1];
+        if (!next.starts_with('-') && !next.ends_with(".qlx")) options.explained_event = argv[++i];
+      }
+      continue;
+    }
+    if (name != "--max-states" && name != "--format" && name != "--graph") {
       return std::unexpected(fmt::format("Unknown option: {}", arg));
     }
     if (!value) {
       if (i + 1 == argc) return std::unexpected(fmt::format("Option {} needs a value", name));
       value = argv[++i];
     }
-    if (name == "--format") {
+    if (name == "--graph") {
+      if (value->empty()) return std::unexpected(std::string("Option --graph needs a file name"));
+      options.graph_file = std::string(*value);
+    } else if (name == "--format") {
       if (*value == "text") {
         options.format = Format::text;
       } else if (*value == "json") {
@@ -166,27 +192,59 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
 
+  const auto print = [&](const quillon::check::Report& report) {
+    const std::string out = options->format == Format::json ? quillon::check::format_json(report)
+                                                            : quillon::check::format_text(report);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+  };
   auto input = quillon::check::launch_story(options->files, diag);
-  if (!input) return input.error();
-  const quillon::check::LaunchRecord launch = quillon::check::record_launch(*input);
+  if (!input) {
+    print(quillon::check::failed_report(options->files, {}, {}, input.error()));
+    return input.error().exit_status;
+  }
+  const quillon::check::LaunchRecord launch = quillon::check::record_launch(*input, options->files);
   KeptDiagnostics loading;
   auto started = quillon::start_story(std::move(*input), loading);
   if (!started) {
     diag.line(started.error().message);
+    print(quillon::check::failed_report(
+        options->files, std::string(quillon::check::story_kind_name(launch.variant)),
+        loading.messages, started.error()));
     return started.error().exit_status;
+  }
+
+  if (options->explain) {
+    const auto explained =
+        quillon::check::explain_story(launch, *started, options->explained_event);
+    if (!explained) {
+      diag.line(explained.error());
+      return 1;
+    }
+    std::fwrite(explained->data(), 1, explained->size(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
+
+  if (options->graph_file) {
+    const auto graph = quillon::check::draw_story(launch, *started, options->max_states);
+    if (!graph) {
+      diag.line(fmt::format("Drawing {} failed: {}", *options->graph_file, graph.error()));
+      return 1;
+    }
+    if (auto written = quillon::write_file_atomically(*options->graph_file, graph->svg); !written) {
+      diag.line(fmt::format("Writing {} failed: {}", *options->graph_file, written.error()));
+      return 1;
+    }
   }
 
   quillon::check::Report report;
   {
     ProgressLine progress;
     report = quillon::check::check_story(
-        launch, *started, loading.lines,
+        launch, *started, loading.messages,
         {.max_states = options->max_states,
          .progress = [&](std::size_t states) { progress.update(states); }});
   }
-  const std::string out = options->format == Format::json ? quillon::check::format_json(report)
-                                                          : quillon::check::format_text(report);
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
+  print(report);
   return report.error_count() == 0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "check/story_facts.hpp"
 #include "util/files.hpp"
 #include "util/paths.hpp"
+#include "util/unicode.hpp"
 
 namespace quillon::check {
 namespace {
@@ -144,6 +145,25 @@ std::optional<std::string> layout_file(const LaunchRecord& launch) {
   return path;
 }
 
+// The first line of the layout file where `property` names the parameter `name`; 0 if none.
+std::size_t layout_line(const std::string& path, std::string_view property, std::string_view name) {
+  const auto text = read_file(path);
+  if (!text) return 0;
+  const std::vector<std::string_view> lines = split_lines(*text);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const WhiteSplit split = split_at_white_space(trim(lines[i]));
+    if (split.head != property) continue;
+    for (std::string_view rest = split.rest; !rest.empty();) {
+      const WhiteSplit value = split_at_white_space(trim_start(rest));
+      std::string_view token = value.head;
+      if (token.starts_with('$')) token.remove_prefix(1);
+      if (token == name) return i + 1;
+      rest = value.rest;
+    }
+  }
+  return 0;
+}
+
 // Each parameter of the layout once when nothing defines it: not the configuration (for any
 // speaker or none), not an aspect setting, not a dialog.
 void parameter_findings(const EventDialogs& dialogs, const LaunchRecord& launch,
@@ -173,7 +193,7 @@ void parameter_findings(const EventDialogs& dialogs, const LaunchRecord& launch,
         fmt::format(
             "layout parameter '{}' ({}) is never given a value (Parameter:{}:{}); it draws as {}",
             name, property, color ? "Color" : "Number", name, color ? "opaque black" : "0"),
-        layout_path, 0));
+        layout_path, layout_line(layout_path, property, name)));
   };
   for (const LayoutElement& element : story.dialog_layout->elements) {
     if (element.width) check(*element.width, false, "size");

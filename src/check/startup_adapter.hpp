@@ -14,16 +14,13 @@
 
 namespace quillon::check {
 
-// The launch as quillon does it: its messages reach `diagnostics`; the failure is the exit
-// status.
-inline std::expected<LaunchInput, int> launch_story(std::span<const std::string> args,
-                                                    Diagnostics& diagnostics) {
+// The launch as quillon does it: its message reaches `diagnostics`, and the failure is kept for
+// the report.
+inline std::expected<LaunchInput, StartupFailure> launch_story(std::span<const std::string> args,
+                                                               Diagnostics& diagnostics) {
   auto input = launch(args);
-  if (!input) {
-    diagnostics.line(input.error().message);
-    return std::unexpected(input.error().exit_status);
-  }
-  return std::move(*input);
+  if (!input) diagnostics.line(input.error().message);
+  return input;
 }
 
 // The story kind as the report names it.

@@ -5,6 +5,7 @@
 // grows with the number of states, not with their size, and a step costs what it changes.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,7 +49,12 @@ struct SearchOptions {
   std::size_t max_states = 1'000'000;
   // Called now and then with the number of states seen.
   std::function<void(std::size_t)> progress;
+  // Whether to note which event can follow which (SearchResult::follows), for the picture.
+  bool note_follows = false;
 };
+
+// Before the first event: the `previous` of SearchResult::follows at the start.
+inline constexpr EventId kStartEvent = UINT32_MAX;
 
 struct SearchResult {
   bool complete = true;  // false: the bound stopped the search
@@ -66,6 +73,11 @@ struct SearchResult {
     std::vector<EventId> events;
   };
   std::vector<Loop> closed_loops;
+  // With SearchOptions::note_follows: each pair (previous, next) of events the reader can play
+  // one after the other, once, in the order found; previous is kStartEvent at the start.
+  std::vector<std::pair<EventId, EventId>> follows;
+  // With note_follows: the events after which the story can end, in number order.
+  std::vector<EventId> ending_events;
 
   std::size_t state_count() const { return parent.size(); }
   bool ever_callable(EventId event) const {
@@ -113,6 +125,17 @@ SearchResult search_states(const E& start, const EventDialogs& dialogs,
   assert(options.max_states >= 1);
   SearchResult result;
   HashSet seen;
+  // With note_follows: the pairs of result.follows, each state's candidates, and every step of
+  // the search with the key of the state it leads to.
+  HashSet followed;
+  std::vector<std::vector<EventId>> candidates_of;
+  struct Step {
+    EventId event;
+    std::uint64_t key;
+  };
+  std::vector<Step> steps;
+  std::unordered_map<std::uint64_t, StateIndex> index_of;
+  if (options.note_follows) index_of.emplace(start.search_state().state_key(), 0);
   std::vector<std::uint32_t> depth;
   std::vector<std::uint64_t> keys;  // per state
   std::vector<SingleWay> single_ways;
@@ -210,6 +233,10 @@ SearchResult search_states(const E& start, const EventDialogs& dialogs,
         if (event < playable.size() && playable[event]) candidates.push_back(event);
       }
       if (candidates.empty()) result.endings.push_back(state);
+      if (options.note_follows) {
+        if (state >= candidates_of.size()) candidates_of.resize(state + 1);
+        candidates_of[state] = candidates;
+      }
 
       for (const EventId event : candidates) {
         engine.call_event(event);
@@ -220,6 +247,7 @@ SearchResult search_states(const E& start, const EventDialogs& dialogs,
           result.complete = false;
           break;
         }
+        if (options.note_follows) steps.push_back({event, key});
         if (candidates.size() == 1) {
           single_ways.push_back(
               {.state = state,
@@ -233,6 +261,7 @@ SearchResult search_states(const E& start, const EventDialogs& dialogs,
         result.via.push_back(event);
         depth.push_back(depth[state] + 1);
         keys.push_back(key);
+        if (options.note_follows) index_of.emplace(key, static_cast<StateIndex>(keys.size() - 1));
       }
       if (!result.complete) break;
       if (options.progress && ++since_progress >= 1024) {
@@ -244,6 +273,31 @@ SearchResult search_states(const E& start, const EventDialogs& dialogs,
     next.clear();
   }
   find_closed_loops(result, std::move(single_ways), keys);
+  if (options.note_follows) {
+    // Every step that leads into a state is followed by each candidate of that state, whichever
+    // way the search first found it.
+    const auto note = [&](EventId previous, EventId event) {
+      const EventId pair[2] = {previous, event};
+      if (followed.insert(
+              hash_bytes(std::string_view(reinterpret_cast<const char*>(pair), sizeof pair)))) {
+        result.follows.emplace_back(previous, event);
+      }
+    };
+    if (!candidates_of.empty()) {
+      for (const EventId event : candidates_of[0]) note(kStartEvent, event);
+    }
+    for (const auto& [event, key] : steps) {
+      const auto found = index_of.find(key);
+      if (found == index_of.end()) continue;                // beyond the bound
+      if (found->second >= candidates_of.size()) continue;  // never expanded
+      const std::vector<EventId>& next = candidates_of[found->second];
+      if (next.empty()) result.ending_events.push_back(event);
+      for (const EventId following : next) note(event, following);
+    }
+    std::ranges::sort(result.ending_events);
+    const auto [first, last] = std::ranges::unique(result.ending_events);
+    result.ending_events.erase(first, last);
+  }
   return result;
 }
 

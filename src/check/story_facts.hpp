@@ -57,4 +57,9 @@ std::vector<Finding> resource_findings(const EventDialogs& dialogs,
                                        const std::vector<EventInfo>& events,
                                        const LaunchRecord& launch, const StartedStory& story);
 
+// What the dialog files say that the author most likely did not mean, though it loads: a
+// parameter line indented with a tab, a speaker the configuration's characters do not hold, a
+// text line whose colon starts a new block.
+std::vector<Finding> author_slips(const LaunchRecord& launch, const StartedStory& story);
+
 }  // namespace quillon::check

@@ -36,17 +36,21 @@ std::expected<ConfigMap, ConfigError> parse_config(std::string_view text, const 
   using Kind = ConfigErrorKind;
   ConfigMap map;
   HeaderStack stack;
+  std::size_t number = 0;
   for (const std::string_view raw : split_lines(text)) {
+    ++number;
     // Lines are taken one at a time, so an earlier error wins over bad text further down.
-    if (!is_valid_utf8(raw)) return std::unexpected(ConfigError{Kind::read_failed, path, {}});
+    if (!is_valid_utf8(raw)) {
+      return std::unexpected(ConfigError{Kind::read_failed, path, {}, number});
+    }
     const HeaderTest test = test_header_line(raw, stack.size());
     if (std::holds_alternative<HeaderTooDeep>(test)) {
-      return std::unexpected(ConfigError{Kind::subheader_without_header, path, {}});
+      return std::unexpected(ConfigError{Kind::subheader_without_header, path, {}, number});
     }
     if (const auto* header = std::get_if<Header>(&test)) {
       open_header(stack, *header);
       if (section_path_length(stack) > kMaxSectionPath) {
-        return std::unexpected(ConfigError{Kind::section_too_long, path, {}});
+        return std::unexpected(ConfigError{Kind::section_too_long, path, {}, number});
       }
       continue;
     }
@@ -55,7 +59,7 @@ std::expected<ConfigMap, ConfigError> parse_config(std::string_view text, const 
     const WhiteSplit split = split_at_white_space(line);
     std::string key = full_key(stack, split.head);
     if (!map.insert(key, std::string(trim_start(split.rest)))) {
-      return std::unexpected(ConfigError{Kind::duplicate_key, path, std::move(key)});
+      return std::unexpected(ConfigError{Kind::duplicate_key, path, std::move(key), number});
     }
   }
   return map;

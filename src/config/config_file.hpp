@@ -23,6 +23,9 @@ struct [[nodiscard]] ConfigError {
   ConfigErrorKind kind;
   std::string path;  // exactly as typed on the command line
   std::string key;   // the full key, for duplicate_key
+  // The 1-based line at fault, for the checker; 0 when no line is (the file cannot be read).
+  // Not part of the message.
+  std::size_t line = 0;
 
   std::string message() const;
 };

@@ -38,6 +38,10 @@ struct [[nodiscard]] DialogError {
   std::string path;    // open_failed, read_failed: the file
   std::string detail;  // open_failed, read_failed: the system's text; duplicate_change: the name
   std::optional<SceneValueError> value_error;  // setting_value
+  // Where the parse stopped, for the checker: the file's 1-based line (0 when no line is at
+  // fault, as when the file cannot be read). `path` then names the file whatever the kind,
+  // once the error has come through load_dialog_file. Neither is part of the message.
+  std::size_t line = 0;
 
   std::string message() const;
   // A malformed setting value is fatal for the program with its own message rather than a

@@ -69,10 +69,16 @@ class NameTable {
 
 class DialogParser {
  public:
-  DialogParser(const DialogKey& components, SettingsRegistry& registry, Diagnostics& diagnostics)
-      : components_(components), registry_(registry), diagnostics_(diagnostics) {}
+  // Messages carry the place of their line in `path`.
+  DialogParser(const DialogKey& components, SettingsRegistry& registry, Diagnostics& diagnostics,
+               std::string_view path)
+      : components_(components),
+        registry_(registry),
+        diagnostics_(diagnostics, {std::string(path)}) {}
 
   std::expected<void, DialogError> line(std::string_view raw) {
+    if (line_number_++ == 0) raw = without_byte_order_mark(raw);
+    diagnostics_.place.line = line_number_;
     // Most lines are not headers: no header test for them.
     if (!raw.starts_with('#')) return body_line(raw);
     const HeaderTest test = test_header_line(raw, headers_.size());
@@ -90,6 +96,8 @@ class DialogParser {
     }
     return body_line(raw);
   }
+
+  std::size_t line_number() const { return line_number_; }
 
   std::vector<KeyedDialog> finish() && {
     finish_dialog();
@@ -193,6 +201,8 @@ class DialogParser {
     ++pending_;
     return {};
   }
+
+  std::size_t line_number_ = 0;  // the lines handed to line() so far
 
   // A setting name resolves to the same key every time it is met (the registry only grows, and
   // what it looks up never changes), so each name is resolved once per file.
@@ -375,7 +385,7 @@ class DialogParser {
 
   const DialogKey& components_;
   SettingsRegistry& registry_;
-  Diagnostics& diagnostics_;
+  PlacedDiagnostics diagnostics_;
   HeaderStack headers_;
   // The open parameter groups, outermost first, as "a:b:" with the end of each name's ':'.
   std::string group_path_;
@@ -442,9 +452,14 @@ std::expected<void, DialogError> parse_lines(DialogParser& parser, std::string_v
     // Line by line, so an error earlier in the file wins over bad text further down.
     if (!checked && !is_valid_utf8(raw)) {
       return std::unexpected(DialogError{DialogErrorKind::read_failed, std::string(path),
-                                         std::string(kInvalidUtf8), std::nullopt});
+                                         std::string(kInvalidUtf8), std::nullopt,
+                                         parser.line_number() + 1});
     }
-    TRY_VOID(parser.line(raw));
+    if (auto parsed = parser.line(raw); !parsed) {
+      DialogError error = std::move(parsed).error();
+      error.line = parser.line_number();
+      return std::unexpected(std::move(error));
+    }
   }
   return {};
 }
@@ -456,7 +471,7 @@ std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog(std::string_vi
                                                                   SettingsRegistry& registry,
                                                                   Diagnostics& diagnostics,
                                                                   std::string_view path) {
-  DialogParser parser(components, registry, diagnostics);
+  DialogParser parser(components, registry, diagnostics, path);
   TRY_VOID(parse_lines(parser, text, path));
   return std::move(parser).finish();
 }
@@ -464,7 +479,7 @@ std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog(std::string_vi
 std::expected<std::vector<KeyedDialog>, DialogError> parse_dialog_pieces(
     const ReadMore& read_more, const DialogKey& components, SettingsRegistry& registry,
     Diagnostics& diagnostics, std::string_view path) {
-  DialogParser parser(components, registry, diagnostics);
+  DialogParser parser(components, registry, diagnostics, path);
   std::string buffer;
   for (bool more = true; more;) {
     more = TRY(read_more(buffer));

@@ -220,7 +220,9 @@ std::expected<std::vector<KeyedDialog>, DialogError> load_dialog_file(const std:
     if (!got) return std::unexpected(failed(std::move(got).error()));
     return *got > 0;
   };
-  return parse_dialog_pieces(read_more, components, registry, diagnostics, path);
+  auto parsed = parse_dialog_pieces(read_more, components, registry, diagnostics, path);
+  if (!parsed && parsed.error().path.empty()) parsed.error().path = path;
+  return parsed;
 }
 
 std::vector<WalkItem> walk_story_path(const std::string& path, const DialogKey& components,
@@ -254,7 +256,7 @@ std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::str
     WalkItem& item = items[i];
     if (item.error) return std::unexpected(std::move(*item.error));
     if (item.unreadable_directory) {
-      diagnostics.report("Warning: failed to read entry in {}", item.path);
+      diagnostics.report_at({item.path}, "Warning: failed to read entry in {}", item.path);
       continue;
     }
     std::vector<KeyedDialog> dialogs;
@@ -262,7 +264,9 @@ std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::str
       dialogs = TRY(load_dialog_file(item.path, item.components, registry, diagnostics));
     } else {
       ParsedFile& file = *parsed[i];
-      for (std::string& line : file.diagnostics.lines) diagnostics.line(std::move(line));
+      for (std::size_t n = 0; n < file.diagnostics.lines.size(); ++n) {
+        diagnostics.line_at(file.diagnostics.places[n], std::move(file.diagnostics.lines[n]));
+      }
       dialogs = TRY(std::move(file.dialogs));
       IndexMap(base, file.registry, registry).apply(dialogs);
       parsed[i].reset();

@@ -72,10 +72,18 @@ void apply_property(LayoutElement& element, std::string_view name, std::string_v
 
 }  // namespace
 
-DialogLayout parse_layout(std::string_view text, Diagnostics& diagnostics) {
+std::span<const std::string_view> layout_property_names() {
+  static constexpr std::string_view kNames[] = {
+      "text", "visible", "position", "size", "corner", "line-width", "fill", "stroke", "text-size"};
+  return kNames;
+}
+
+DialogLayout parse_layout(std::string_view text, Diagnostics& diagnostics, std::string_view path) {
   DialogLayout layout;
   std::optional<LayoutElement> element;
+  PlacedDiagnostics placed(diagnostics, {std::string(path)});
   for (std::string_view raw : split_lines(text)) {
+    ++placed.place.line;
     if (!is_valid_utf8(raw)) break;
     const std::string_view line = trim_end(raw);
     if (line.starts_with("# ")) continue;
@@ -88,7 +96,7 @@ DialogLayout parse_layout(std::string_view text, Diagnostics& diagnostics) {
     // and draws the unknown-property warning like any other name the reader does not know.
     if (!element) continue;
     const WhiteSplit split = split_at_white_space(line);
-    apply_property(*element, split.head, trim(split.rest), diagnostics);
+    apply_property(*element, split.head, trim(split.rest), placed);
   }
   if (element) layout.elements.push_back(std::move(*element));
   return layout;
@@ -106,7 +114,7 @@ std::expected<DialogLayout, FileError> read_layout(const std::string& path,
     }
     return DialogLayout{};
   }
-  return parse_layout(*text, diagnostics);
+  return parse_layout(*text, diagnostics, path);
 }
 
 }  // namespace quillon

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,11 +45,16 @@ struct DialogLayout {
   friend bool operator==(const DialogLayout&, const DialogLayout&) = default;
 };
 
+// The properties an element line may name, in the order the reference lists them.
+std::span<const std::string_view> layout_property_names();
+
 // Parses a layout file's text. Never fails: "# " lines are titles, each "## " line starts an
 // element, other lines in an element are properties. Problems are warnings ("Unknown text
 // content type: {}", "Unknown visibility mode: {}", "Unknown layout property: {}") and the
-// layout is still used. Reading stops at the first line that is not valid UTF-8.
-DialogLayout parse_layout(std::string_view text, Diagnostics& diagnostics);
+// layout is still used. Reading stops at the first line that is not valid UTF-8. Warnings carry
+// their line in `path`.
+DialogLayout parse_layout(std::string_view text, Diagnostics& diagnostics,
+                          std::string_view path = {});
 
 // Opens and parses the file; only a file that cannot be opened, or a device, is an error (its
 // system text).

@@ -1,5 +1,7 @@
 // Setting names: a category before the first ':' and a rest that each category splits further.
 // Every accepted word lives in a table here.
+#include <fmt/core.h>
+
 #include <array>
 #include <string>
 #include <utility>
@@ -206,6 +208,42 @@ std::size_t add_parameter(const CustomParameterName& parameter, SettingsRegistry
   return parameter.kind == CustomParameterName::Kind::color
              ? registry.add_color_parameter(parameter.name)
              : registry.add_number_parameter(parameter.name);
+}
+
+std::vector<std::string> fixed_setting_names(const SettingsRegistry& registry) {
+  std::vector<std::string> names{"Color:background", "Color:foreground"};
+  for (const auto& [part, value] : kColorParts)
+    names.push_back(fmt::format("Color:dialog-{}", part));
+  for (const auto& [area, a] : kStatefulAreas) {
+    for (const auto& [state, s] : kColorStates) {
+      for (const auto& [part, p] : kColorParts) {
+        names.push_back(fmt::format("Color:{}-{}-{}", area, state, part));
+      }
+    }
+  }
+  for (const auto& [timing, value] : kTimings) names.push_back(fmt::format("Timing:{}", timing));
+  for (const auto& [box, value] : kLayoutBoxes) {
+    if (value == LayoutBoxName::view) {
+      for (const auto& [field, f] : kViewFields)
+        names.push_back(fmt::format("Layout:{}:{}", box, field));
+    } else {
+      for (const auto& [field, f] : kBoxFields)
+        names.push_back(fmt::format("Layout:{}:{}", box, field));
+    }
+  }
+  for (const SceneObject& object : registry.objects()) {
+    for (const auto& [property, value] : kObjectProperties) {
+      names.push_back(fmt::format("Object:{}:{}", object.name, property));
+    }
+  }
+  return names;
+}
+
+std::span<const std::string_view> setting_categories() {
+  static constexpr std::string_view kCategories[] = {"Color",  "Timing",    "Image",
+                                                     "Anchor", "Transform", "Object",
+                                                     "Layout", "Parameter", "Character"};
+  return kCategories;
 }
 
 std::optional<SettingKey> resolve_name(std::string_view name, SettingsRegistry& registry) {

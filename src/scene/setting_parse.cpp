@@ -74,13 +74,13 @@ std::optional<float> f32(std::string_view text) {
 
 std::expected<SettingData, SceneValueError> number(std::string_view text, Kind kind) {
   const auto value = f32(text);
-  if (!value) return std::unexpected(SceneValueError{kind, std::string(text)});
+  if (!value) return std::unexpected(SceneValueError{kind, std::string(text), {}});
   return SettingData{*value};
 }
 
 std::expected<SettingData, SceneValueError> color(std::string_view text) {
   const auto value = parse_color(text);
-  if (!value) return std::unexpected(SceneValueError{Kind::color, std::string(text)});
+  if (!value) return std::unexpected(SceneValueError{Kind::color, std::string(text), {}});
   return SettingData{*value};
 }
 
@@ -91,7 +91,7 @@ std::expected<SettingData, SceneValueError> position(std::string_view text) {
   const auto x = f32(split.head);
   const auto y = f32(split.rest);
   if (!split.found || !x || !y) {
-    return std::unexpected(SceneValueError{Kind::object_anchor, std::string(text)});
+    return std::unexpected(SceneValueError{Kind::object_anchor, std::string(text), {}});
   }
   return SettingData{Position{*x, *y}};
 }
@@ -164,12 +164,18 @@ std::expected<void, SceneValueError> apply_configuration(SceneSettings& settings
                                                          Diagnostics& diagnostics) {
   for (const auto& [name, text] : config.drain()) {
     if (name == "-") continue;
+    PlacedDiagnostics placed(diagnostics, SourcePlace::of_key(name));
     const auto key = resolve_name(name, registry);
     if (!key) {
-      diagnostics.report("Setting not available: {}", name);
+      placed.report("Setting not available: {}", name);
       continue;
     }
-    const SettingChange change = TRY(parse_value(*key, text, registry, diagnostics));
+    auto parsed = parse_value(*key, text, registry, placed);
+    if (!parsed) {
+      parsed.error().key = name;
+      return std::unexpected(std::move(parsed).error());
+    }
+    const SettingChange change = std::move(*parsed);
     settings.apply(change, SettingLevel::configuration);
   }
   return {};

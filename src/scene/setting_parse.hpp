@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/config_map.hpp"
 #include "scene/scene_settings.hpp"
@@ -32,6 +34,7 @@ inline constexpr std::size_t kSceneValueErrorKindCount = 7;
 struct [[nodiscard]] SceneValueError {
   SceneValueErrorKind kind;
   std::string text;  // the value text as written
+  std::string key;   // the configuration key whose value it is, if it is one; not in the message
 
   std::string message() const;
   friend bool operator==(const SceneValueError&, const SceneValueError&) = default;
@@ -41,6 +44,13 @@ struct [[nodiscard]] SceneValueError {
 // Anchor, Transform and Parameter names (and the Character forms of them) register their
 // groups, variants, anchors and parameter names on first mention.
 std::optional<SettingKey> resolve_name(std::string_view name, SettingsRegistry& registry);
+
+// Every setting name that resolves whatever the story names: the Color, Timing and Layout
+// names, and Object:<object>:<property> for each object of the registry. The other categories
+// take names the story makes up (image groups, anchors, parameters, characters).
+std::vector<std::string> fixed_setting_names(const SettingsRegistry& registry);
+// The categories a setting name starts with, before its first ':'.
+std::span<const std::string_view> setting_categories();
 
 // A custom parameter's setting name, "Parameter:Color:<name>" or "Parameter:Number:<name>"
 // (without a Character form), split into its kind and its name: resolve_name gives it the key

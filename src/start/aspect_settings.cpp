@@ -54,26 +54,30 @@ std::expected<AspectSettings, SceneValueError> read_aspect_settings(ConfigMap& c
   const AspectIndex index(aspects);
   for (const std::string& key : config.keys_with_prefix(kAspectPrefix)) {
     const std::string value = config.take(key).value_or("");
+    PlacedDiagnostics placed(diagnostics, SourcePlace::of_key(key));
     const auto parts = split_aspect_key(std::string_view(key).substr(kAspectPrefix.size()));
     if (!parts) {
-      diagnostics.report("Invalid aspect setting: {}", key);
+      placed.report("Invalid aspect setting: {}", key);
       continue;
     }
     const auto aspect = index.aspect.find(parts->aspect);
     if (aspect == index.aspect.end()) {
-      diagnostics.report("Unknown aspect: {}", parts->aspect);
+      placed.report("Unknown aspect: {}", parts->aspect);
       continue;
     }
     const StringMap<std::size_t>& values = index.values[aspect->second];
     const auto found = values.find(parts->value);
     if (found == values.end()) {
-      diagnostics.report("Unknown aspect value: {}:{}", parts->aspect, parts->value);
+      placed.report("Unknown aspect value: {}:{}", parts->aspect, parts->value);
       continue;
     }
-    auto change = parse_pair(registry, parts->setting, value, diagnostics);
-    if (!change) return std::unexpected(std::move(change).error());
+    auto change = parse_pair(registry, parts->setting, value, placed);
+    if (!change) {
+      change.error().key = key;
+      return std::unexpected(std::move(change).error());
+    }
     if (!*change) {
-      diagnostics.report("Unknown aspect setting: {}", parts->setting);
+      placed.report("Unknown aspect setting: {}", parts->setting);
       continue;
     }
     settings.changes[aspect->second][found->second].push_back(std::move(**change));

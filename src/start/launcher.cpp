@@ -40,16 +40,19 @@ std::optional<StartVariant> choose_variant(const StoryPathKeys& keys, std::strin
   return std::nullopt;
 }
 
-StartupFailure::StartupFailure(const ConfigError& error) : message(error.message()) {}
+StartupFailure::StartupFailure(const ConfigError& error)
+    : message(error.message()), place(error.path, error.line) {}
 
 StartupFailure::StartupFailure(const StoryLoadError& error)
     // A malformed scene value inside a dialog stops the program with its own message, like the
     // same mistake in the configuration does.
     : message(error.kind() == StoryLoadErrorKind::setting_value
                   ? error.message()
-                  : fmt::format("Loading error: {}", error.message())) {}
+                  : fmt::format("Loading error: {}", error.message())),
+      place(error.place()) {}
 
-StartupFailure::StartupFailure(const SceneValueError& error) : message(error.message()) {}
+StartupFailure::StartupFailure(const SceneValueError& error)
+    : message(error.message()), place(SourcePlace::of_key(error.key)) {}
 
 std::expected<LaunchInput, StartupFailure> launch(std::span<const std::string> args) {
   if (args.empty()) {
@@ -65,7 +68,11 @@ std::expected<LaunchInput, StartupFailure> launch(std::span<const std::string> a
   keys.names = config.take("Path:names");
   keys.order = config.take("Path:order");
   auto variant = choose_variant(keys, base_dir);
-  if (!variant) return std::unexpected(StartupFailure("Invalid set of paths defined."));
+  if (!variant) {
+    StartupFailure failure("Invalid set of paths defined.");
+    failure.place = {args[0]};
+    return std::unexpected(std::move(failure));
+  }
   return LaunchInput{std::move(config), args[0], base_dir, std::move(*variant)};
 }
 

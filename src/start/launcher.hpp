@@ -49,6 +49,9 @@ struct [[nodiscard]] StartupFailure {
   // error, the usage line or "Invalid set of paths defined."
   std::string message;
   int exit_status = 1;
+  // Where in the story's files it went wrong, when known: for the checker, which points the
+  // author there; quillon prints the message alone.
+  SourcePlace place;
 };
 
 // What the start-up receives: the map without Path:base and the story-path keys.

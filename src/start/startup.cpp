@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "story/multilinear/multilinear_loader.hpp"
 #include "scene/setting_parse.hpp"
+#include "story/multilinear/multilinear_loader.hpp"
 #include "util/paths.hpp"
 #include "util/try.hpp"
 
@@ -69,7 +69,7 @@ std::optional<DialogLayout> read_dialog_layout(ConfigMap& config, std::string_vi
   const std::string path = join_path(base_dir, *value);
   auto layout = read_layout(path, diagnostics);
   if (!layout) {
-    diagnostics.report("Failed to open dialog layout {}: {}", path, layout.error().text);
+    diagnostics.report_at({path}, "Failed to open dialog layout {}: {}", path, layout.error().text);
     return std::nullopt;
   }
   return std::move(*layout);

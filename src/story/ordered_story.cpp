@@ -70,7 +70,9 @@ OrderLines parse_order_file(std::string_view text) {
 
 std::expected<LoadedStory<OrderedStory>, StoryLoadError> load_ordered_story(
     const OrderedPaths& paths, SettingsRegistry& registry, Diagnostics& diagnostics) {
-  const std::string text = TRY(read_file(paths.order));
+  auto read = read_file(paths.order);
+  if (!read) return std::unexpected(StoryLoadError(read.error()).at({paths.order}));
+  const std::string text = std::move(*read);
   const OrderLines lines = parse_order_file(text);
 
   // Line by line, so a dialog error on an earlier line wins over bad text on a later one.
@@ -81,8 +83,9 @@ std::expected<LoadedStory<OrderedStory>, StoryLoadError> load_ordered_story(
     for (DialogScript& dialog : found) dialogs.push_back(std::move(dialog));
   }
   if (lines.invalid_line != 0) {
-    return std::unexpected(StoryLoadError::io(
-        fmt::format("{}: line {} is not valid UTF-8", paths.order, lines.invalid_line)));
+    return std::unexpected(StoryLoadError::io(fmt::format("{}: line {} is not valid UTF-8",
+                                                          paths.order, lines.invalid_line))
+                               .at({paths.order, lines.invalid_line}));
   }
   return number_dialogs(std::move(dialogs));
 }

@@ -13,7 +13,8 @@ namespace quillon {
 StoryLoadError::StoryLoadError(const DialogError& error)
     : kind_(error.is_setting_value_error() ? StoryLoadErrorKind::setting_value
                                            : StoryLoadErrorKind::dialog),
-      detail_(error.message()) {}
+      detail_(error.message()),
+      place_(error.path, error.line) {}
 
 StoryLoadError::StoryLoadError(const FileError& error)
     : kind_(StoryLoadErrorKind::io), detail_(error.text) {}

@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "util/diagnostics.hpp"
+
 namespace quillon {
 
 struct DialogScript;      // dialog/dialog_script.hpp
@@ -189,6 +191,14 @@ class [[nodiscard]] StoryLoadError {
     return {StoryLoadErrorKind::multilinear, std::move(text)};
   }
 
+  // Where loading stopped, for the checker (the message may not say): the file and line, the
+  // file alone, or nothing known.
+  const SourcePlace& place() const { return place_; }
+  StoryLoadError at(SourcePlace place) && {
+    place_ = std::move(place);
+    return std::move(*this);
+  }
+
   StoryLoadErrorKind kind() const { return kind_; }
   // The inserted text: the system's or the file's message, or the inner error's display text.
   const std::string& detail() const { return detail_; }
@@ -200,6 +210,7 @@ class [[nodiscard]] StoryLoadError {
 
   StoryLoadErrorKind kind_;
   std::string detail_;
+  SourcePlace place_;
 };
 
 // What every story loader returns: the engine in its fresh state, the dialogs of its events,

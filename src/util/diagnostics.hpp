@@ -4,6 +4,7 @@
 
 #include <fmt/core.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,16 +12,60 @@
 
 namespace quillon {
 
+// Where a message or an error arises in a story's files, for a tool that points the author
+// there (quillon's own lines never show it): a file and its 1-based line (0: the file as a
+// whole), or a configuration key, whose file and line the tool looks up itself.
+struct SourcePlace {
+  SourcePlace() = default;
+  SourcePlace(std::string in_file, std::size_t at_line = 0)  // NOLINT: {file, line} reads well
+      : file(std::move(in_file)), line(at_line) {}
+  static SourcePlace of_key(std::string key) {
+    SourcePlace place;
+    place.key = std::move(key);
+    return place;
+  }
+  bool empty() const { return file.empty() && key.empty(); }
+
+  std::string file;
+  std::size_t line = 0;
+  std::string key;
+};
+
 class Diagnostics {
  public:
   virtual ~Diagnostics() = default;
   // One message, without its line feed.
   virtual void line(std::string text) = 0;
+  // One message about a place; a sink that does not keep places prints the message alone.
+  virtual void line_at(const SourcePlace& place, std::string text) {
+    (void)place;
+    line(std::move(text));
+  }
 
   template <typename... Args>
   void report(fmt::format_string<Args...> format, Args&&... args) {
     line(fmt::format(format, std::forward<Args>(args)...));
   }
+  template <typename... Args>
+  void report_at(const SourcePlace& place, fmt::format_string<Args...> format, Args&&... args) {
+    line_at(place, fmt::format(format, std::forward<Args>(args)...));
+  }
+};
+
+// Gives every message without a place of its own the place set here, for a reader that hands
+// its sink on to code that knows nothing of places.
+class PlacedDiagnostics final : public Diagnostics {
+ public:
+  explicit PlacedDiagnostics(Diagnostics& inner, SourcePlace where = {})
+      : place(std::move(where)), inner_(inner) {}
+  void line(std::string text) override { inner_.line_at(place, std::move(text)); }
+  void line_at(const SourcePlace& where, std::string text) override {
+    inner_.line_at(where, std::move(text));
+  }
+  SourcePlace place;
+
+ private:
+  Diagnostics& inner_;
 };
 
 // `text` as it may be written to a terminal or a text report: every C0 control character but
@@ -39,11 +84,16 @@ class StderrDiagnostics final : public Diagnostics {
   void line(std::string text) override;
 };
 
-// Keeps the lines, for tests.
+// Keeps the lines, for tests, and beside each the place it came with (empty for none).
 class CollectedDiagnostics final : public Diagnostics {
  public:
-  void line(std::string text) override { lines.push_back(std::move(text)); }
+  void line(std::string text) override { line_at({}, std::move(text)); }
+  void line_at(const SourcePlace& place, std::string text) override {
+    lines.push_back(std::move(text));
+    places.push_back(place);
+  }
   std::vector<std::string> lines;
+  std::vector<SourcePlace> places;
 };
 
 }  // namespace quillon

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "util/try.hpp"
+#include "util/unicode.hpp"
 
 namespace quillon {
 
@@ -133,6 +134,7 @@ std::expected<std::string, FileError> read_file(const std::string& path, ReadLim
 }
 
 std::vector<std::string_view> split_lines(std::string_view text) {
+  text = without_byte_order_mark(text);
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start < text.size()) {

@@ -76,7 +76,8 @@ class PieceReader {
 };
 
 // Lines of a text: a line ends at LF, a CR directly before the LF is removed with it; the last
-// line needs no LF (a final LF does not start an empty line). A lone CR stays in the line.
+// line needs no LF (a final LF does not start an empty line). A lone CR stays in the line. A
+// byte-order mark at the start of the text is not part of the first line.
 std::vector<std::string_view> split_lines(std::string_view text);
 
 struct DirEntry {

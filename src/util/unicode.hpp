@@ -24,6 +24,14 @@ std::pair<char32_t, std::size_t> decode_utf8(std::string_view text, std::size_t 
 // Appends the UTF-8 form of c.
 void append_utf8(std::string& out, char32_t c);
 
+// The UTF-8 byte-order mark. Some editors write it at the start of every text file; the
+// readers take a text as if it were not there (it is not White_Space, so trimming keeps it).
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+inline std::string_view without_byte_order_mark(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  return text;
+}
+
 // Removes White_Space at both ends / at the start / at the end.
 std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);

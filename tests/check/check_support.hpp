@@ -4,10 +4,12 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,27 +67,54 @@ inline std::string jpeg_header(std::uint32_t width, std::uint32_t height) {
   return bytes;
 }
 
+// Changes the working directory for as long as it lives.
+}  // namespace quillon::check::testing
+namespace quillon::test_support {
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& path) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~WorkingDirectory() { std::filesystem::current_path(previous_); }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+}  // namespace quillon::test_support
+namespace quillon::check::testing {
+
 struct CheckRun {
-  std::optional<Report> report;  // none: the story did not start
+  std::optional<Report> report;   // none: the story did not start
+  std::optional<Report> failure;  // the report of a story that did not start
   std::vector<std::string> diagnostics;
 };
 
-inline CheckRun check_files(const std::vector<std::string>& args,
-                            std::size_t max_states = 1000000) {
+// `cwd`, when given, is the directory the story is checked from, as a shell would be in it.
+inline CheckRun check_files(const std::vector<std::string>& args, std::size_t max_states = 1000000,
+                            const std::string& cwd = {}) {
+  std::optional<quillon::test_support::WorkingDirectory> in_dir;
+  if (!cwd.empty()) in_dir.emplace(cwd);
   CheckRun run;
   CollectedDiagnostics diag;
   auto input = launch_story(args, diag);
   if (!input) {
     run.diagnostics = diag.lines;
+    run.failure = failed_report(args, {}, {}, input.error());
     return run;
   }
-  const LaunchRecord launch = record_launch(*input);
+  const LaunchRecord launch = record_launch(*input, args);
   auto started = start_story(std::move(*input), diag);
   run.diagnostics = diag.lines;
-  if (!started) return run;
+  if (!started) {
+    run.failure = failed_report(args, std::string(story_kind_name(launch.variant)),
+                                load_messages(diag), started.error());
+    return run;
+  }
   CheckOptions options;
   options.max_states = max_states;
-  run.report = check_story(launch, *started, diag.lines, options);
+  run.report = check_story(launch, *started, load_messages(diag), options);
   return run;
 }
 
@@ -126,6 +155,38 @@ inline ProgramRun run_check(const std::vector<std::string>& args, const std::str
     std::remove(err_file.c_str());
   }
   return run;
+}
+
+// Whether the text is well-formed XML as far as a picture needs: every element closed in order,
+// attribute values quoted, comments and declarations skipped.
+inline bool xml_is_well_formed(std::string_view text) {
+  std::vector<std::string> open;
+  std::size_t at = 0;
+  bool root_seen = false;
+  while ((at = text.find('<', at)) != std::string_view::npos) {
+    if (text.substr(at).starts_with("<!--")) {
+      const std::size_t end = text.find("-->", at);
+      if (end == std::string_view::npos) return false;
+      at = end + 3;
+      continue;
+    }
+    const std::size_t end = text.find('>', at);
+    if (end == std::string_view::npos) return false;
+    const std::string_view tag = text.substr(at + 1, end - at - 1);
+    at = end + 1;
+    if (tag.starts_with('?') || tag.starts_with('!')) continue;
+    if (tag.starts_with('/')) {
+      if (open.empty() || open.back() != tag.substr(1)) return false;
+      open.pop_back();
+      continue;
+    }
+    if (std::count(tag.begin(), tag.end(), '"') % 2 != 0) return false;
+    const std::string name(tag.substr(0, tag.find_first_of(" \n\t/")));
+    if (open.empty() && root_seen) return false;  // a second root
+    root_seen = true;
+    if (!tag.ends_with('/')) open.push_back(name);
+  }
+  return root_seen && open.empty();
 }
 
 // ---------------------------------------------------------------------------------------------

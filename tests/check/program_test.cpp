@@ -181,23 +181,48 @@ TEST(CheckProgram, LoadFailuresMatchThePlayer) {
   dir.write("bad.qlx", "# Path\nnet missing.net\nnames tale.names\n");
   dir.write("paths.qlx", "# Path\nnet tale.net\n");
   dir.write("tale.qlx", "");
-  const std::vector<std::vector<std::string>> cases = {
-      {"absent.qlx"}, {"bad.qlx"}, {"paths.qlx"}, {"tale.qlx", "absent.qlx"}};
-  for (const auto& args : cases) {
-    const auto check = run_check(args, dir.path());
-    const auto player = quillon::test_support::run_quillon(args, dir.path());
-    EXPECT_EQ(check.status, 1) << args[0];
-    EXPECT_EQ(player.status, 1) << args[0];
-    EXPECT_EQ(check.err, player.err) << args[0];
-    EXPECT_FALSE(check.err.empty());
-    EXPECT_EQ(check.out, "");
+  // The report names the file that failed and ends with what kind of story it would have been.
+  const struct {
+    std::vector<std::string> args;
+    std::string place;
+    std::string summary;
+  } cases[] = {
+      {{"absent.qlx"}, "absent.qlx", "the story does not load"},
+      {{"bad.qlx"}, "missing.net", "Petri net story: does not load"},
+      {{"paths.qlx"}, "paths.qlx", "the story does not load"},
+      {{"tale.qlx", "absent.qlx"}, "absent.qlx", "the story does not load"},
+  };
+  for (const auto& c : cases) {
+    const auto check = run_check(c.args, dir.path());
+    const auto player = quillon::test_support::run_quillon(c.args, dir.path());
+    EXPECT_EQ(check.status, 1) << c.args[0];
+    EXPECT_EQ(player.status, 1) << c.args[0];
+    EXPECT_EQ(check.err, player.err) << c.args[0];
+    ASSERT_TRUE(check.err.ends_with('\n'));
+    const std::string message = check.err.substr(0, check.err.size() - 1);
+    EXPECT_EQ(check.out,
+              c.place + ": error: " + message + "\n" + c.summary + "; 1 problem found\n");
+
+    auto json_args = c.args;
+    json_args.insert(json_args.begin(), "--format=json");
+    const auto json = run_check(json_args, dir.path());
+    EXPECT_EQ(json.status, 1);
+    const auto document = JsonReader(json.out).document();
+    ASSERT_TRUE(document) << json.out;
+    EXPECT_FALSE(document->member("loaded")->boolean);
+    EXPECT_EQ(document->member("problems")->number, 1);
+    const Json& finding = document->member("findings")->items.at(0);
+    EXPECT_EQ(finding.member("kind")->string, "load-error");
+    EXPECT_EQ(finding.member("file")->string, c.place);
+    EXPECT_EQ(finding.member("message")->string, message);
   }
 }
 
 TEST(CheckProgram, UsageAndBadOptions) {
   quillon::test_support::TempDir dir;
   const std::string usage =
-      "Usage: quillon-check [--max-states N] [--format text|json] <config.qlx> [extra.qlx ...]\n";
+      "Usage: quillon-check [--max-states N] [--format text|json] [--explain [EVENT]] "
+      "[--graph FILE.svg] <config.qlx> [extra.qlx ...]\n";
   const struct {
     std::vector<std::string> args;
     std::string err;

@@ -40,7 +40,9 @@ TEST(ConfigFile, HeaderRuleAndKeys) {
        "# T\ntitle   The  Long Night   \nkey\ttabbed\nalone\n",
        {{"T:title", "The  Long Night"}, {"T:key", "tabbed"}, {"T:alone", ""}}},
       {"crlf", "# P\r\nbase s\r\nx  y \r\n", {{"P:base", "s"}, {"P:x", "y"}}},
-      {"bom makes a key line", "\xEF\xBB\xBF# P\nk v\n", {{"\xEF\xBB\xBF#", "P"}, {"k", "v"}}},
+      // Editors on some systems start every file with a byte-order mark: it is skipped.
+      {"bom is skipped", "\xEF\xBB\xBF# P\nk v\n", {{"P:k", "v"}}},
+      {"bom only at the start", "k v\n\xEF\xBB\xBF# P\n", {{"k", "v"}, {"\xEF\xBB\xBF#", "P"}}},
       {"hash inside a value", "k a # b\n", {{"k", "a # b"}}},
       {"level 3 under level 2",
        "# A\n## B\n### C\nk v\n# D\n## E\nk w\n",

@@ -149,7 +149,7 @@ TEST_F(DialogParse, ErrorsWithTheirTexts) {
   const auto bad_value = parse("- Layout:Main:hor x\n");
   ASSERT_FALSE(bad_value);
   EXPECT_TRUE(bad_value.error().is_setting_value_error());
-  EXPECT_EQ(bad_value.error().value_error, (SceneValueError{SceneValueErrorKind::layout, "x"}));
+  EXPECT_EQ(bad_value.error().value_error, (SceneValueError{SceneValueErrorKind::layout, "x", {}}));
 }
 
 // Names written differently that resolve to one key share its one list of values, in file
@@ -519,7 +519,7 @@ TEST_F(DialogParse, CopiesOutliveTheParsedDialogs) {
 TEST(DialogError, EveryKindHasItsText) {
   for (std::size_t k = 0; k < kDialogErrorKindCount; ++k) {
     const DialogError error{static_cast<DialogErrorKind>(k), "a.pk", "detail",
-                            SceneValueError{SceneValueErrorKind::color, "zz"}};
+                            SceneValueError{SceneValueErrorKind::color, "zz", {}}};
     const std::string message = error.message();
     EXPECT_FALSE(message.empty()) << k;
     EXPECT_EQ(message.find_first_of("{}"), std::string::npos) << message;

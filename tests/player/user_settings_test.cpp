@@ -128,6 +128,7 @@ TEST(UserSettingsFile, LoadRules) {
       {"line-speed 2\nline-speed nan\n", 1, 2, true},  // ... so the earlier line stays
       {"show-controls 1\nshow-controls nan\n", 1, 1, false},  // nan is not above 0.5
       {"line-speed 2\n\xff\xfe 9\nletter-speed 4\n", 4, 2, true},
+      {"\xEF\xBB\xBFline-speed 2\n", 1, 2, true},  // an editor's byte-order mark is skipped
   };
   for (const auto& c : cases) {
     auto settings =

@@ -33,7 +33,7 @@ TEST(StoryLoadError, DisplayTextPerKind) {
   const DialogError open{DialogErrorKind::open_failed, "story/a.pk", "No such file or directory",
                          std::nullopt};
   const DialogError value{DialogErrorKind::setting_value, "", "",
-                          SceneValueError{SceneValueErrorKind::color, "#fff"}};
+                          SceneValueError{SceneValueErrorKind::color, "#fff", {}}};
   struct Case {
     StoryLoadError error;
     StoryLoadErrorKind kind;

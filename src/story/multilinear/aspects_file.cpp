@@ -36,10 +36,12 @@ std::string AspectFileError::message() const {
 
 std::expected<void, AspectFileError> parse_aspects(std::string_view text, const std::string& path,
                                                    AspectTable& aspects) {
+  std::size_t number = 0;
   const auto fail = [&](AspectFileErrorKind kind, std::string detail = {}) {
-    return std::unexpected(AspectFileError{path, kind, std::move(detail)});
+    return std::unexpected(AspectFileError{path, kind, std::move(detail), number});
   };
   for (const std::string_view line : split_lines(text)) {
+    ++number;
     if (!is_valid_utf8(line)) return fail(AspectFileErrorKind::read_failed);
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) {

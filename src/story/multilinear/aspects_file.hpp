@@ -22,7 +22,8 @@ inline constexpr std::size_t kAspectFileErrorKindCount = 5;
 struct [[nodiscard]] AspectFileError {
   std::string path;
   AspectFileErrorKind kind;
-  std::string detail;  // the forbidden character, or the trimmed line without ':'
+  std::string detail;    // the forbidden character, or the trimmed line without ':'
+  std::size_t line = 0;  // the 1-based line at fault (0: none), for the checker; not in the message
   std::string message() const;
 };
 

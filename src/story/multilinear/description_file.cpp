@@ -81,6 +81,7 @@ class DescriptionReader {
                                               LineError{kind, std::move(detail)}});
     };
     if (!lines_checked_ && !is_valid_utf8(line)) return fail(LineErrorKind::input);
+    if (number == 0) line = without_byte_order_mark(line);
     if (trim(line).empty()) {
       close_paragraph();
       return {};

@@ -1,5 +1,6 @@
 #include "story/multilinear/multilinear_loader.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "dialog/dialog_loader.hpp"
@@ -8,12 +9,27 @@
 #include "util/try.hpp"
 
 namespace quillon {
+namespace {
+
+std::size_t place_line(const MultilinearError& error) {
+  if (error.kind != MultilinearErrorKind::line) return 0;
+  switch (error.line_error.kind) {
+    case LineErrorKind::conflicting:
+    case LineErrorKind::too_many_combinations:
+      return std::max<std::size_t>(error.line, 1);  // 0: the event before any header
+    default:
+      return error.line + 1;
+  }
+}
+
+}  // namespace
 
 StoryLoadError::StoryLoadError(const AspectFileError& error)
-    : StoryLoadError(multilinear(error.message())) {}
+    : StoryLoadError(multilinear(error.message()).at({error.path, error.line})) {}
 
+// The message counts a line error's lines from 0, and a conflict's from 1 at its header.
 StoryLoadError::StoryLoadError(const MultilinearError& error)
-    : StoryLoadError(multilinear(error.message())) {}
+    : StoryLoadError(multilinear(error.message()).at({error.path, place_line(error)})) {}
 
 std::expected<LoadedStory<MultilinearStory>, StoryLoadError> load_multilinear_story(
     const MultilinearPaths& paths, SettingsRegistry& registry, Diagnostics& diagnostics) {

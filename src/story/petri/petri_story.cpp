@@ -70,8 +70,12 @@ StoryLoadError::StoryLoadError(const NetFileError& error) : StoryLoadError(io(er
 
 std::expected<LoadedStory<PetriNetStory>, StoryLoadError> load_petri_story(
     const PetriPaths& files, SettingsRegistry& registry, Diagnostics& diagnostics) {
-  auto shared_net = std::make_shared<const PetriNet>(TRY(read_net_file(files.net)));
-  const std::string names = TRY(read_file(files.names));
+  auto net = read_net_file(files.net);
+  if (!net) return std::unexpected(StoryLoadError(net.error()).at({files.net}));
+  auto shared_net = std::make_shared<const PetriNet>(std::move(*net));
+  auto names_text = read_file(files.names);
+  if (!names_text) return std::unexpected(StoryLoadError(names_text.error()).at({files.names}));
+  const std::string names = std::move(*names_text);
 
   DialogMap dialogs = TRY(load_dialog_map(files.story, registry, diagnostics));
 
