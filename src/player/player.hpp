@@ -504,7 +504,8 @@ void Player<E>::wheel(int notches, const Modifiers& modifiers) {
       story_command(direction == Direction::forward ? Command::next : Command::previous,
                     StepMode::step);
     }
-    if (ended_) return;
+    // A skip the wheel started goes on by itself; the notches left would only stop it.
+    if (ended_ || skip_) return;
   }
 }
 
