@@ -83,6 +83,8 @@ class StoryFrame {
     player_->draw(canvas);
   }
   const Player<E>& player() const { return *player_; }
+  // Back to the title with the story in its initial state.
+  void reset() { player_->reset_story(); }
 
  private:
   static inline int counter_ = 0;

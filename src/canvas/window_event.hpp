@@ -91,12 +91,18 @@ struct MouseInput {
   bool pressed = false;
   friend bool operator==(const MouseInput&, const MouseInput&) = default;
 };
+// The mouse wheel turned by whole notches: positive away from the reader (up), negative towards
+// the reader (down), whatever the system's scrolling direction setting.
+struct WheelTurned {
+  int notches = 0;
+  friend bool operator==(const WheelTurned&, const WheelTurned&) = default;
+};
 // The window's contents were damaged and must be shown again (the player ignores it).
 struct Exposed {
   friend bool operator==(const Exposed&, const Exposed&) = default;
 };
 
 using WindowEvent = std::variant<Resized, CloseRequested, Focused, KeyInput, ModifiersChanged,
-                                 CursorMoved, MouseInput, Exposed>;
+                                 CursorMoved, MouseInput, WheelTurned, Exposed>;
 
 }  // namespace quillon

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,20 +27,9 @@
 
 namespace quillon {
 
-// A skip stops where the story would otherwise go round for ever: when a dialog is entered with
-// an engine state that the same skip has already passed through.
-class SkipGuard {
- public:
-  template <StoryEngine E>
-  bool first_visit(const E& engine) {
-    BufferSink record;
-    if (!engine.write_record(record)) return false;
-    return seen_.insert(std::move(record.bytes)).second;
-  }
-
- private:
-  std::unordered_set<std::string> seen_;
-};
+// The most dialogs a skip passes through in one call: a skip through a long chain goes on over
+// several frames, so the window keeps drawing and answering the reader meanwhile.
+inline constexpr std::size_t kSkipDialogsPerUpdate = 512;
 
 template <StoryEngine E>
 class Player final : public PlayerBase {
@@ -54,6 +44,9 @@ class Player final : public PlayerBase {
                     const Modifiers& modifiers) override;
 
   const E& engine() const { return engine_; }
+  // Whether a skip is under way: it goes on with each update until it stops by itself, or a
+  // key, a click or the wheel stops it.
+  bool skipping() const { return skip_.has_value(); }
 
   // The operations behind the bindings, public so that tests can call them directly.
   std::optional<MenuAction> advance(Direction direction, StepMode mode);
@@ -70,8 +63,13 @@ class Player final : public PlayerBase {
   bool next_dialog();
   bool previous_dialog();
   void choose(Direction direction, StepMode mode);
-  void skip_forward();
-  void skip_backward();
+  // Starts a skip in the direction and takes its first steps. A skip goes dialog after dialog
+  // while exactly one way leads on, and stops where it does not enter a dialog (a choice list,
+  // the ending, the title) or where it would enter a dialog it has already entered, the one
+  // read when it started included: a story that loops is shown where it came round.
+  void start_skip(Direction direction);
+  // At most kSkipDialogsPerUpdate dialogs further.
+  void go_on_skipping();
   void end_program();
   // Exit or back to the title: asks first when progress is unsaved.
   void leave(UnsavedVariant where);
@@ -80,14 +78,24 @@ class Player final : public PlayerBase {
   void rebuild(const PlayerStateRecord& record);
   void key(const KeyInput& key, const Modifiers& modifiers);
   void click(MouseButton button, const Modifiers& modifiers);
+  void wheel(int notches, const Modifiers& modifiers);
+  // A key press, a click or the wheel while a skip is under way stops the skip and does
+  // nothing else; true when it did. Auto-repeats of a held key only wait.
+  bool input_stops_skip(const WindowEvent& event);
   void story_command(Command command, StepMode mode);
   // What an overlay asked for, after its sound: the one place its actions take effect.
   void carry_out(const OverlayResult& result);
+
+  struct SkipRun {
+    Direction direction = Direction::forward;
+    std::unordered_set<EventId> entered;  // the dialogs' events
+  };
 
   E engine_;
   std::string initial_record_;
   LoopControl* loop_ = nullptr;  // during handle_event
   bool ended_ = false;
+  std::optional<SkipRun> skip_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -148,20 +156,25 @@ bool Player<E>::previous_dialog() {
 }
 
 template <StoryEngine E>
-void Player<E>::skip_forward() {
-  SkipGuard guard;
-  while (next_dialog()) {
-    if (!guard.first_visit(engine_)) return;
-    scene_.clear(SettingLevel::dialog);
+void Player<E>::start_skip(Direction direction) {
+  skip_ = SkipRun{.direction = direction, .entered = {}};
+  if (const auto* reading = std::get_if<screen::Reading>(&screen_)) {
+    skip_->entered.insert(reading->event);
   }
+  go_on_skipping();
 }
 
 template <StoryEngine E>
-void Player<E>::skip_backward() {
-  SkipGuard guard;
-  while (previous_dialog()) {
-    if (!guard.first_visit(engine_)) return;
+void Player<E>::go_on_skipping() {
+  for (std::size_t step = 0; step < kSkipDialogsPerUpdate; ++step) {
+    // The dialog passed leaves nothing at the dialog level: the one entered next, or the
+    // screen the skip stops at, starts from a clean level.
     scene_.clear(SettingLevel::dialog);
+    const bool entered = skip_->direction == Direction::forward ? next_dialog() : previous_dialog();
+    if (!entered || !skip_->entered.insert(std::get<screen::Reading>(screen_).event).second) {
+      skip_.reset();
+      return;
+    }
   }
 }
 
@@ -171,7 +184,7 @@ void Player<E>::choose(Direction direction, StepMode mode) {
   const bool skip = mode == StepMode::skip;
   if (direction != choosing.direction) {
     if (skip) {
-      direction == Direction::forward ? skip_forward() : skip_backward();
+      start_skip(direction);
     } else {
       direction == Direction::forward ? next_dialog() : previous_dialog();
     }
@@ -186,7 +199,7 @@ void Player<E>::choose(Direction direction, StepMode mode) {
     play(InterfaceSound::choose);
     engine_.call_event(entry.event);
     if (skip) {
-      skip_forward();
+      start_skip(Direction::forward);
       return;
     }
     show_selecting(entry);
@@ -194,7 +207,7 @@ void Player<E>::choose(Direction direction, StepMode mode) {
   }
   play(InterfaceSound::return_back);
   show_dialog(entry.event, DialogEntry::at_end);
-  if (skip) skip_backward();
+  if (skip) start_skip(Direction::backward);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -202,11 +215,12 @@ void Player<E>::choose(Direction direction, StepMode mode) {
 
 template <StoryEngine E>
 std::optional<MenuAction> Player<E>::advance(Direction direction, StepMode mode) {
-  unsaved_ = true;
   const bool forward = direction == Direction::forward;
   const bool skip = mode == StepMode::skip;
   if (auto* title = std::get_if<screen::Title>(&screen_)) {
-    if (!forward) return MenuAction::exit;
+    // Nothing on the title changes the story but New: leaving from here has nothing to save,
+    // and asking would offer to write the story's start over the reader's quick save.
+    if (!forward) return MenuAction::quit;
     if (!title->menu.selected) return std::nullopt;
     switch (title->menu.items[*title->menu.selected].kind) {
       case MenuItemKind::continue_game:
@@ -214,16 +228,18 @@ std::optional<MenuAction> Player<E>::advance(Direction direction, StepMode mode)
       case MenuItemKind::load_game:
         return MenuAction::open_load_list;
       case MenuItemKind::new_game:
+        unsaved_ = true;
         play(InterfaceSound::confirm);
-        skip ? skip_forward() : void(next_dialog());
+        skip ? start_skip(Direction::forward) : void(next_dialog());
         return std::nullopt;
       default:
-        return MenuAction::exit;
+        return MenuAction::quit;
     }
   }
+  unsaved_ = true;
   if (auto* ending = std::get_if<screen::Ending>(&screen_)) {
     if (!forward) {
-      skip ? skip_backward() : void(previous_dialog());
+      skip ? start_skip(Direction::backward) : void(previous_dialog());
       return std::nullopt;
     }
     if (!ending->menu.selected) return std::nullopt;
@@ -245,8 +261,7 @@ std::optional<MenuAction> Player<E>::advance(Direction direction, StepMode mode)
     return std::nullopt;
   }
   if (skip) {
-    forward ? skip_forward() : skip_backward();
-    scene_.clear(SettingLevel::dialog);
+    start_skip(direction);
     return std::nullopt;
   }
   if (forward) {
@@ -275,6 +290,9 @@ void Player<E>::run_action(MenuAction action) {
     case MenuAction::exit:
       leave(UnsavedVariant::exit);
       return;
+    case MenuAction::quit:
+      end_program();
+      return;
   }
 }
 
@@ -299,6 +317,7 @@ void Player<E>::leave_now(UnsavedVariant where) {
 
 template <StoryEngine E>
 void Player<E>::end_program() {
+  store_user_settings_if_changed();
   ended_ = true;
   if (loop_) loop_->end_loop();
 }
@@ -334,6 +353,7 @@ void Player<E>::load_from(std::size_t slot_index) {
   auto loaded = load_game(slot_file(slot_index), engine_, E::kEventWidth, diagnostics_);
   if (!loaded) return;
   engine_ = std::move(loaded->engine);
+  skip_.reset();
   scene_.clear(SettingLevel::dialog);
   if (loaded->record) rebuild(*loaded->record);
   unsaved_ = false;
@@ -348,6 +368,7 @@ void Player<E>::reset_story() {
     return;
   }
   engine_ = std::move(*restored);
+  skip_.reset();
   scene_.clear(SettingLevel::dialog);
   show_title();
   unsaved_ = false;
@@ -377,6 +398,12 @@ template <StoryEngine E>
 void Player<E>::update(float dt) {
   clock_ += dt;
   if (!std::holds_alternative<overlay::None>(overlay_) || ended_) return;
+  if (skip_) {
+    // No reveal or automatic advance on the way: the skip moves the story by itself.
+    go_on_skipping();
+    update_aspects();
+    return;
+  }
   update_aspects();
   if (tick_screen(dt) == Tick::auto_advance) advance(Direction::forward, StepMode::step);
 }
@@ -389,24 +416,46 @@ void Player<E>::handle_event(const WindowEvent& event, LoopControl& loop,
                              const Modifiers& modifiers) {
   if (ended_) return;
   loop_ = &loop;
+  if (input_stops_skip(event)) {
+    loop_ = nullptr;
+    return;
+  }
   std::visit(
       [&](const auto& happened) {
         using T = std::decay_t<decltype(happened)>;
         if constexpr (std::is_same_v<T, Resized>) {
           resize(happened.width, happened.height);
         } else if constexpr (std::is_same_v<T, CloseRequested>) {
+          skip_.reset();
           leave(UnsavedVariant::exit);
         } else if constexpr (std::is_same_v<T, KeyInput>) {
           key(happened, modifiers);
         } else if constexpr (std::is_same_v<T, CursorMoved>) {
-          pointer_ = {happened.x - window_width_ / 2, happened.y - window_height_ / 2};
-          hover();
+          pointer_reported(happened.x, happened.y);
         } else if constexpr (std::is_same_v<T, MouseInput>) {
           if (happened.pressed) click(happened.button, modifiers);
+        } else if constexpr (std::is_same_v<T, WheelTurned>) {
+          wheel(happened.notches, modifiers);
         }
       },
       event);
   loop_ = nullptr;
+}
+
+template <StoryEngine E>
+bool Player<E>::input_stops_skip(const WindowEvent& event) {
+  if (!skip_) return false;
+  if (const auto* key = std::get_if<KeyInput>(&event)) {
+    if (!key->pressed) return false;
+    if (!key->repeat) skip_.reset();
+    return true;
+  }
+  const auto* button = std::get_if<MouseInput>(&event);
+  if ((button && button->pressed) || std::holds_alternative<WheelTurned>(event)) {
+    skip_.reset();
+    return true;
+  }
+  return false;
 }
 
 template <StoryEngine E>
@@ -435,8 +484,29 @@ void Player<E>::click(MouseButton button, const Modifiers& modifiers) {
       return;
     }
   }
+  select_under_pointer();
   story_command(left ? Command::forward : Command::backward,
                 modifiers.control ? StepMode::skip : StepMode::step);
+}
+
+template <StoryEngine E>
+void Player<E>::wheel(int notches, const Modifiers& modifiers) {
+  // Turned towards the reader the wheel goes down a list, or on through the story.
+  const Direction direction = notches < 0 ? Direction::forward : Direction::backward;
+  for (int notch = 0; notch < std::abs(notches); ++notch) {
+    if (!std::holds_alternative<overlay::None>(overlay_)) {
+      carry_out(overlay_wheel(overlay_, direction, overlay_context()));
+    } else if (std::holds_alternative<screen::Reading>(screen_) ||
+               std::holds_alternative<screen::Selecting>(screen_)) {
+      story_command(direction == Direction::forward ? Command::forward : Command::backward,
+                    modifiers.control ? StepMode::skip : StepMode::step);
+    } else {
+      story_command(direction == Direction::forward ? Command::next : Command::previous,
+                    StepMode::step);
+    }
+    // A skip the wheel started goes on by itself; the notches left would only stop it.
+    if (ended_ || skip_) return;
+  }
 }
 
 template <StoryEngine E>

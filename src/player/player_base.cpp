@@ -21,13 +21,14 @@ PlayerBase::PlayerBase(EventDialogs&& dialogs, PlayerSetup&& setup, Diagnostics&
       window_width_(setup_.view_width),
       window_height_(setup_.view_height) {
   load_user_settings(user_settings_, setup_.user_settings_path);
+  stored_settings_ = user_settings_.file_text();
   screen_ = screen::Title{title_menu_now()};
 }
 
 PlayerBase::~PlayerBase() = default;
 
 std::optional<Point> PlayerBase::pointer_in_view() const {
-  if (!unit_valid()) return std::nullopt;
+  if (!unit_valid() || !reported_pointer_) return std::nullopt;
   return Point{pointer_.x / unit_, pointer_.y / unit_};
 }
 
@@ -64,7 +65,10 @@ void PlayerBase::show_choices(Direction direction, const std::vector<EventId>& e
   choosing.entries =
       choice_entries(events, dialogs_, scene_,
                      setup_.dialog_layout ? &*setup_.dialog_layout : nullptr, diagnostics_);
-  if (auto p = pointer_in_view()) choosing.selected = entry_at(choosing.entries, *p);
+  // A pointer resting where the window appeared has chosen nothing.
+  if (auto p = pointer_in_view(); p && pointer_moved_) {
+    choosing.selected = entry_at(choosing.entries, *p);
+  }
   screen_ = std::move(choosing);
 }
 
@@ -76,27 +80,37 @@ void PlayerBase::show_selecting(const ChoiceEntry& entry) {
 }
 
 void PlayerBase::show_overlay(Overlay shown) {
+  if (std::holds_alternative<overlay::SettingsMenu>(overlay_) &&
+      !std::holds_alternative<overlay::SettingsMenu>(shown)) {
+    store_user_settings_if_changed();
+  }
   overlay_ = std::move(shown);
 }
 
 void PlayerBase::open_pause_menu() {
   play(InterfaceSound::pause_noise);
-  overlay_ = overlay::PauseMenu{
-      pause_menu(scene_, !setup_.descriptions.empty(), !user_settings_.rows().empty())};
+  show_overlay(overlay::PauseMenu{
+      pause_menu(scene_, !setup_.descriptions.empty(), !user_settings_.rows().empty())});
 }
 
 void PlayerBase::open_load_list() {
   overlay::LoadList list{.slots = slot_list(setup_.save_dir)};
   list.selected = first_existing_slot(list.slots);
-  overlay_ = std::move(list);
+  show_overlay(std::move(list));
 }
 
 void PlayerBase::open_save_list() {
-  overlay_ = overlay::SaveList{.slots = slot_list(setup_.save_dir), .selected = 0};
+  show_overlay(overlay::SaveList{.slots = slot_list(setup_.save_dir), .selected = 0});
 }
 
 void PlayerBase::store_user_settings() {
+  // A write that failed has said so once; it is not tried again for the same values.
+  stored_settings_ = user_settings_.file_text();
   save_user_settings(user_settings_, setup_.user_settings_path, diagnostics_);
+}
+
+void PlayerBase::store_user_settings_if_changed() {
+  if (user_settings_.file_text() != stored_settings_) store_user_settings();
 }
 
 void PlayerBase::navigate_screen(Direction direction) {
@@ -115,6 +129,35 @@ void PlayerBase::resize(int width, int height) {
   window_width_ = static_cast<float>(width);
   window_height_ = static_cast<float>(height);
   unit_ = std::min(window_width_ / setup_.view_width, window_height_ / setup_.view_height);
+  if (reported_pointer_) {
+    pointer_ = {reported_pointer_->x - window_width_ / 2,
+                reported_pointer_->y - window_height_ / 2};
+  }
+}
+
+void PlayerBase::pointer_reported(float x, float y) {
+  const Point at{x, y};
+  const bool moved = reported_pointer_ && *reported_pointer_ != at;
+  reported_pointer_ = at;
+  pointer_ = {x - window_width_ / 2, y - window_height_ / 2};
+  if (!moved) return;
+  pointer_moved_ = true;
+  hover();
+}
+
+void PlayerBase::select_under_pointer() {
+  const std::optional<Point> p = pointer_in_view();
+  if (!p) return;
+  const auto select = [](std::optional<std::size_t>& selected, std::optional<std::size_t> hit) {
+    if (hit) selected = hit;
+  };
+  if (auto* title = std::get_if<screen::Title>(&screen_)) {
+    select(title->menu.selected, item_at(title->menu, *p));
+  } else if (auto* ending = std::get_if<screen::Ending>(&screen_)) {
+    select(ending->menu.selected, item_at(ending->menu, *p));
+  } else if (auto* choosing = std::get_if<screen::Choosing>(&screen_)) {
+    select(choosing->selected, entry_at(choosing->entries, *p));
+  }
 }
 
 void PlayerBase::hover_screen(const std::optional<Point>& p) {
@@ -135,7 +178,7 @@ void PlayerBase::hover() {
 }
 
 std::optional<std::size_t> PlayerBase::toolbar_button_under_pointer() const {
-  if (!controls_shown() || !unit_valid()) return std::nullopt;
+  if (!controls_shown() || !unit_valid() || !reported_pointer_) return std::nullopt;
   return toolbar_button_at(toolbar_geometry(unit_, setup_.view_height), pointer_);
 }
 
@@ -250,7 +293,7 @@ PlayerBase::Tick PlayerBase::tick_screen(float dt) {
 void PlayerBase::draw_toolbar_now(Canvas& canvas) {
   const ToolbarGeometry geometry = toolbar_geometry(unit_, setup_.view_height);
   ToolbarLook look;
-  look.hovered = toolbar_button_at(geometry, pointer_);
+  if (reported_pointer_) look.hovered = toolbar_button_at(geometry, pointer_);
   look.auto_mode = auto_mode_;
   if (flash_button_ && clock_ - flash_time_ < kToolbarFlashSeconds) {
     look.flash_button = flash_button_;
@@ -311,7 +354,9 @@ void PlayerBase::draw(Canvas& canvas) {
       },
       screen_);
   if (controls_shown()) draw_toolbar_now(canvas);
-  draw_overlay(overlay_, canvas, overlay_context());
+  const OverlayContext context = overlay_context();
+  fit_overlay(overlay_, canvas, context);
+  draw_overlay(overlay_, canvas, context);
 }
 
 }  // namespace quillon

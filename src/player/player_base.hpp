@@ -64,8 +64,10 @@ struct Choosing {
 using Screen = std::variant<screen::Title, screen::Ending, screen::Selecting, screen::Reading,
                             screen::Choosing>;
 
-// What a menu item asks the player to do once the advance that chose it is over.
-enum class MenuAction : std::uint8_t { continue_game, open_load_list, reset, exit };
+// What a menu item asks the player to do once the advance that chose it is over. `exit` asks
+// first when progress is unsaved; `quit` ends the program at once (the title's Exit: the title
+// shows the story at its start, with nothing on it to save).
+enum class MenuAction : std::uint8_t { continue_game, open_load_list, reset, exit, quit };
 
 // Everything the player is made from besides the engine and its dialogs, as the start-up
 // produced it.
@@ -120,7 +122,8 @@ class PlayerBase : public FrameClient {
   }
   bool unit_valid() const { return unit_ > 0 && std::isfinite(unit_); }
   float user_speed(UserSettingKind kind) const { return user_settings_.value(kind); }
-  // The pointer in view units; none while the window has no size.
+  // The pointer in view units; none while the window has no size or has not reported the
+  // pointer yet.
   std::optional<Point> pointer_in_view() const;
   std::string slot_file(std::size_t index) const {
     return slot_path(setup_.save_dir, SaveSlot::at(index));
@@ -141,6 +144,8 @@ class PlayerBase : public FrameClient {
   // The forward option just chosen on its way into the dialog box; its dialog's first line's
   // changes are applied.
   void show_selecting(const ChoiceEntry& entry);
+  // Every overlay opens through here. Leaving the settings menu with a value changed writes the
+  // settings file, whichever way it is left.
   void show_overlay(Overlay shown);
   void close_overlay() { show_overlay(overlay::None{}); }
   // The pause menu opens with its noise, from the story or from an overlay it leads to.
@@ -149,11 +154,19 @@ class PlayerBase : public FrameClient {
   void open_save_list();
   // Writes the reader's settings to their file (a failure is reported).
   void store_user_settings();
+  // The same when they differ from what the file was last read with or written with.
+  void store_user_settings_if_changed();
   // Up and Down on the story: hide or show the dialog box, or move a menu's or a choice
   // list's selection.
   void navigate_screen(Direction direction);
-  // The pointer moved to `pointer_` (pixels from the window centre).
-  void hover();
+  // The window reported the pointer at (x, y), pixels from its top-left corner. Only a move
+  // hovers: the first report tells where the pointer rests as the window appears under it, and
+  // a report at the place already known is no move either, so a menu keeps the selection it
+  // opened with until the reader moves the pointer.
+  void pointer_reported(float x, float y);
+  // A click on a title or ending menu item or a choice entry selects it first, so that the click
+  // acts on what it hit; elsewhere the selection stays.
+  void select_under_pointer();
   void resize(int width, int height);
   // The toolbar button under the pointer, when the toolbar is shown and the window has a size.
   std::optional<std::size_t> toolbar_button_under_pointer() const;
@@ -190,7 +203,12 @@ class PlayerBase : public FrameClient {
   float window_width_;
   float window_height_;
   float unit_ = 1;
-  Point pointer_{};
+  Point pointer_{};  // pixels from the window centre
+  // The pointer as last reported, pixels from the window's top-left corner; none before the
+  // first report.
+  std::optional<Point> reported_pointer_;
+  // Whether the reader has moved the pointer inside the window since it opened.
+  bool pointer_moved_ = false;
   bool auto_mode_ = false;
   bool unsaved_ = false;
   double clock_ = 0;  // seconds of ticks, for the toolbar flash
@@ -198,8 +216,11 @@ class PlayerBase : public FrameClient {
   double flash_time_ = 0;
   // The aspect values whose settings are applied at the aspect level; none before the first.
   std::optional<std::vector<AspectValue>> applied_aspects_;
+  // The settings file's text as last read or written.
+  std::string stored_settings_;
 
  private:
+  void hover();
   void hover_screen(const std::optional<Point>& p);
   void draw_toolbar_now(Canvas& canvas);
 };

@@ -137,6 +137,14 @@ std::vector<WindowEvent> translate_event(const SDL_Event& event, Uint32 window_i
     case SDL_MOUSEBUTTONUP:
       if (event.button.windowID != window_id) return {};
       return {MouseInput{mouse_button(event.button.button), event.type == SDL_MOUSEBUTTONDOWN}};
+    case SDL_MOUSEWHEEL: {
+      if (event.wheel.windowID != window_id || event.wheel.y == 0) return {};
+      // A flipped wheel (the system's "natural" scrolling) reports the other sign for the same
+      // turn of the wheel.
+      const int notches =
+          event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      return {WheelTurned{notches}};
+    }
     default:
       return {};
   }

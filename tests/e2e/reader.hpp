@@ -76,6 +76,23 @@ class Reader {
     park_pointer(xvfb_);
   }
 
+  // Moves the pointer to window pixel (x, y) and leaves it there.
+  void move_pointer(int x, int y) {
+    xvfb_.run("xdotool mousemove --window " + window_ + " " + std::to_string(x) + " " +
+              std::to_string(y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  }
+  // A click where the pointer rests, without moving it.
+  void click_in_place(int button = 1) {
+    xvfb_.run("xdotool click " + std::to_string(button));
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  }
+  // Whether the pointer is over the window.
+  bool pointer_inside() const {
+    const std::string where = xvfb_.run("xdotool getmouselocation --shell");
+    return where.find("WINDOW=" + window_ + "\n") != std::string::npos;
+  }
+
   // A fresh screenshot of the window; false when it could not be taken.
   bool shot() {
     pixels_ = xvfb_.run("import -silent -window " + window_ + " -depth 8 rgb:-");

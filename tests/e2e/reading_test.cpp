@@ -452,7 +452,39 @@ TEST_P(SoundE2e, WithoutAnAudioDeviceTheStoryPlaysSilently) {
   EXPECT_EQ(err.back(), '\n');
 }
 
+// The pointer where a reader leaves it, on the ordered story.
+using PointerE2e = ReadingE2e;
+
+TEST_P(PointerE2e, APointerRestingInTheWindowLeavesTheKeyboardItsFirstItem) {
+  // Where the window will open (centred on the 1600 x 1000 screen), below the title menu's
+  // items: the window appears under the pointer.
+  xvfb_->run("xdotool mousemove 800 520");
+  start();
+  ASSERT_TRUE(reader_->pointer_inside());
+  ASSERT_TRUE(see_title());
+  reader_->key("Right");  // New, still selected
+  ASSERT_TRUE(see_background(kStart));
+  EXPECT_EQ(quillon_->err(), "");
+}
+
+TEST_P(PointerE2e, AClickOnASlotOfTheSaveListOpenedUnderThePointerSavesToThatSlot) {
+  start();
+  ASSERT_NO_FATAL_FAILURE(begin());
+  // Slot 2 is the third of the eleven rows of 0.35 units stacked 0.7 apart round the centre.
+  reader_->move_pointer(kWidth / 2, kHeight / 2 - 84);
+  reader_->key("ctrl+shift+s");
+  ASSERT_TRUE(see_overlay(kStart));
+  reader_->click_in_place();
+  ASSERT_TRUE(see_background(kStart));
+  ASSERT_TRUE(test_support::poll_until(
+      [&] { return std::filesystem::exists(dir_.path() + "/story.saves/2.sav"); }));
+  EXPECT_FALSE(std::filesystem::exists(save_path()));
+  EXPECT_EQ(quillon_->err(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(OrderedStory, SoundE2e, ::testing::Values(Kind::ordered),
+                         [](const auto& info) { return kind_name(info.param); });
+INSTANTIATE_TEST_SUITE_P(OrderedStory, PointerE2e, ::testing::Values(Kind::ordered),
                          [](const auto& info) { return kind_name(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ReadingE2e,

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -131,23 +133,57 @@ TEST_F(PlainStory, DownHidesTheBoxAndStopsTheTimersUntilTheNextAdvance) {
   EXPECT_EQ(reader.reading().reveal.shown, 0u);
 }
 
-TEST_F(PlainStory, LeavingTheTitleAsksAboutUnsavedProgress) {
+TEST_F(PlainStory, LeavingTheTitleEndsAtOnceWhileTheStoryAsksAboutUnsavedProgress) {
+  // A quick save in the second dialog: nothing done on the title may write over it.
+  const std::string saved = std::string("\x01\0\0\0\0\0\0\0\x04", 9) + std::string(16, '\0');
+  dir.write("tale.saves/quick.sav", saved);
+  const auto quick_save = [&] {
+    std::ifstream in(dir.path() + "/tale.saves/quick.sav", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
   reader.start();
-  reader.left();  // backward on the title is Exit, and the advance set the unsaved flag
-  ASSERT_TRUE(reader.overlay<overlay::Unsaved>());
-  EXPECT_FALSE(reader.loop.ended);
-  reader.key(Key::escape);
-  EXPECT_TRUE(reader.overlay<overlay::None>());
-  EXPECT_TRUE(reader.on<screen::Title>());
-  // Down twice moves to the last button; the unsaved dialog's steps are +1 and +2.
-  reader.event(CloseRequested{});
-  reader.key(Key::down);
-  reader.key(Key::up);
-  EXPECT_EQ(std::get<overlay::Unsaved>(reader.player->current_overlay()).selected,
-            UnsavedButton::save);
-  reader.key(Key::down);
-  reader.key(Key::enter);  // "Exit without Saving"
+  reader.left();  // backward on the title is Exit
   EXPECT_TRUE(reader.loop.ended);
+  EXPECT_TRUE(reader.overlay<overlay::None>());
+  EXPECT_FALSE(reader.player->unsaved());
+
+  Reader<OrderedStory> exit_item{dir};
+  exit_item.start();
+  exit_item.key(Key::down);
+  exit_item.key(Key::down);   // Load: Continue is first
+  exit_item.key(Key::right);  // the load list, and back with Escape
+  ASSERT_TRUE(exit_item.overlay<overlay::LoadList>());
+  exit_item.key(Key::escape);
+  exit_item.key(Key::down);  // Exit
+  exit_item.right();
+  EXPECT_TRUE(exit_item.loop.ended);
+  EXPECT_EQ(quick_save(), saved);
+
+  // Past the title every advance sets the flag: the ending's Exit asks.
+  Reader<OrderedStory> ending{dir};
+  ending.start();
+  ending.key(Key::down);  // New
+  ending.right();
+  ending.skip_right();
+  ASSERT_TRUE(ending.on<screen::Ending>());
+  ending.key(Key::up);  // none selected: the first, Restart; then round to Exit
+  ending.key(Key::up);
+  ending.right();
+  ASSERT_TRUE(ending.overlay<overlay::Unsaved>());
+  EXPECT_FALSE(ending.loop.ended);
+  ending.key(Key::escape);
+  EXPECT_TRUE(ending.overlay<overlay::None>());
+  EXPECT_TRUE(ending.on<screen::Ending>());
+  // Down twice moves to the last button; the unsaved dialog's steps are +1 and +2.
+  ending.event(CloseRequested{});
+  ending.key(Key::down);
+  ending.key(Key::up);
+  EXPECT_EQ(std::get<overlay::Unsaved>(ending.player->current_overlay()).selected,
+            UnsavedButton::save);
+  ending.key(Key::down);
+  ending.key(Key::enter);  // "Exit without Saving"
+  EXPECT_TRUE(ending.loop.ended);
+  EXPECT_EQ(quick_save(), saved);
 }
 
 TEST_F(PlainStory, AutoModeAdvancesAfterTheAutoTimeDividedByTheSpeed) {
@@ -174,7 +210,8 @@ TEST_F(PlainStory, ZeroSizedWindowAndZeroSpeedNeverProduceNanOrHang) {
   reader.start();
   reader.event(Resized{0, 720});
   EXPECT_EQ(reader.player->unit(), 0);
-  reader.event(CursorMoved{10, 10});  // hovers nothing: the title menu loses its selection
+  reader.event(CursorMoved{10, 10});
+  reader.event(CursorMoved{12, 10});  // hovers nothing: the title menu loses its selection
   reader.click();
   EXPECT_TRUE(reader.on<screen::Title>());
   reader.key(Key::down);

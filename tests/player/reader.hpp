@@ -56,7 +56,10 @@ class Reader {
     event(Resized{1280, 720});
   }
 
-  void event(const WindowEvent& e) { player->handle_event(e, loop, modifiers); }
+  void event(const WindowEvent& e) {
+    if (std::holds_alternative<CursorMoved>(e)) pointer_reported_ = true;
+    player->handle_event(e, loop, modifiers);
+  }
   void key(Key k, std::string text = {}) { event(KeyInput{k, std::move(text), true, false}); }
   void control_key(char c, bool shift = false) {
     modifiers = {.shift = shift, .control = true};
@@ -70,8 +73,15 @@ class Reader {
     key(Key::right);
     modifiers.control = false;
   }
-  // Moves the pointer to a point given in view units from the window centre.
-  void point_at(float x, float y) { event(CursorMoved{640 + x * 80, 360 + y * 80}); }
+  // Moves the pointer to a point given in view units from the window centre. The window's first
+  // report only tells where the pointer rests, so a pointer not reported yet is first reported
+  // resting in the window's top-left corner.
+  void point_at(float x, float y) {
+    if (!pointer_reported_) event(CursorMoved{0, 0});
+    event(CursorMoved{640 + x * 80, 360 + y * 80});
+  }
+  // The wheel turned by notches, positive away from the reader.
+  void wheel(int notches) { event(WheelTurned{notches}); }
   void click(MouseButton button = MouseButton::left) { event(MouseInput{button, true}); }
   void ticks(int count) {
     for (int i = 0; i < count; ++i) player->update(kTick);
@@ -106,6 +116,7 @@ class Reader {
  private:
   const test_support::TempDir& dir_;
   std::string main_file_;
+  bool pointer_reported_ = false;
 };
 
 }  // namespace quillon

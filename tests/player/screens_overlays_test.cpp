@@ -76,7 +76,7 @@ TEST_F(Overlays, PauseMenuMovesRoundItsItemsAndEscapeCloses) {
   EXPECT_EQ(overlay_key(pause, pressed(Key::down), {}, context()), kNavigate);
   EXPECT_EQ(pause.menu.selected, 0u);
   // Keys the menu does not bind, and released keys, do nothing.
-  for (const Key key : {Key::enter, Key::left, Key::space}) {
+  for (const Key key : {Key::left, Key::space}) {
     EXPECT_EQ(overlay_key(pause, pressed(key), {}, context()), kStay);
   }
   KeyInput released = pressed(Key::down);
@@ -100,9 +100,11 @@ TEST_F(Overlays, PauseMenuItemsAskForTheirActionWithTheConfirmSound) {
   overlay::PauseMenu pause{pause_menu(scene_, true, true)};
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     pause.menu.selected = i;
-    EXPECT_EQ(overlay_key(pause, pressed(Key::right), {}, context()),
-              (OverlayResult{InterfaceSound::confirm, expected[i]}))
-        << i;
+    for (const Key key : {Key::right, Key::enter}) {
+      EXPECT_EQ(overlay_key(pause, pressed(key), {}, context()),
+                (OverlayResult{InterfaceSound::confirm, expected[i]}))
+          << i;
+    }
   }
   pause.menu.selected = std::nullopt;
   EXPECT_EQ(overlay_key(pause, pressed(Key::right), {}, context()), kStay);
@@ -116,6 +118,11 @@ TEST_F(Overlays, PauseMenuHoverSelectsTheItemUnderThePointerAndALeftClickActivat
   EXPECT_EQ(overlay_click(pause, MouseButton::right, Point{save.hor, save.ver}, context()), kStay);
   EXPECT_EQ(overlay_click(pause, MouseButton::left, Point{save.hor, save.ver}, context()),
             (OverlayResult{InterfaceSound::confirm, action::OpenSaveList{}}));
+  // A click on an item acts on it, not on the one selected.
+  const LayoutBox exit = pause.menu.items.back().box;
+  EXPECT_EQ(overlay_click(pause, MouseButton::left, Point{exit.hor, exit.ver}, context()),
+            (OverlayResult{InterfaceSound::confirm, action::Leave{UnsavedVariant::exit}}));
+  EXPECT_EQ(pause.menu.selected, pause.menu.items.size() - 1);
   overlay_hover(pause, Point{save.hor + save.width, save.ver}, context());
   EXPECT_EQ(pause.menu.selected, std::nullopt);
   overlay_hover(pause, std::nullopt, context());  // a window without a size
@@ -139,9 +146,63 @@ TEST_F(Overlays, SettingsKeysChangeTheUserSettingsAndEscapeStoresThem) {
   EXPECT_EQ(overlay_key(menu, pressed(Key::enter), {}, context()), kStay);
   EXPECT_EQ(overlay_key(menu, pressed(Key::escape), {}, context()),
             (OverlayResult{InterfaceSound::back, action::StoreSettings{}}));
-  // The pointer belongs to the screen below; a click does nothing.
+  // The pointer's hover belongs to the screen below.
   EXPECT_EQ(overlay_hover(menu, row_centre(0, 2), context()), HoverTarget::screen_below);
-  EXPECT_EQ(overlay_click(menu, MouseButton::left, row_centre(0, 2), context()), kStay);
+  EXPECT_EQ(settings_.selected(), 1u);
+}
+
+TEST_F(Overlays, SettingsClicksSelectARowAndItsArrowsChangeTheValue) {
+  overlay::SettingsMenu menu;
+  const Point first = row_centre(0, 2);
+  // Before the first frame nothing is measured: a click on a row only selects it.
+  settings_.select(1);
+  EXPECT_EQ(overlay_click(menu, MouseButton::left, first, context()), kNavigate);
+  EXPECT_EQ(settings_.selected(), 0u);
+  EXPECT_FLOAT_EQ(settings_.value(UserSettingKind::letter_speed), 1);
+
+  auto canvas = RecordingCanvas::create({1600, 900});
+  ASSERT_TRUE(canvas) << canvas.error();
+  Overlay open = std::move(menu);
+  fit_overlay(open, *canvas, context());
+  auto& fitted = std::get<overlay::SettingsMenu>(open);
+  ASSERT_EQ(fitted.values.size(), 2u);
+  const ValueSpan speed = fitted.values[0];
+  // "◀ 1.0× ▶" ends at the row's right edge less its corner.
+  EXPECT_LT(speed.left, speed.lower_end);
+  EXPECT_LT(speed.lower_end, speed.raise_start);
+  EXPECT_LT(speed.raise_start, speed.right);
+  EXPECT_LT(speed.right, 4);
+  const auto click_at = [&](float x, float y) {
+    return overlay_click(fitted, MouseButton::left, Point{x, y}, context());
+  };
+  EXPECT_EQ(click_at((speed.raise_start + speed.right) / 2, first.y), kNavigate);
+  EXPECT_FLOAT_EQ(settings_.value(UserSettingKind::letter_speed), 1.1f);
+  EXPECT_EQ(click_at((speed.left + speed.lower_end) / 2, first.y), kNavigate);
+  EXPECT_EQ(click_at((speed.left + speed.lower_end) / 2, first.y), kNavigate);
+  EXPECT_FLOAT_EQ(settings_.value(UserSettingKind::letter_speed), 0.9f);
+  // The number between the arrows and the label only select.
+  click_at((speed.lower_end + speed.raise_start) / 2, first.y);
+  click_at(-3, first.y);
+  EXPECT_FLOAT_EQ(settings_.value(UserSettingKind::letter_speed), 0.9f);
+
+  // The switch's value flips it; its label selects the row and changes nothing.
+  const Point second = row_centre(1, 2);
+  const ValueSpan toggle = fitted.values[1];
+  EXPECT_EQ(click_at(-3, second.y), kNavigate);
+  EXPECT_EQ(settings_.selected(), 1u);
+  EXPECT_TRUE(settings_.show_controls());
+  click_at((toggle.left + toggle.right) / 2, second.y);
+  EXPECT_FALSE(settings_.show_controls());
+  EXPECT_FLOAT_EQ(settings_.value(UserSettingKind::show_controls), 0);
+
+  // Off the rows, and with another button, nothing happens.
+  EXPECT_EQ(click_at(0, 3), kStay);
+  EXPECT_EQ(overlay_click(fitted, MouseButton::right, second, context()), kStay);
+  EXPECT_EQ(settings_.selected(), 1u);
+  // The wheel moves between the rows as Down and Up do.
+  EXPECT_EQ(overlay_wheel(open, Direction::forward, context()), kNavigate);
+  EXPECT_EQ(settings_.selected(), 0u);
+  EXPECT_EQ(overlay_wheel(open, Direction::backward, context()), kNavigate);
   EXPECT_EQ(settings_.selected(), 1u);
 }
 
@@ -159,6 +220,13 @@ TEST_F(Overlays, CharactersMoveRoundTheListAndEscapeGoesBackToThePauseMenu) {
             (OverlayResult{InterfaceSound::back, action::OpenPauseMenu{}}));
   EXPECT_EQ(overlay_hover(list, row_centre(1, 2), context()), HoverTarget::screen_below);
   EXPECT_EQ(list.selected, 0u);
+
+  // A click on a character selects it; elsewhere, or with another button, nothing.
+  EXPECT_EQ(overlay_click(list, MouseButton::left, row_centre(1, 2), context()), kNavigate);
+  EXPECT_EQ(list.selected, 1u);
+  EXPECT_EQ(overlay_click(list, MouseButton::left, Point{0, 3}, context()), kStay);
+  EXPECT_EQ(overlay_click(list, MouseButton::right, row_centre(0, 2), context()), kStay);
+  EXPECT_EQ(list.selected, 1u);
 
   characters_.clear();  // nothing to move through: no sound either
   EXPECT_EQ(overlay_key(list, pressed(Key::down), {}, context()), kStay);
@@ -200,6 +268,10 @@ TEST_F(Overlays, SaveListSavesToTheSelectedSlotByKeyOrClick) {
   EXPECT_EQ(list.selected, 3u);
   EXPECT_EQ(overlay_click(list, MouseButton::left, Point{100, 100}, context()),
             (OverlayResult{std::nullopt, action::SaveToSlot{3}}));
+  // A click on a row saves to that row's slot, whatever was selected.
+  EXPECT_EQ(overlay_click(list, MouseButton::left, row_centre(2, kSlotCount), context()),
+            (OverlayResult{std::nullopt, action::SaveToSlot{2}}));
+  EXPECT_EQ(list.selected, 2u);
   EXPECT_EQ(overlay_click(list, MouseButton::right, row_centre(3, kSlotCount), context()), kStay);
   EXPECT_EQ(overlay_key(list, pressed(Key::escape), {}, context()),
             (OverlayResult{InterfaceSound::back, action::OpenPauseMenu{}}));
@@ -218,7 +290,7 @@ TEST_F(Overlays, LoadListSkipsEmptySlotsAndLoadsOnlyASlotWithAFile) {
   EXPECT_EQ(list.selected, 5u);
   EXPECT_EQ(overlay_click(list, MouseButton::left, row_centre(5, kSlotCount), context()), kStay);
   EXPECT_EQ(overlay_key(list, pressed(Key::right), {}, context()), kStay);
-  overlay_hover(list, row_centre(7, kSlotCount), context());
+  // A click on a slot with a file loads it, whatever was selected.
   EXPECT_EQ(overlay_click(list, MouseButton::left, row_centre(7, kSlotCount), context()),
             (OverlayResult{std::nullopt, action::LoadSlot{7}}));
   EXPECT_EQ(overlay_key(list, pressed(Key::escape), {}, context()),
@@ -259,10 +331,60 @@ TEST_F(Overlays, UnsavedHoverSelectsAButtonAndALeftClickPressesIt) {
   EXPECT_EQ(overlay_click(unsaved, MouseButton::middle, Point{0, 0}, context()), kStay);
   EXPECT_EQ(overlay_click(unsaved, MouseButton::left, Point{0, 0}, context()),
             (OverlayResult{std::nullopt, action::LeaveWithoutSaving{UnsavedVariant::exit}}));
+  // Off the buttons the selected one is pressed; on one, that one.
+  EXPECT_EQ(overlay_click(unsaved, MouseButton::left, Point{0, 3}, context()),
+            (OverlayResult{std::nullopt, action::LeaveWithoutSaving{UnsavedVariant::exit}}));
+  EXPECT_EQ(
+      overlay_click(unsaved, MouseButton::left, row_centre(2, kUnsavedButtonCount), context()),
+      (OverlayResult{std::nullopt, action::Close{}}));
 }
 
 // ---------------------------------------------------------------------------------------------
 // The open overlay
+
+TEST_F(Overlays, TheWheelMovesEachListsSelectionAsDownAndUpDo) {
+  struct Case {
+    Overlay open;
+    OverlayResult down;  // what a notch down gives
+  };
+  Case cases[] = {
+      {overlay::PauseMenu{pause_menu(scene_, false, false)}, kNavigate},
+      {overlay::SaveList{.slots = slots_with_files({}), .selected = 0}, kNavigate},
+      {overlay::LoadList{.slots = slots_with_files({1, 4}), .selected = 1}, kNavigate},
+      {overlay::Unsaved{}, kStay},  // silently, as its keys
+      {overlay::Characters{}, kNavigate},
+  };
+  const auto selection = [](const Overlay& open) -> std::optional<std::size_t> {
+    return std::visit(
+        [](const auto& shown) -> std::optional<std::size_t> {
+          using O = std::decay_t<decltype(shown)>;
+          if constexpr (std::is_same_v<O, overlay::PauseMenu>) {
+            return shown.menu.selected;
+          } else if constexpr (std::is_same_v<O, overlay::Unsaved>) {
+            return static_cast<std::size_t>(shown.selected);
+          } else if constexpr (std::is_same_v<O, overlay::None> ||
+                               std::is_same_v<O, overlay::SettingsMenu>) {
+            return std::nullopt;
+          } else {
+            return shown.selected;
+          }
+        },
+        open);
+  };
+  for (Case& c : cases) {
+    const std::size_t index = c.open.index();
+    Overlay by_key = c.open;
+    overlay_key(by_key, pressed(Key::down), {}, context());
+    EXPECT_EQ(overlay_wheel(c.open, Direction::forward, context()), c.down) << index;
+    EXPECT_EQ(selection(c.open), selection(by_key)) << index;
+    overlay_key(by_key, pressed(Key::up), {}, context());
+    overlay_wheel(c.open, Direction::backward, context());
+    EXPECT_EQ(selection(c.open), selection(by_key)) << index;
+    EXPECT_NE(selection(c.open), std::nullopt) << index;
+  }
+  Overlay none = overlay::None{};
+  EXPECT_EQ(overlay_wheel(none, Direction::forward, context()), kStay);
+}
 
 TEST_F(Overlays, TheOpenOverlayTakesTheInputAndDrawsOverTheBackdrop) {
   Overlay none = overlay::None{};

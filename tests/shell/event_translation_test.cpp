@@ -1,5 +1,5 @@
 // SDL's events become our WindowEvent values: close requests from both sources, focus, resize,
-// keys with logical names, text and modifiers, the pointer and its buttons.
+// keys with logical names, text and modifiers, the pointer, its buttons and the wheel.
 #include "shell/event_translation.hpp"
 
 #include <gtest/gtest.h>
@@ -133,6 +133,31 @@ TEST(EventTranslation, PointerAndButtons) {
     e.button.windowID = kWindow;
     e.button.button = c.button;
     EXPECT_EQ(translate(e, m), (std::vector<WindowEvent>{c.expected}));
+  }
+}
+
+TEST(EventTranslation, WheelTurnsByNotchesWhicheverWayTheSystemScrolls) {
+  const struct {
+    Sint32 x, y;
+    Uint32 direction;
+    Uint32 window;
+    std::vector<WindowEvent> expected;
+  } cases[] = {
+      {0, 1, SDL_MOUSEWHEEL_NORMAL, kWindow, {WheelTurned{1}}},
+      {0, -2, SDL_MOUSEWHEEL_NORMAL, kWindow, {WheelTurned{-2}}},
+      {0, 1, SDL_MOUSEWHEEL_FLIPPED, kWindow, {WheelTurned{-1}}},
+      {3, 0, SDL_MOUSEWHEEL_NORMAL, kWindow, {}},  // sideways only
+      {0, 1, SDL_MOUSEWHEEL_NORMAL, kWindow + 1, {}},
+  };
+  for (const auto& c : cases) {
+    Modifiers m;
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = c.window;
+    e.wheel.x = c.x;
+    e.wheel.y = c.y;
+    e.wheel.direction = c.direction;
+    EXPECT_EQ(translate(e, m), c.expected) << c.y;
   }
 }
 

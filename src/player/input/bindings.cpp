@@ -7,8 +7,9 @@ namespace {
 
 constexpr std::array kStoryKeys{
     KeyBinding{Key::space, Command::toggle_auto}, KeyBinding{Key::right, Command::forward},
-    KeyBinding{Key::left, Command::backward},     KeyBinding{Key::down, Command::next},
-    KeyBinding{Key::up, Command::previous},       KeyBinding{Key::escape, Command::escape},
+    KeyBinding{Key::enter, Command::forward},     KeyBinding{Key::left, Command::backward},
+    KeyBinding{Key::down, Command::next},         KeyBinding{Key::up, Command::previous},
+    KeyBinding{Key::escape, Command::escape},
 };
 
 // Control shortcuts of the story layer go by the key's text: exactly one character that is,

@@ -65,9 +65,13 @@ OverlayResult overlay_key(overlay::Characters& characters, const KeyInput& key, 
   }
 }
 
-OverlayResult overlay_click(overlay::Characters&, MouseButton, std::optional<Point>,
-                            const OverlayContext&) {
-  return {};
+OverlayResult overlay_click(overlay::Characters& characters, MouseButton button,
+                            std::optional<Point> view_point, const OverlayContext& context) {
+  if (button != MouseButton::left || !view_point) return {};
+  const auto row = overlay_row_at(context.scene, context.characters.size(), *view_point);
+  if (!row) return {};
+  characters.selected = *row;
+  return {InterfaceSound::navigate, action::Stay{}};
 }
 
 HoverTarget overlay_hover(overlay::Characters&, std::optional<Point>, const OverlayContext&) {

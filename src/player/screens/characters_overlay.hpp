@@ -1,5 +1,6 @@
 // The characters screen over the story: the list of characters with a display name and the
-// selected one's description below it.
+// selected one's description below it; a character is selected with Up and Down, the wheel or
+// a click.
 #pragma once
 
 #include <cstddef>
@@ -40,7 +41,7 @@ void draw_characters_screen(Canvas& canvas, std::span<const OverlayRow> rows,
 // Escape goes back to the pause menu.
 OverlayResult overlay_key(overlay::Characters& characters, const KeyInput& key, Modifiers modifiers,
                           const OverlayContext& context);
-// Clicks do nothing here.
+// A left click on a character selects it (with the navigate sound); elsewhere nothing.
 OverlayResult overlay_click(overlay::Characters& characters, MouseButton button,
                             std::optional<Point> view_point, const OverlayContext& context);
 // The rows are not hovered: the screen below takes the pointer.

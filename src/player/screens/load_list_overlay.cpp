@@ -40,9 +40,14 @@ OverlayResult overlay_key(overlay::LoadList& list, const KeyInput& key, Modifier
   }
 }
 
-OverlayResult overlay_click(overlay::LoadList& list, MouseButton button, std::optional<Point>,
-                            const OverlayContext&) {
+OverlayResult overlay_click(overlay::LoadList& list, MouseButton button,
+                            std::optional<Point> view_point, const OverlayContext& context) {
   if (button != MouseButton::left) return {};
+  if (view_point) {
+    if (auto row = overlay_row_at(context.scene, list.slots.size(), *view_point)) {
+      list.selected = *row;
+    }
+  }
   return load_selected(list);
 }
 

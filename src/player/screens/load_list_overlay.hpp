@@ -26,7 +26,8 @@ struct LoadList {
 // selected slot when it has one, Escape closes the list.
 OverlayResult overlay_key(overlay::LoadList& list, const KeyInput& key, Modifiers modifiers,
                           const OverlayContext& context);
-// A left click loads the selected slot when it has a file (the pointer's hover selects).
+// A left click on a row selects it and loads its slot when it has a file; elsewhere the
+// selected slot.
 OverlayResult overlay_click(overlay::LoadList& list, MouseButton button,
                             std::optional<Point> view_point, const OverlayContext& context);
 // Selects the row under the pointer, an empty one too; off the rows the selection stays.

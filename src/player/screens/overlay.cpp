@@ -49,6 +49,34 @@ HoverTarget overlay_hover(Overlay& open, std::optional<Point> view_point,
       open);
 }
 
+OverlayResult overlay_wheel(Overlay& open, Direction direction, const OverlayContext& context) {
+  return std::visit(
+      [&](auto& shown) -> OverlayResult {
+        if constexpr (!kIsOpen<decltype(shown)>) {
+          return {};
+        } else if constexpr (requires { overlay_wheel(shown, direction, context); }) {
+          return overlay_wheel(shown, direction, context);
+        } else {
+          const KeyInput arrow{.key = direction == Direction::forward ? Key::down : Key::up,
+                               .text = {},
+                               .pressed = true,
+                               .repeat = false};
+          return overlay_key(shown, arrow, Modifiers{}, context);
+        }
+      },
+      open);
+}
+
+void fit_overlay(Overlay& open, Canvas& canvas, const OverlayContext& context) {
+  std::visit(
+      [&](auto& shown) {
+        if constexpr (requires { overlay_fit(shown, canvas, context); }) {
+          overlay_fit(shown, canvas, context);
+        }
+      },
+      open);
+}
+
 void draw_overlay(const Overlay& open, Canvas& canvas, const OverlayContext& context) {
   if (std::holds_alternative<overlay::None>(open)) return;
   draw_backdrop(canvas, context.style.get(StyleColor::overlay));

@@ -10,9 +10,8 @@ namespace quillon {
 namespace {
 
 constexpr std::array kPauseKeys{
-    KeyBinding{Key::down, Command::next},
-    KeyBinding{Key::up, Command::previous},
-    KeyBinding{Key::right, Command::forward},
+    KeyBinding{Key::down, Command::next},     KeyBinding{Key::up, Command::previous},
+    KeyBinding{Key::right, Command::forward}, KeyBinding{Key::enter, Command::forward},
     KeyBinding{Key::escape, Command::escape},
 };
 
@@ -61,9 +60,12 @@ OverlayResult overlay_key(overlay::PauseMenu& pause, const KeyInput& key, Modifi
   }
 }
 
-OverlayResult overlay_click(overlay::PauseMenu& pause, MouseButton button, std::optional<Point>,
-                            const OverlayContext&) {
+OverlayResult overlay_click(overlay::PauseMenu& pause, MouseButton button,
+                            std::optional<Point> view_point, const OverlayContext&) {
   if (button != MouseButton::left) return {};
+  if (view_point) {
+    if (auto hit = item_at(pause.menu, *view_point)) pause.menu.selected = hit;
+  }
   return activate(pause);
 }
 

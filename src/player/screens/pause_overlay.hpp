@@ -1,5 +1,6 @@
 // The pause menu over the story: Resume, Characters, Settings, Save, Load, Main Menu and Exit
-// (the items present), moved through with Up and Down and activated with Right or a click.
+// (the items present), moved through with Up and Down and activated with Right, Enter or a
+// click.
 #pragma once
 
 #include <optional>
@@ -19,11 +20,11 @@ struct PauseMenu {
 };
 }  // namespace overlay
 
-// Down and Up move the selection (wrapping round), Right activates the selected item with the
-// confirm sound, Escape closes the menu.
+// Down and Up move the selection (wrapping round), Right and Enter activate the selected item
+// with the confirm sound, Escape closes the menu.
 OverlayResult overlay_key(overlay::PauseMenu& pause, const KeyInput& key, Modifiers modifiers,
                           const OverlayContext& context);
-// A left click activates the selected item (the pointer's hover selects).
+// A left click on an item selects and activates it; elsewhere it activates the selected item.
 OverlayResult overlay_click(overlay::PauseMenu& pause, MouseButton button,
                             std::optional<Point> view_point, const OverlayContext& context);
 // Selects the item under the pointer, or none.

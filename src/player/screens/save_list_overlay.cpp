@@ -43,9 +43,14 @@ OverlayResult overlay_key(overlay::SaveList& list, const KeyInput& key, Modifier
   }
 }
 
-OverlayResult overlay_click(overlay::SaveList& list, MouseButton button, std::optional<Point>,
-                            const OverlayContext&) {
+OverlayResult overlay_click(overlay::SaveList& list, MouseButton button,
+                            std::optional<Point> view_point, const OverlayContext& context) {
   if (button != MouseButton::left) return {};
+  if (view_point) {
+    if (auto row = overlay_row_at(context.scene, list.slots.size(), *view_point)) {
+      list.selected = *row;
+    }
+  }
   return save_to_selected(list);
 }
 

@@ -26,7 +26,7 @@ struct SaveList {
 // slot, Escape goes back to the pause menu.
 OverlayResult overlay_key(overlay::SaveList& list, const KeyInput& key, Modifiers modifiers,
                           const OverlayContext& context);
-// A left click saves to the selected slot (the pointer's hover selects).
+// A left click on a row saves to its slot; elsewhere to the selected slot.
 OverlayResult overlay_click(overlay::SaveList& list, MouseButton button,
                             std::optional<Point> view_point, const OverlayContext& context);
 // Selects the row under the pointer; off the rows the selection stays.

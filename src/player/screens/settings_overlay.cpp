@@ -18,6 +18,10 @@ constexpr std::array kSettingsKeys{
     KeyBinding{Key::escape, Command::escape},
 };
 
+// A ranged value is drawn between these two.
+constexpr std::string_view kLowerArrow = "◀ ";
+constexpr std::string_view kRaiseArrow = " ▶";
+
 // In UserSettingKind order.
 constexpr std::array<std::string_view, kUserSettingKindCount> kSettingLabels{
     "Text Speed", "Line Speed", "Transition Speed", "Auto-Play Speed", "Show Controls"};
@@ -30,7 +34,7 @@ std::vector<OverlayRow> settings_rows(const UserSettings& settings) {
   for (const UserSettingRow& row : settings.rows()) {
     std::string value = row.kind == UserSettingKind::show_controls
                             ? std::string(row.value > 0.5f ? "On" : "Off")
-                            : fmt::format("◀ {:.1f}× ▶", row.value);
+                            : fmt::format("{}{:.1f}×{}", kLowerArrow, row.value, kRaiseArrow);
     rows.push_back({.label = std::string(kSettingLabels[static_cast<std::size_t>(row.kind)]),
                     .value = std::move(value)});
   }
@@ -62,9 +66,52 @@ OverlayResult overlay_key(overlay::SettingsMenu&, const KeyInput& key, Modifiers
   }
 }
 
-OverlayResult overlay_click(overlay::SettingsMenu&, MouseButton, std::optional<Point>,
-                            const OverlayContext&) {
-  return {};
+OverlayResult overlay_click(overlay::SettingsMenu& settings, MouseButton button,
+                            std::optional<Point> view_point, const OverlayContext& context) {
+  UserSettings& user = context.user_settings;
+  if (button != MouseButton::left || !view_point) return {};
+  const std::optional<std::size_t> row =
+      overlay_row_at(context.scene, user.rows().size(), *view_point);
+  if (!row) return {};
+  user.select(*row);
+  const OverlayResult navigated{InterfaceSound::navigate, action::Stay{}};
+  if (*row >= settings.values.size()) return navigated;
+  const ValueSpan& value = settings.values[*row];
+  const float x = view_point->x;
+  if (user.rows()[*row].kind == UserSettingKind::show_controls) {
+    if (x >= value.left && x <= value.right) user.increase();
+    return navigated;
+  }
+  // The arrows are small: each takes the click from the row's edge of the value on.
+  const LayoutBox box = overlay_row_boxes(context.scene, user.rows().size())[*row];
+  if (x >= value.left - box.text_size && x <= value.lower_end) {
+    user.decrease();
+  } else if (x >= value.raise_start && x <= box.hor + box.width / 2) {
+    user.increase();
+  }
+  return navigated;
+}
+
+void overlay_fit(overlay::SettingsMenu& settings, Canvas& canvas, const OverlayContext& context) {
+  settings.values.clear();
+  if (!(context.unit > 0)) return;
+  const std::vector<OverlayRow> rows = settings_rows(context.user_settings);
+  const std::vector<LayoutBox> boxes = overlay_row_boxes(context.scene, rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const LayoutBox& box = boxes[i];
+    const float size = box.text_size * context.unit;
+    const auto width = [&](std::string_view text) {
+      return canvas.measure_text(FontSlot::default_regular, size, text) / context.unit;
+    };
+    // As drawn: right-aligned at the box's right edge less its corner.
+    const float right = box.hor + box.width / 2 - box.corner;
+    const float left = right - width(rows[i].value);
+    const bool arrows = context.user_settings.rows()[i].kind != UserSettingKind::show_controls;
+    settings.values.push_back({.left = left,
+                               .lower_end = arrows ? left + width(kLowerArrow) : right,
+                               .raise_start = arrows ? right - width(kRaiseArrow) : left,
+                               .right = right});
+  }
 }
 
 HoverTarget overlay_hover(overlay::SettingsMenu&, std::optional<Point>, const OverlayContext&) {

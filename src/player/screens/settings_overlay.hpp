@@ -1,6 +1,7 @@
 // The settings menu over the story: one row per user setting, the selected row's value lowered
-// with Left and raised with Right. Its rows and selection are the user settings themselves, so
-// a change takes effect at once; leaving with Escape writes them to their file.
+// with Left and raised with Right, or with a click on the value's ◀ and ▶. Its rows and
+// selection are the user settings themselves, so a change takes effect at once; leaving with
+// Escape writes them to their file (leaving any other way writes them when they changed).
 #pragma once
 
 #include <optional>
@@ -15,8 +16,21 @@
 
 namespace quillon {
 
+// Where a row's value text was last drawn, in view units from the window centre: a ranged
+// value "◀ 1.5× ▶" from `left` to `right`, its "◀ " ending at `lower_end` and its " ▶"
+// starting at `raise_start`; a switch's "On" or "Off" over the whole span.
+struct ValueSpan {
+  float left = 0;
+  float lower_end = 0;
+  float raise_start = 0;
+  float right = 0;
+  friend bool operator==(const ValueSpan&, const ValueSpan&) = default;
+};
+
 namespace overlay {
 struct SettingsMenu {  // the selection lives in the user settings
+  // One per row as measured for the last frame; empty before the first.
+  std::vector<ValueSpan> values;
   friend bool operator==(const SettingsMenu&, const SettingsMenu&) = default;
 };
 }  // namespace overlay
@@ -30,9 +44,12 @@ std::vector<OverlayRow> settings_rows(const UserSettings& settings);
 // sound), Escape stores the settings and goes back to the pause menu.
 OverlayResult overlay_key(overlay::SettingsMenu& settings, const KeyInput& key, Modifiers modifiers,
                           const OverlayContext& context);
-// Clicks do nothing here.
+// A left click on a row selects it; on the row's ◀ or ▶ it also lowers or raises the value, on
+// a switch's value it flips it (each with the navigate sound). Off the rows nothing happens.
 OverlayResult overlay_click(overlay::SettingsMenu& settings, MouseButton button,
                             std::optional<Point> view_point, const OverlayContext& context);
+// Measures where each row's value is drawn, for the clicks.
+void overlay_fit(overlay::SettingsMenu& settings, Canvas& canvas, const OverlayContext& context);
 // The rows are not hovered: the screen below takes the pointer.
 HoverTarget overlay_hover(overlay::SettingsMenu& settings, std::optional<Point> view_point,
                           const OverlayContext& context);

@@ -68,9 +68,14 @@ OverlayResult overlay_key(overlay::Unsaved& unsaved, const KeyInput& key, Modifi
   }
 }
 
-OverlayResult overlay_click(overlay::Unsaved& unsaved, MouseButton button, std::optional<Point>,
-                            const OverlayContext&) {
+OverlayResult overlay_click(overlay::Unsaved& unsaved, MouseButton button,
+                            std::optional<Point> view_point, const OverlayContext& context) {
   if (button != MouseButton::left) return {};
+  if (view_point) {
+    if (auto row = overlay_row_at(context.scene, kUnsavedButtonCount, *view_point)) {
+      unsaved.selected = button_at(*row);
+    }
+  }
   return press(unsaved);
 }
 

@@ -34,7 +34,7 @@ std::vector<OverlayRow> unsaved_rows(UnsavedVariant variant);
 // the selected one, Escape cancels.
 OverlayResult overlay_key(overlay::Unsaved& unsaved, const KeyInput& key, Modifiers modifiers,
                           const OverlayContext& context);
-// A left click presses the selected button (the pointer's hover selects).
+// A left click on a button presses it; elsewhere it presses the selected button.
 OverlayResult overlay_click(overlay::Unsaved& unsaved, MouseButton button,
                             std::optional<Point> view_point, const OverlayContext& context);
 // Selects the button under the pointer; off the buttons the selection stays.

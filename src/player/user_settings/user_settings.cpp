@@ -150,6 +150,10 @@ void UserSettings::select_previous() {
   selected_ = (selected_ + rows_.size() - 1) % rows_.size();
 }
 
+void UserSettings::select(std::size_t row) {
+  if (row < rows_.size()) selected_ = row;
+}
+
 void UserSettings::decrease() {
   if (rows_.empty()) return;
   UserSettingRow& row = rows_[selected_];

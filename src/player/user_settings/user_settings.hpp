@@ -65,6 +65,8 @@ class UserSettings {
   // Menu operations on the selected row; with no rows they do nothing.
   void select_next();
   void select_previous();
+  // Selects the row (a row that does not exist changes nothing).
+  void select(std::size_t row);
   // Ranges step by 0.1 within their bounds; presets move to the neighbouring preset; a
   // show-controls row toggles the controls.
   void decrease();
