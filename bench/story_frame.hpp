@@ -25,11 +25,13 @@ inline constexpr float kTick = 1.0f / 60;
 class SilentSounds final : public SoundOutput {
  public:
   void play(InterfaceSound) override {}
+  void set_volume(float) override {}
 };
 
 class Loop final : public LoopControl {
  public:
   void end_loop() override {}
+  bool set_fullscreen(bool) override { return true; }
 };
 
 // The story's files are written when it is made and removed with it; the player exists once

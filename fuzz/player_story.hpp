@@ -77,6 +77,7 @@ inline const std::string& story_dir() {
 class NoLoop final : public quillon::LoopControl {
  public:
   void end_loop() override {}
+  bool set_fullscreen(bool) override { return true; }
 };
 
 template <quillon::StoryEngine E>

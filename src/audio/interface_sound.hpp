@@ -28,6 +28,8 @@ class SoundOutput {
  public:
   virtual ~SoundOutput() = default;
   virtual void play(InterfaceSound sound) = 0;
+  // Every sound, playing or to come, is multiplied by `gain` (1 as made, 0 silent).
+  virtual void set_volume(float gain) = 0;
 };
 
 }  // namespace quillon

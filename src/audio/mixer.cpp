@@ -77,7 +77,10 @@ void Mixer::mix(std::span<float> out) {
   for (Voice& voice : voices_) {
     if (voice.active) add_voice(voice, out);
   }
-  for (float& sample : out) sample = std::clamp(sample, -1.0f, 1.0f);
+  // Scaled before the clamp, so that a quieter volume also takes a loud sum back under full
+  // scale instead of making its clipped peaks quieter.
+  const float volume = volume_.load(std::memory_order_relaxed);
+  for (float& sample : out) sample = std::clamp(sample * volume, -1.0f, 1.0f);
 }
 
 std::size_t Mixer::active_voices() const {

@@ -29,11 +29,16 @@ class Mixer {
   // beside whatever already plays. Never waits; returns false, and the sound is skipped, when
   // the hand-over ring is full.
   bool add(std::span<const SoundSource> sources);
+  // Producer side: what the sum of every source is multiplied by from the next mix() on, 1 as
+  // the sounds are made, 0 silent. Sources keep playing (silently) while it is 0.
+  void set_volume(float gain) { volume_.store(gain, std::memory_order_relaxed); }
+  // Either side.
+  float volume() const { return volume_.load(std::memory_order_relaxed); }
 
   // Consumer side; call from one thread only (the audio thread). Starts the sources handed
   // over since the last call (dropping any that find the voice pool full), then overwrites
-  // `out` with the sum of every playing source, clamped to [-1, 1]. A source whose rate is not
-  // the mixer's is converted by linear interpolation.
+  // `out` with the sum of every playing source times the volume, clamped to [-1, 1]. A source
+  // whose rate is not the mixer's is converted by linear interpolation.
   void mix(std::span<float> out);
 
   // Voices playing after the last mix(); consumer side only.
@@ -67,6 +72,7 @@ class Mixer {
   std::array<Cue, kQueueSize> queue_{};
   std::atomic<std::size_t> written_{0};  // cues ever written; only the producer stores it
   std::atomic<std::size_t> read_{0};     // cues ever taken; only the consumer stores it
+  std::atomic<float> volume_{1.0f};
   std::array<Voice, kVoiceCount> voices_{};
   std::size_t dropped_ = 0;
 };

@@ -38,6 +38,7 @@ class SdlAudioOutput final : public SoundOutput {
 
   // A full hand-over ring means the device has stopped pulling; the sound is skipped then.
   void play(InterfaceSound sound) override { mixer_.add(interface_sound_sources(sound)); }
+  void set_volume(float gain) override { mixer_.set_volume(gain); }
 
  private:
   SdlAudioOutput() = default;
@@ -50,8 +51,9 @@ class SdlAudioOutput final : public SoundOutput {
     self.mix_ambient(out);
   }
 
-  // Whatever waits on the ambient queue, on top of the interface sounds.
+  // Whatever waits on the ambient queue, on top of the interface sounds and at their volume.
   void mix_ambient(std::span<float> out) {
+    const float volume = mixer_.volume();
     std::size_t at = 0;
     while (at < out.size() && SDL_AudioStreamAvailable(ambient_) > 0) {
       const int wanted = static_cast<int>(
@@ -59,7 +61,8 @@ class SdlAudioOutput final : public SoundOutput {
       const int got = SDL_AudioStreamGet(ambient_, ambient_chunk_.data(), wanted);
       if (got <= 0) break;
       for (int i = 0; i < got / static_cast<int>(sizeof(float)); ++i, ++at) {
-        out[at] = std::clamp(out[at] + ambient_chunk_[static_cast<std::size_t>(i)], -1.0f, 1.0f);
+        out[at] =
+            std::clamp(out[at] + volume * ambient_chunk_[static_cast<std::size_t>(i)], -1.0f, 1.0f);
       }
     }
   }

@@ -7,12 +7,15 @@
 
 namespace quillon {
 
-// The means to end the event loop, handed to the client with every event.
+// What the client may ask of the event loop and its window, handed to it with every event.
 class LoopControl {
  public:
   virtual ~LoopControl() = default;
   // No tick, update or draw follows once this is called.
   virtual void end_loop() = 0;
+  // Asks for the window to fill the screen (on = true) or to be a window again at its former
+  // size; false when the window system refused. The new size arrives as a Resized event.
+  virtual bool set_fullscreen(bool on) = 0;
 };
 
 class FrameClient {

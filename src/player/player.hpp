@@ -108,6 +108,7 @@ Player<E>::Player(E engine, EventDialogs dialogs, std::string initial_record, Pl
       engine_(std::move(engine)),
       initial_record_(std::move(initial_record)) {
   if (open_sounds) sounds_ = open_sounds();
+  apply_volume();
 }
 
 template <StoryEngine E>
@@ -460,6 +461,11 @@ bool Player<E>::input_stops_skip(const WindowEvent& event) {
 
 template <StoryEngine E>
 void Player<E>::key(const KeyInput& key, const Modifiers& modifiers) {
+  if (auto command = any_layer_key_command(key, modifiers)) {
+    // Held down, these would flip back and forth with every repeat.
+    if (!key.repeat) story_command(*command, StepMode::step);
+    return;
+  }
   if (!std::holds_alternative<overlay::None>(overlay_)) {
     carry_out(overlay_key(overlay_, key, modifiers, overlay_context()));
     return;
@@ -547,6 +553,12 @@ void Player<E>::story_command(Command command, StepMode mode) {
     case Command::open_save_list:
       open_save_list();
       return;
+    case Command::toggle_fullscreen:
+      if (loop_) toggle_fullscreen(*loop_);
+      return;
+    case Command::toggle_mute:
+      toggle_mute();
+      return;
     case Command::activate:
       return;
   }
@@ -554,6 +566,8 @@ void Player<E>::story_command(Command command, StepMode mode) {
 
 template <StoryEngine E>
 void Player<E>::carry_out(const OverlayResult& result) {
+  // The settings menu may have changed the sound volume; its own sound plays at the new one.
+  apply_volume();
   if (result.sound) play(*result.sound);
   std::visit(Overloaded{
                  [](action::Stay) {},

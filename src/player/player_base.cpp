@@ -113,6 +113,24 @@ void PlayerBase::store_user_settings_if_changed() {
   if (user_settings_.file_text() != stored_settings_) store_user_settings();
 }
 
+void PlayerBase::apply_volume() {
+  if (sounds_) sounds_->set_volume(user_settings_.sound_gain());
+}
+
+void PlayerBase::toggle_fullscreen(LoopControl& loop) {
+  const bool wanted = !user_settings_.fullscreen();
+  if (!loop.set_fullscreen(wanted)) return;
+  user_settings_.set_fullscreen(wanted);
+  store_user_settings();
+}
+
+void PlayerBase::toggle_mute() {
+  user_settings_.set_muted(!user_settings_.muted());
+  apply_volume();
+  store_user_settings();
+  if (!user_settings_.muted()) play(InterfaceSound::navigate);
+}
+
 void PlayerBase::navigate_screen(Direction direction) {
   if (auto* reading = std::get_if<screen::Reading>(&screen_)) {
     reading->box_hidden = direction == Direction::forward;

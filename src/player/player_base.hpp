@@ -156,6 +156,14 @@ class PlayerBase : public FrameClient {
   void store_user_settings();
   // The same when they differ from what the file was last read with or written with.
   void store_user_settings_if_changed();
+  // Hands the sound output the volume of the reader's settings (mute, sound-volume).
+  void apply_volume();
+  // F11 and Alt+Enter: asks the loop for the full screen or the window, and remembers the
+  // reader's choice in the settings file once the window has switched.
+  void toggle_fullscreen(LoopControl& loop);
+  // M: every sound off or on again (then with the navigate sound, so the reader hears it),
+  // remembered in the settings file.
+  void toggle_mute();
   // Up and Down on the story: hide or show the dialog box, or move a menu's or a choice
   // list's selection.
   void navigate_screen(Direction direction);

@@ -41,6 +41,10 @@ int FrameLoop::run(const OpenWindow& open) {
   return 0;
 }
 
+bool FrameLoop::set_fullscreen(bool on) {
+  return window_ && window_->set_fullscreen(on);
+}
+
 void FrameLoop::dispatch(const WindowEvent& event) {
   if (const auto* focus = std::get_if<Focused>(&event)) {
     if (focus->gained) {

@@ -57,6 +57,9 @@ class WindowSurface {
   virtual DrawListCanvas& canvas() = 0;
   // Acquires the next frame, renders `frame` into it and presents it.
   virtual PresentResult present(const DrawList& frame) = 0;
+  // The desktop's full screen, or the window at its former size; false when refused. The new
+  // size is reported as a resize event.
+  virtual bool set_fullscreen(bool on) = 0;
 };
 
 struct FrameStats {
@@ -86,6 +89,7 @@ class FrameLoop final : private LoopControl {
 
  private:
   void end_loop() override { ended_ = true; }
+  bool set_fullscreen(bool on) override;
   void dispatch(const WindowEvent& event);
   void redraw();
   void tick();

@@ -98,6 +98,8 @@ class SdlSession {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::unexpected(std::string(SDL_GetError()));
     SDL_StopTextInput();
+    // Game controllers play the story too; without them the keyboard and the mouse still do.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     return std::unique_ptr<SdlSession>(new SdlSession());
   }
   ~SdlSession() {

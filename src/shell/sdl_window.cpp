@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -74,7 +75,8 @@ void disable_srgb_conversion() {
 
 SdlWindow::SdlWindow(WindowHandle window, ContextHandle context, GlRenderer renderer,
                      FontEngine fonts, int max_texture,
-                     std::optional<BackBufferCopy> back_buffer_copy)
+                     std::optional<BackBufferCopy> back_buffer_copy,
+                     std::optional<PixelSize> windowed_size)
     : window_(std::move(window)),
       context_(std::move(context)),
       renderer_(std::move(renderer)),
@@ -82,6 +84,7 @@ SdlWindow::SdlWindow(WindowHandle window, ContextHandle context, GlRenderer rend
       atlas_(std::min(kAtlasSide, max_texture), std::min(2 * kAtlasSide, max_texture)),
       images_(max_texture),
       canvas_(fonts_, atlas_, images_),
+      windowed_size_(windowed_size),
       back_buffer_copy_(std::move(back_buffer_copy)) {
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(window_.get(), &width, &height);
@@ -101,7 +104,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const ShellOptions& options, Diagnost
   // 1. The window, with the framebuffer format chosen up front: the window system fixes it
   // when the window is created. It stays hidden until its first frame is ready, so nobody
   // sees it empty. A window larger than the screen opens scaled down to the screen's usable
-  // area; the view scales with the window.
+  // area; the view scales with the window. A window that opens filling the screen keeps that
+  // size for when the reader leaves the full screen.
   const auto formats = offered_surface_formats();
   request_surface_format(formats[choose_surface_format(formats)]);
   SDL_Rect usable{};
@@ -113,9 +117,10 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const ShellOptions& options, Diagnost
                                                    .y = static_cast<int>(SDL_WINDOWPOS_UNDEFINED),
                                                    .width = window_dimension(options.width),
                                                    .height = window_dimension(options.height)});
+  Uint32 window_flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+  if (options.fullscreen) window_flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   WindowHandle window(
-      SDL_CreateWindow("Quillon", rect.x, rect.y, rect.width, rect.height,
-                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
+      SDL_CreateWindow("Quillon", rect.x, rect.y, rect.width, rect.height, window_flags));
   if (!window) {
     diagnostics.report("Failed to create window: {}", SDL_GetError());
     return nullptr;
@@ -169,13 +174,17 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const ShellOptions& options, Diagnost
   }
 
   // 9.
-  return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(window), std::move(context),
-                                                  std::move(*renderer), std::move(*fonts),
-                                                  max_texture, std::move(back_buffer_copy)));
+  return std::unique_ptr<SdlWindow>(
+      new SdlWindow(std::move(window), std::move(context), std::move(*renderer), std::move(*fonts),
+                    max_texture, std::move(back_buffer_copy), PixelSize{rect.width, rect.height}));
 }
 
 std::optional<WindowEvent> SdlWindow::poll_event() {
   SDL_Event event;
+  const std::chrono::nanoseconds now = std::chrono::steady_clock::now().time_since_epoch();
+  if (pending_.empty()) {
+    for (auto& repeated : gamepads_.repeats(now)) pending_.push_back(std::move(repeated));
+  }
   while (pending_.empty() && SDL_PollEvent(&event) != 0) {
     for (auto& translated : translate_event(event, id(), modifiers_)) {
       if (std::holds_alternative<Exposed>(translated) ||
@@ -183,6 +192,9 @@ std::optional<WindowEvent> SdlWindow::poll_event() {
         contents_lost_ = true;
       }
       pending_.push_back(std::move(translated));
+    }
+    for (auto& pressed : gamepads_.translate(event, modifiers_, now)) {
+      pending_.push_back(std::move(pressed));
     }
   }
   if (pending_.empty()) return std::nullopt;
@@ -194,6 +206,28 @@ std::optional<WindowEvent> SdlWindow::poll_event() {
 void SdlWindow::resize(PixelSize size) {
   // The default framebuffer follows the window by itself; frames are recorded at this size.
   surface_size_ = {std::max(size.width, 1), std::max(size.height, 1)};
+}
+
+bool SdlWindow::set_fullscreen(bool on) {
+  const Uint32 flags = SDL_GetWindowFlags(window_.get());
+  if (((flags & SDL_WINDOW_FULLSCREEN) != 0) == on) return true;
+  if (on) {
+    windowed_size_.reset();
+    if ((flags & SDL_WINDOW_MAXIMIZED) == 0) {
+      int width = 0, height = 0;
+      SDL_GetWindowSize(window_.get(), &width, &height);
+      windowed_size_ = PixelSize{width, height};
+    }
+  }
+  if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    return false;
+  }
+  // A window manager gives the window its former size back by itself; without one (or with one
+  // that leaves it to the program) it would keep the screen's size.
+  if (!on && windowed_size_) {
+    SDL_SetWindowSize(window_.get(), windowed_size_->width, windowed_size_->height);
+  }
+  return true;
 }
 
 PresentResult SdlWindow::present(const DrawList& frame) {

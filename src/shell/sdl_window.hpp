@@ -1,5 +1,6 @@
 // The program's one window: an SDL window with a GL ES 3.0 context, the GPU canvas and the
-// fonts, opened in a fixed order whose every failure is reported and ends the start.
+// fonts, opened in a fixed order whose every failure is reported and ends the start. Its events
+// are the keyboard's, the mouse's and the game controllers' (gamepad_input.hpp).
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include "shell/back_buffer_copy.hpp"
 #include "shell/draw_list_canvas.hpp"
 #include "shell/frame_loop.hpp"
+#include "shell/gamepad_input.hpp"
 #include "shell/gl_renderer.hpp"
 #include "shell/glyph_atlas.hpp"
 #include "shell/image_store.hpp"
@@ -33,6 +35,7 @@ class SdlWindow final : public WindowSurface {
   PixelSize surface_size() const override { return surface_size_; }
   DrawListCanvas& canvas() override { return canvas_; }
   PresentResult present(const DrawList& frame) override;
+  bool set_fullscreen(bool on) override;
 
   Uint32 id() const { return SDL_GetWindowID(window_.get()); }
   FontEngine& fonts() { return fonts_; }
@@ -59,7 +62,8 @@ class SdlWindow final : public WindowSurface {
   using ContextHandle = std::unique_ptr<void, ContextDeleter>;
 
   SdlWindow(WindowHandle window, ContextHandle context, GlRenderer renderer, FontEngine fonts,
-            int max_texture, std::optional<BackBufferCopy> back_buffer_copy);
+            int max_texture, std::optional<BackBufferCopy> back_buffer_copy,
+            std::optional<PixelSize> windowed_size);
 
   // Declared in the order of opening, so they are torn down in reverse (GL objects before the
   // context, the context before the window).
@@ -73,6 +77,10 @@ class SdlWindow final : public WindowSurface {
   PixelSize surface_size_;
   std::deque<WindowEvent> pending_;
   Modifiers modifiers_;
+  Gamepads gamepads_;
+  // The window's size to come back to from the full screen; none when it was maximised, which
+  // the window system restores by itself.
+  std::optional<PixelSize> windowed_size_;
   bool capture_ = false;
   std::vector<std::uint8_t> last_capture_;
   bool shown_ = false;  // the window opens hidden and is shown with its first frame

@@ -1,5 +1,6 @@
 // What opening the window needs: its inner size in physical pixels, the configured font files
-// (slot order; none keeps the built-in font), and how frames reach the window.
+// (slot order; none keeps the built-in font), how frames reach the window, and whether it opens
+// filling the screen.
 #pragma once
 
 #include <array>
@@ -26,6 +27,9 @@ struct ShellOptions {
   std::uint64_t height = 1080;
   std::array<std::optional<std::string>, kFontSlotCount> font_paths;  // already joined
   PresentPath present_path = PresentPath::automatic;
+  // The desktop's full screen, as the reader left it; `width` x `height` stays the size of the
+  // window to come back to.
+  bool fullscreen = false;
 };
 
 }  // namespace quillon

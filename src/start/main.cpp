@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio/audio_output.hpp"
+#include "player/user_settings/user_settings.hpp"
 #include "scene/scene_drawing.hpp"
 #include "shell/run_window.hpp"
 #include "start/command_line.hpp"
@@ -32,11 +33,13 @@ namespace {
   ::_exit(1);
 }
 
-// What the window opens with, from the start-up settings.
+// What the window opens with, from the start-up settings and, for the full screen, the
+// reader's settings file (the window opens before the player reads it).
 quillon::ShellOptions shell_options(const quillon::StartupSettings& settings) {
   quillon::ShellOptions options;
   options.width = settings.window_width();
   options.height = settings.window_height();
+  options.fullscreen = quillon::fullscreen_in_user_settings(settings.user_settings_path);
   for (std::size_t slot = 0; slot < options.font_paths.size(); ++slot) {
     options.font_paths[slot] = settings.fonts[slot];
   }

@@ -75,6 +75,43 @@ TEST(Mixer, KeepsTheSumWithinFullScale) {
   EXPECT_EQ(*std::min_element(out.begin(), out.end()), -1.0f);
 }
 
+// The volume scales the sum from the next mix on, sounds already playing too; at 0 they go on
+// silently and are heard again, where they have got to, when the volume comes back.
+TEST(Mixer, TheVolumeScalesEverySoundAndZeroMutesWithoutStoppingThem) {
+  Mixer mixer;
+  ASSERT_TRUE(add(mixer, kLow));
+  ASSERT_TRUE(add(mixer, kHigh));
+  mixer.set_volume(0.5f);
+  std::vector<float> out(200);
+  mixer.mix(out);
+  const std::vector<float> low = excerpt(kLow, 0, 600);
+  const std::vector<float> high = excerpt(kHigh, 0, 600);
+  for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], (low[i] + high[i]) * 0.5f) << i;
+
+  mixer.set_volume(0.0f);
+  mixer.mix(out);
+  EXPECT_EQ(out, std::vector<float>(200, 0.0f));
+  EXPECT_EQ(mixer.active_voices(), 2u);
+
+  mixer.set_volume(1.0f);
+  mixer.mix(out);
+  for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], low[400 + i] + high[400 + i]) << i;
+}
+
+// Scaled before the clamp: half the volume of a sum beyond full scale is half that sum.
+TEST(Mixer, ALowerVolumeTakesALoudSumBackUnderFullScale) {
+  const ToneSound loud{.samples = 400, .frequency = 100, .amplitude = 0.8f};
+  Mixer mixer;
+  ASSERT_TRUE(add(mixer, loud));
+  ASSERT_TRUE(add(mixer, loud));
+  mixer.set_volume(0.5f);
+  std::vector<float> out(400);
+  mixer.mix(out);
+  const std::vector<float> one = render(loud);
+  for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], (one[i] + one[i]) * 0.5f) << i;
+  EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.75f);
+}
+
 TEST(Mixer, DropsNewSoundsWhenEveryVoicePlaysAndSkipsThemWhenTheRingIsFull) {
   const ToneSound quiet{.samples = 200, .frequency = 440, .amplitude = 0.01f};
   Mixer mixer;

@@ -20,17 +20,26 @@ constexpr float kTick = 1.0f / 60;
 
 class RecordedSounds final : public SoundOutput {
  public:
-  explicit RecordedSounds(std::vector<InterfaceSound>& played) : played_(played) {}
+  RecordedSounds(std::vector<InterfaceSound>& played, float& volume)
+      : played_(played), volume_(volume) {}
   void play(InterfaceSound sound) override { played_.push_back(sound); }
+  void set_volume(float gain) override { volume_ = gain; }
 
  private:
   std::vector<InterfaceSound>& played_;
+  float& volume_;
 };
 
 class Loop final : public LoopControl {
  public:
   void end_loop() override { ended = true; }
+  bool set_fullscreen(bool on) override {
+    fullscreen_requests.push_back(on);
+    return !refuse_fullscreen;
+  }
   bool ended = false;
+  std::vector<bool> fullscreen_requests;
+  bool refuse_fullscreen = false;  // as a window system that cannot switch
 };
 
 // A story written into a temporary directory (tale.qlx, or the main file named, and whatever
@@ -52,7 +61,8 @@ class Reader {
     auto& story = std::get<StartedEngine<E>>(started->story);
     player = std::make_unique<Player<E>>(
         std::move(story.engine), std::move(story.event_dialogs), std::move(story.initial_record),
-        std::move(setup), [this] { return std::make_unique<RecordedSounds>(sounds); }, diagnostics);
+        std::move(setup), [this] { return std::make_unique<RecordedSounds>(sounds, volume); },
+        diagnostics);
     event(Resized{1280, 720});
   }
 
@@ -109,6 +119,7 @@ class Reader {
 
   CollectedDiagnostics diagnostics;
   std::vector<InterfaceSound> sounds;
+  float volume = -1;  // as last handed to the sound output; -1 before
   Loop loop;
   Modifiers modifiers;
   std::unique_ptr<Player<E>> player;

@@ -59,13 +59,18 @@ TEST(OverlayRows, SettingsLabelsAndValueTexts) {
                                {auto_speed, Presets{{0.7f}}, 0.76f},
                                {show_controls, Presets{{0, 1}}, 1},
                                {show_controls, Presets{{0, 1}}, 0.5f},
-                               {show_controls, Presets{{0, 1}}, 0.51f}});
+                               {show_controls, Presets{{0, 1}}, 0.51f},
+                               // Two steps of 0.1 down from 1, as the menu takes them.
+                               {sound_volume, Range{0, 1}, 1.0f - 0.1f - 0.1f},
+                               {sound_volume, Presets{{0, 1}}, 0}});
   const auto rows = settings_rows(settings);
-  EXPECT_EQ(labels_of(rows), (std::vector<std::string>{
-                                 "Text Speed", "Line Speed", "Transition Speed", "Auto-Play Speed",
-                                 "Show Controls", "Show Controls", "Show Controls"}));
-  EXPECT_EQ(values_of(rows), (std::vector<std::string>{"◀ 1.5× ▶", "◀ 10.0× ▶", "◀ 0.1× ▶",
-                                                       "◀ 0.8× ▶", "On", "Off", "On"}));
+  EXPECT_EQ(labels_of(rows),
+            (std::vector<std::string>{"Text Speed", "Line Speed", "Transition Speed",
+                                      "Auto-Play Speed", "Show Controls", "Show Controls",
+                                      "Show Controls", "Sound Volume", "Sound Volume"}));
+  EXPECT_EQ(values_of(rows),
+            (std::vector<std::string>{"◀ 1.5× ▶", "◀ 10.0× ▶", "◀ 0.1× ▶", "◀ 0.8× ▶", "On", "Off",
+                                      "On", "◀ 80% ▶", "◀ 0% ▶"}));
   for (const OverlayRow& row : rows) EXPECT_FALSE(row.disabled);
   EXPECT_TRUE(settings_rows(UserSettings()).empty());
 }

@@ -386,5 +386,73 @@ TEST(UserSettingsMenu, ShowControlsRowAndSelection) {
   EXPECT_EQ(none.file_text(), "show-controls 0\n");
 }
 
+// The full screen and the mute are the reader's own switches: read from their lines, written
+// after every line the file has always had, and only when on, so the file of a reader who never
+// switches them keeps its bytes.
+TEST(UserSettingsFile, FullscreenAndMuteLinesFollowTheRows) {
+  test_support::TempDir dir;
+  const std::initializer_list<std::pair<const char*, const char*>> keys = {
+      {"User:letter-speed", "1 2"}, {"User:sound-volume", "0..1"}, {"User:show-controls", "0 1"}};
+  const std::string path = dir.write(
+      "tale.usr",
+      "mute 1\nshow-controls 0\nletter-speed 2\nfullscreen 0.6\nsound-volume 0.4\ncolour 3\n");
+  auto settings = settings_from(keys);
+  load_user_settings(settings, path);
+  EXPECT_TRUE(settings.fullscreen());
+  EXPECT_TRUE(settings.muted());
+  EXPECT_FALSE(settings.show_controls());
+  EXPECT_EQ(settings.value(UserSettingKind::letter_speed), 2.0f);
+  EXPECT_EQ(settings.value(UserSettingKind::sound_volume), 0.4f);
+  EXPECT_TRUE(fullscreen_in_user_settings(path));
+
+  CollectedDiagnostics diag;
+  ASSERT_TRUE(save_user_settings(settings, path, diag));
+  const std::string rows = "show-controls 0\nletter-speed 2\nsound-volume 0.4\nshow-controls 0\n";
+  EXPECT_EQ(read_file(path).value(), rows + "fullscreen 1\nmute 1\n");
+  auto reloaded = settings_from(keys);
+  load_user_settings(reloaded, path);
+  EXPECT_TRUE(reloaded.fullscreen());
+  EXPECT_TRUE(reloaded.muted());
+
+  settings.set_fullscreen(false);
+  ASSERT_TRUE(save_user_settings(settings, path, diag));
+  EXPECT_EQ(read_file(path).value(), rows + "mute 1\n");
+  EXPECT_FALSE(fullscreen_in_user_settings(path));
+  settings.set_muted(false);
+  ASSERT_TRUE(save_user_settings(settings, path, diag));
+  EXPECT_EQ(read_file(path).value(), rows);
+
+  // Later lines win, as for the rows; at 0.5 and below a switch is off.
+  settings.apply_file_text("fullscreen 1\nmute 1\nfullscreen 0.5\nmute x\n");
+  EXPECT_FALSE(settings.fullscreen());
+  EXPECT_TRUE(settings.muted());
+  EXPECT_FALSE(fullscreen_in_user_settings(dir.path() + "/missing.usr"));
+  EXPECT_TRUE(diag.lines.empty());
+}
+
+TEST(UserSettings, SoundGainIsTheVolumeWithinSilenceAndFullOrNothingWhenMuted) {
+  EXPECT_EQ(UserSettings().sound_gain(), 1.0f);  // an author who offers no volume: full
+  struct Case {
+    const char* options;
+    const char* file;
+    float gain;
+  };
+  const Case cases[] = {
+      {"0..1", "sound-volume 0.25\n", 0.25f},
+      {"0..1", "sound-volume 0\n", 0.0f},
+      {"0 0.5 1", "sound-volume 0.6\n", 0.5f},
+      {"0..2", "sound-volume 1.5\n", 1.0f},  // never louder than the sounds are made
+      {"-1..1", "sound-volume -0.5\n", 0.0f},
+      {"0..inf", "sound-volume 1e30\n", 1.0f},
+  };
+  for (const auto& c : cases) {
+    auto settings = settings_from({{"User:sound-volume", c.options}});
+    settings.apply_file_text(c.file);
+    EXPECT_EQ(settings.sound_gain(), c.gain) << c.options << " " << c.file;
+    settings.set_muted(true);
+    EXPECT_EQ(settings.sound_gain(), 0.0f) << c.options;
+  }
+}
+
 }  // namespace
 }  // namespace quillon

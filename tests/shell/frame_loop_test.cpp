@@ -63,6 +63,10 @@ class FakeWindow final : public WindowSurface {
     }
     return PresentResult::presented;
   }
+  bool set_fullscreen(bool on) override {
+    fullscreen_requests.push_back(on);
+    return true;
+  }
 
   std::map<int, std::vector<WindowEvent>> script;
   std::vector<PresentResult> results;      // then presented
@@ -70,6 +74,7 @@ class FakeWindow final : public WindowSurface {
   nanoseconds present_cost{0};
   std::vector<PixelSize> resizes;
   std::vector<PixelSize> presented_sizes;
+  std::vector<bool> fullscreen_requests;
 
  private:
   FakeClock& clock_;

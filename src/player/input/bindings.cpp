@@ -46,4 +46,16 @@ std::optional<Command> story_key_command(const KeyInput& key, Modifiers modifier
   return bound_command(kStoryKeys, key);
 }
 
+std::optional<Command> any_layer_key_command(const KeyInput& key, Modifiers modifiers) {
+  if (!key.pressed) return std::nullopt;
+  if (key.key == Key::f11 || (key.key == Key::enter && modifiers.alt)) {
+    return Command::toggle_fullscreen;
+  }
+  if (key.key == Key::character && (key.text == "m" || key.text == "M") && !modifiers.control &&
+      !modifiers.alt && !modifiers.super) {
+    return Command::toggle_mute;
+  }
+  return std::nullopt;
+}
+
 }  // namespace quillon

@@ -24,6 +24,8 @@ enum class Command : std::uint8_t {
   quick_load,
   quick_save,
   open_save_list,
+  toggle_fullscreen,  // F11, Alt+Enter: in every layer
+  toggle_mute,        // M: in every layer
 };
 
 struct KeyBinding {
@@ -37,5 +39,9 @@ std::optional<Command> bound_command(std::span<const KeyBinding> table, const Ke
 // The story layer (no overlay open): the named keys, and with Control the shortcuts by the
 // key's text.
 std::optional<Command> story_key_command(const KeyInput& key, Modifiers modifiers);
+
+// The keys that act whatever is open, before any layer reads them: F11 and Alt+Enter switch the
+// full screen, M (without Control, Alt or Super) mutes and unmutes.
+std::optional<Command> any_layer_key_command(const KeyInput& key, Modifiers modifiers);
 
 }  // namespace quillon

@@ -24,7 +24,19 @@ constexpr std::string_view kRaiseArrow = " ▶";
 
 // In UserSettingKind order.
 constexpr std::array<std::string_view, kUserSettingKindCount> kSettingLabels{
-    "Text Speed", "Line Speed", "Transition Speed", "Auto-Play Speed", "Show Controls"};
+    "Text Speed",      "Line Speed",    "Transition Speed",
+    "Auto-Play Speed", "Show Controls", "Sound Volume"};
+
+std::string row_value(const UserSettingRow& row) {
+  switch (row.kind) {
+    case UserSettingKind::show_controls:
+      return row.value > 0.5f ? "On" : "Off";
+    case UserSettingKind::sound_volume:
+      return fmt::format("{}{:.0f}%{}", kLowerArrow, row.value * 100, kRaiseArrow);
+    default:
+      return fmt::format("{}{:.1f}×{}", kLowerArrow, row.value, kRaiseArrow);
+  }
+}
 
 }  // namespace
 
@@ -32,11 +44,8 @@ std::vector<OverlayRow> settings_rows(const UserSettings& settings) {
   std::vector<OverlayRow> rows;
   rows.reserve(settings.rows().size());
   for (const UserSettingRow& row : settings.rows()) {
-    std::string value = row.kind == UserSettingKind::show_controls
-                            ? std::string(row.value > 0.5f ? "On" : "Off")
-                            : fmt::format("{}{:.1f}×{}", kLowerArrow, row.value, kRaiseArrow);
     rows.push_back({.label = std::string(kSettingLabels[static_cast<std::size_t>(row.kind)]),
-                    .value = std::move(value)});
+                    .value = row_value(row)});
   }
   return rows;
 }

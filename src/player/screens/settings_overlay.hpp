@@ -37,7 +37,7 @@ struct SettingsMenu {  // the selection lives in the user settings
 
 // One row per user settings row, in row order: "Text Speed", "Line Speed", "Transition Speed",
 // "Auto-Play Speed" with the value as "◀ 1.5× ▶"; "Show Controls" with "On" above 0.5, else
-// "Off".
+// "Off"; "Sound Volume" as a percentage, "◀ 80% ▶".
 std::vector<OverlayRow> settings_rows(const UserSettings& settings);
 
 // Down and Up select a row, Right and Left raise and lower its value (each with the navigate

@@ -1,5 +1,6 @@
 #include "player/user_settings/user_settings.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -13,7 +14,11 @@ namespace quillon {
 namespace {
 
 constexpr std::array<std::string_view, kUserSettingKindCount> kSettingNames{
-    "letter-speed", "line-speed", "select-speed", "auto-speed", "show-controls"};
+    "letter-speed", "line-speed", "select-speed", "auto-speed", "show-controls", "sound-volume"};
+
+// The reader's switches that no row offers, written after the rows when on.
+constexpr std::string_view kFullscreenName = "fullscreen";
+constexpr std::string_view kMuteName = "mute";
 
 constexpr std::string_view kPrefix = "User:";
 
@@ -133,6 +138,12 @@ float UserSettings::value(UserSettingKind kind) const {
   return 1.0f;
 }
 
+float UserSettings::sound_gain() const {
+  if (muted_) return 0.0f;
+  // Also a negative or infinite value of an author's row: no sound plays inverted or unbounded.
+  return std::clamp(value(UserSettingKind::sound_volume), 0.0f, 1.0f);
+}
+
 UserSettingRow* UserSettings::first_row(UserSettingKind kind) {
   for (UserSettingRow& row : rows_) {
     if (row.kind == kind) return &row;
@@ -205,6 +216,8 @@ void UserSettings::apply_file_text(std::string_view text) {
     const std::string_view name = line.substr(0, space);
     const auto value = parse_f32(line.substr(space + 1));
     if (!value) continue;
+    if (name == kFullscreenName) fullscreen_ = *value > 0.5f;
+    if (name == kMuteName) muted_ = *value > 0.5f;
     const auto kind = find_user_setting(name);
     if (!kind) continue;
     if (*kind == UserSettingKind::show_controls) shown = *value > 0.5f;
@@ -240,6 +253,8 @@ std::string UserSettings::file_text() const {
     text += format_f32(row.value);
     text += '\n';
   }
+  if (fullscreen_) (text += kFullscreenName) += " 1\n";
+  if (muted_) (text += kMuteName) += " 1\n";
   return text;
 }
 
@@ -263,6 +278,12 @@ std::vector<UserSettingRow> read_user_setting_rows(ConfigMap& config, Diagnostic
 void load_user_settings(UserSettings& settings, const std::string& path) {
   const auto text = read_file(path, ReadLimit{.max_bytes = kMaxUserSettingsFileBytes});
   if (text) settings.apply_file_text(*text);
+}
+
+bool fullscreen_in_user_settings(const std::string& path) {
+  UserSettings settings;
+  load_user_settings(settings, path);
+  return settings.fullscreen();
 }
 
 bool save_user_settings(const UserSettings& settings, const std::string& path,

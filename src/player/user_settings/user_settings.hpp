@@ -1,6 +1,8 @@
-// User settings: the reader's own speeds and the show-controls switch. The author chooses in
-// the User: keys which rows exist and over which values; the reader's choices live in the user
-// settings file, read when the player starts and written when the settings menu is left.
+// User settings: the reader's own speeds, the sound volume and the show-controls switch. The
+// author chooses in the User: keys which rows exist and over which values; the reader's choices
+// live in the user settings file, read when the player starts and written when the settings menu
+// is left. The file also remembers two switches of the reader's own that no row offers: full
+// screen and muted sound.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +24,9 @@ enum class UserSettingKind : std::uint8_t {
   select_speed,   // divides the choice feedback time
   auto_speed,     // divides the automatic advance delay
   show_controls,  // mirrors the show-controls flag as 1 or 0
+  sound_volume,   // scales every sound: 1 as made, 0 silent
 };
-inline constexpr std::size_t kUserSettingKindCount = 5;
+inline constexpr std::size_t kUserSettingKindCount = 6;
 
 // The name used in User: keys and in the file, such as "letter-speed".
 std::string_view user_setting_name(UserSettingKind kind);
@@ -58,6 +61,14 @@ class UserSettings {
   // The row selected in the settings menu; 0 with no rows.
   std::size_t selected() const { return selected_; }
   bool show_controls() const { return show_controls_; }
+  // Switched by the reader's keys, not by a row; both start off.
+  bool fullscreen() const { return fullscreen_; }
+  bool muted() const { return muted_; }
+  void set_fullscreen(bool on) { fullscreen_ = on; }
+  void set_muted(bool on) { muted_ = on; }
+  // What every sound is multiplied by: 0 while muted, else the sound-volume value within 0
+  // and 1 (a row of the author's may reach beyond full volume; the sounds never do).
+  float sound_gain() const;
 
   // The value of the first row of the kind, or 1 when no row has it. A larger speed is faster.
   float value(UserSettingKind kind) const;
@@ -76,10 +87,12 @@ class UserSettings {
   void toggle_show_controls();
 
   // Applies the lines of a user settings file: "name value", split at the first U+0020 space;
-  // later lines override earlier ones, lines that do not read are skipped.
+  // later lines override earlier ones, lines that do not read are skipped. "fullscreen" and
+  // "mute" above 0.5 switch those on.
   void apply_file_text(std::string_view text);
   // The file's text: show-controls first, then every row, each "name value" with the shortest
-  // decimal that reads back as the same float.
+  // decimal that reads back as the same float; after them "fullscreen 1" and "mute 1" when they
+  // are on (so that a reader who never switches them gets the same file as ever).
   std::string file_text() const;
 
  private:
@@ -88,6 +101,8 @@ class UserSettings {
   std::vector<UserSettingRow> rows_;
   std::size_t selected_ = 0;
   bool show_controls_ = true;
+  bool fullscreen_ = false;
+  bool muted_ = false;
 };
 
 // Takes every "User:" key out of the configuration, in map order, and builds a row for each
@@ -104,6 +119,10 @@ inline constexpr std::size_t kMaxUserSettingsFileBytes = std::size_t{1} << 20;
 // Reads the user settings file into `settings`; a file that cannot be read (or is longer than
 // kMaxUserSettingsFileBytes) changes nothing and reports nothing.
 void load_user_settings(UserSettings& settings, const std::string& path);
+
+// Whether the user settings file asks for the full screen; false when it cannot be read. For
+// the window, which opens before the player reads the file.
+bool fullscreen_in_user_settings(const std::string& path);
 
 // Writes the file through a temporary file renamed over the old one, so a failed write keeps
 // the reader's previous settings. A file that is there is replaced only when it reads as a
