@@ -616,7 +616,10 @@ TEST_F(WindowTest, RunWindowEndsOnACloseRequest) {
   EXPECT_TRUE(diagnostics_.lines.empty());
   EXPECT_EQ(client.ticks, 5);
   EXPECT_EQ(client.closes, 1);
-  EXPECT_EQ(client.draws, 5);  // the first as the window opens, then one after each tick
+  // The first as the window opens, then one after each frame's ticks; a frame slowed by a busy
+  // machine runs the ticks it owes before it draws, so fewer draws than ticks may follow.
+  EXPECT_GE(client.draws, 2);
+  EXPECT_LE(client.draws, 5);
   SetUp();
 }
 
