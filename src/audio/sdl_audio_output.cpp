@@ -20,6 +20,8 @@ namespace {
 void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 void ignore_sdl_log(void*, int, SDL_LogPriority, const char*) {}
 
+static_assert(kSpeechOutputRate == kSampleRate, "speech is mixed at the output's rate");
+
 // The ambient channel's samples are mixed in this many at a time.
 constexpr int kAmbientChunk = 256;
 
@@ -39,6 +41,11 @@ class SdlAudioOutput final : public SoundOutput {
   // A full hand-over ring means the device has stopped pulling; the sound is skipped then.
   void play(InterfaceSound sound) override { mixer_.add(interface_sound_sources(sound)); }
   void set_volume(float gain) override { mixer_.set_volume(gain); }
+  std::size_t queue_speech(std::span<const float> samples) override {
+    return mixer_.speech().write(samples);
+  }
+  void cut_speech() override { mixer_.speech().cut(); }
+  std::size_t speech_queued() const override { return mixer_.speech().pending(); }
 
  private:
   SdlAudioOutput() = default;

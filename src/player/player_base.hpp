@@ -86,6 +86,7 @@ struct PlayerSetup {
   StyleSettings style;
   std::string title;
   float title_size = 1.2f;
+  std::string language = "en";  // what self-voicing speaks in
   std::string save_dir;
   std::string image_dir;
   float view_width = 16;

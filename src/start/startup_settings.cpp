@@ -2,6 +2,7 @@
 
 #include "util/numbers.hpp"
 #include "util/paths.hpp"
+#include "util/unicode.hpp"
 
 namespace quillon {
 namespace {
@@ -42,6 +43,10 @@ StartupSettings read_startup_settings(ConfigMap& config, std::string_view main_p
   if (auto title = config.take("Title:title")) settings.title = std::move(*title);
   if (const auto size = config.take("Title:size")) {
     if (const auto factor = parse_f32(*size)) settings.title_size = *factor;
+  }
+  if (auto language = config.take("Title:language")) {
+    const std::string_view trimmed = trim(*language);
+    if (!trimmed.empty()) settings.language = std::string(trimmed);
   }
   return settings;
 }

@@ -44,6 +44,7 @@ struct StartupSettings {
   std::array<std::optional<std::string>, kFontKeyCount> fonts;
   std::string title = "Quillon";  // empty shows no title
   float title_size = 1.2f;        // size factor of the title text
+  std::string language = "en";    // the story's language, which self-voicing speaks in
 
   // The logical view size and the window's inner size in pixels.
   float logical_width() const { return static_cast<float>(size.width); }
@@ -55,9 +56,10 @@ struct StartupSettings {
 };
 
 // Takes Path:story, Path:save, Path:image, Path:user-settings, Size:size, the eight Font: keys,
-// Title:title and Title:size, in that order. Paths given are joined to the base directory; the
-// default file names come from the main file path with its extension replaced (pk, saves, usr),
-// the default image directory is the base directory. A bad Title:size keeps 1.2 silently.
+// Title:title, Title:size and Title:language, in that order. Paths given are joined to the base
+// directory; the default file names come from the main file path with its extension replaced (pk,
+// saves, usr), the default image directory is the base directory. A bad Title:size keeps 1.2
+// silently; an empty Title:language keeps "en".
 StartupSettings read_startup_settings(ConfigMap& config, std::string_view main_path,
                                       std::string_view base_dir);
 

@@ -24,6 +24,10 @@ class RecordedSounds final : public SoundOutput {
       : played_(played), volume_(volume) {}
   void play(InterfaceSound sound) override { played_.push_back(sound); }
   void set_volume(float gain) override { volume_ = gain; }
+  // Speech goes to the fake speech of the tests, never here.
+  std::size_t queue_speech(std::span<const float> samples) override { return samples.size(); }
+  void cut_speech() override {}
+  std::size_t speech_queued() const override { return 0; }
 
  private:
   std::vector<InterfaceSound>& played_;
