@@ -315,10 +315,13 @@ TEST_P(ReadingE2e, SavesToTheQuickSlotAndLoadsItBack) {
   // Control+Shift+O loads the quick slot: Left again.
   reader_->key("ctrl+shift+o");
   ASSERT_TRUE(see_background(kLeft));
-  // The load list (Control+O) opens on the quick slot; Enter loads it.
+  // The load list (Control+O) opens on the quick slot; Enter asks first, as the reading since
+  // is no save's, and Yes (Up from No, then Enter) loads it.
   ASSERT_NO_FATAL_FAILURE(on_to_end());
   reader_->key("ctrl+o");
   ASSERT_TRUE(see_overlay(kEnd));
+  reader_->key("Return");
+  reader_->key("Up");
   reader_->key("Return");
   ASSERT_TRUE(see_background(kLeft));
   // Saved progress: a close request ends the run at once.
