@@ -91,12 +91,17 @@ struct MouseInput {
   bool pressed = false;
   friend bool operator==(const MouseInput&, const MouseInput&) = default;
 };
+// The wheel turned by `dy` notches (fractions from a touchpad): above 0 up, away from the reader.
+struct MouseWheel {
+  float dy = 0;
+  friend bool operator==(const MouseWheel&, const MouseWheel&) = default;
+};
 // The window's contents were damaged and must be shown again (the player ignores it).
 struct Exposed {
   friend bool operator==(const Exposed&, const Exposed&) = default;
 };
 
 using WindowEvent = std::variant<Resized, CloseRequested, Focused, KeyInput, ModifiersChanged,
-                                 CursorMoved, MouseInput, Exposed>;
+                                 CursorMoved, MouseInput, MouseWheel, Exposed>;
 
 }  // namespace quillon

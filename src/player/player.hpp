@@ -61,6 +61,14 @@ class Player final : public PlayerBase {
   void save_to(std::size_t slot_index);
   void load_from(std::size_t slot_index);
   void reset_story();
+  void open_history();
+  // Back to the history's entry (oldest 0) by the steps of going back one block at a time,
+  // through the choices the history took; nothing when its way back is closed.
+  void go_back_in_history(std::size_t entry);
+  // The oldest history entry that going back can reach from here; the history's size when none
+  // can. The way back is closed at a dialog whose event the story cannot revert, or where the
+  // story would not lead back to the dialog read before it.
+  std::size_t first_open_entry() const;
 
  private:
   static bool offers(const std::vector<EventId>& events, EventId event) {
@@ -68,7 +76,14 @@ class Player final : public PlayerBase {
   }
   std::vector<EventId> candidates(Direction direction) const;
   bool next_dialog();
-  bool previous_dialog();
+  // With `taken` among the backward candidates, that one is entered instead of a choice list.
+  bool previous_dialog(std::optional<EventId> taken = std::nullopt);
+  // One step of go_back_in_history; false when the step cannot be taken.
+  bool step_back_in_history();
+  // A skip passes the rest of the dialog being read: its blocks join the history.
+  void pass_rest_of_dialog();
+  // A new engine in the same state, for trying steps on; none when the record does not go round.
+  std::optional<E> engine_copy() const;
   void choose(Direction direction, StepMode mode);
   void skip_forward();
   void skip_backward();
@@ -126,15 +141,20 @@ bool Player<E>::next_dialog() {
 }
 
 template <StoryEngine E>
-bool Player<E>::previous_dialog() {
+bool Player<E>::previous_dialog(std::optional<EventId> taken) {
   if (const auto* reading = std::get_if<screen::Reading>(&screen_)) {
     // After a load whose player record failed, the screen may show a dialog of a state the
     // story has left; its event is then not reverted.
     if (offers(engine_.revertable_events(), reading->event)) {
       engine_.revert_event(reading->event);
     }
+    history_.pop_visit();
   }
   const std::vector<EventId> events = candidates(Direction::backward);
+  if (taken && offers(events, *taken)) {
+    show_dialog(*taken, DialogEntry::at_end);
+    return true;
+  }
   if (events.size() == 1) {
     show_dialog(events[0], DialogEntry::at_end);
     return true;
@@ -148,11 +168,20 @@ bool Player<E>::previous_dialog() {
 }
 
 template <StoryEngine E>
+void Player<E>::pass_rest_of_dialog() {
+  if (const auto* reading = std::get_if<screen::Reading>(&screen_)) {
+    history_.push_blocks(reading->event, reading->block + 1, dialog(reading->event).blocks.size());
+  }
+}
+
+template <StoryEngine E>
 void Player<E>::skip_forward() {
   SkipGuard guard;
+  pass_rest_of_dialog();
   while (next_dialog()) {
     if (!guard.first_visit(engine_)) return;
     scene_.clear(SettingLevel::dialog);
+    pass_rest_of_dialog();
   }
 }
 
@@ -186,6 +215,8 @@ void Player<E>::choose(Direction direction, StepMode mode) {
     play(InterfaceSound::choose);
     engine_.call_event(entry.event);
     if (skip) {
+      // The chosen dialog is passed without being shown.
+      history_.push_blocks(entry.event, 0, dialog(entry.event).blocks.size());
       skip_forward();
       return;
     }
@@ -215,6 +246,7 @@ std::optional<MenuAction> Player<E>::advance(Direction direction, StepMode mode)
         return MenuAction::open_load_list;
       case MenuItemKind::new_game:
         play(InterfaceSound::confirm);
+        history_.clear();
         skip ? skip_forward() : void(next_dialog());
         return std::nullopt;
       default:
@@ -251,11 +283,16 @@ std::optional<MenuAction> Player<E>::advance(Direction direction, StepMode mode)
   }
   if (forward) {
     play(InterfaceSound::advance);
+    const std::size_t block = reading.block;
     if (forward_in_dialog(reading, dialog(reading.event), scene_) == DialogStep::left_dialog) {
       next_dialog();
+    } else if (reading.block != block) {
+      history_.push({reading.event, reading.block});
     }
   } else if (back_in_dialog(reading, dialog(reading.event), scene_) == DialogStep::left_dialog) {
     previous_dialog();
+  } else {
+    history_.pop();
   }
   return std::nullopt;
 }
@@ -310,6 +347,7 @@ template <StoryEngine E>
 void Player<E>::save_to(std::size_t slot_index) {
   if (save_game(slot_file(slot_index), engine_, record(), E::kEventWidth, diagnostics_)) {
     unsaved_ = false;
+    store_history(slot_index);
   }
 }
 
@@ -335,7 +373,13 @@ void Player<E>::load_from(std::size_t slot_index) {
   if (!loaded) return;
   engine_ = std::move(loaded->engine);
   scene_.clear(SettingLevel::dialog);
-  if (loaded->record) rebuild(*loaded->record);
+  // Without the player's record the screen stays as it was, and no history leads to it.
+  history_.clear();
+  if (loaded->record) {
+    restore_history(slot_index);
+    rebuild(*loaded->record);
+    drop_history_leading_elsewhere();
+  }
   unsaved_ = false;
 }
 
@@ -351,6 +395,101 @@ void Player<E>::reset_story() {
   scene_.clear(SettingLevel::dialog);
   show_title();
   unsaved_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The history
+
+template <StoryEngine E>
+std::optional<E> Player<E>::engine_copy() const {
+  BufferSink record;
+  if (!engine_.write_record(record)) return std::nullopt;
+  ByteSource source(record.bytes);
+  auto copy = engine_.read_record(source);
+  if (!copy) return std::nullopt;
+  return std::move(*copy);
+}
+
+template <StoryEngine E>
+std::size_t Player<E>::first_open_entry() const {
+  const auto& entries = history_.entries();
+  const std::size_t count = entries.size();
+  if (count == 0) return 0;
+  const HistoryEntry latest = entries.back();
+  // Where the walk starts: the block shown, or the dialog a step back from a choice list or the
+  // ending enters at its end.
+  if (const auto* reading = std::get_if<screen::Reading>(&screen_)) {
+    if (latest != HistoryEntry{reading->event, reading->block}) return count;
+  } else if (const auto* selecting = std::get_if<screen::Selecting>(&screen_)) {
+    if (latest != HistoryEntry{selecting->event, 0}) return count;
+  } else if (std::holds_alternative<screen::Title>(screen_) ||
+             latest.block + 1 != dialog(latest.event).blocks.size() ||
+             !offers(candidates(Direction::backward), latest.event)) {
+    return count;
+  }
+  // Within a dialog every block is reached; out of one, the story decides, so the steps are
+  // tried on a copy of it.
+  std::optional<E> story;
+  std::size_t at = count - 1;
+  for (; at > 0; --at) {
+    const HistoryEntry& here = entries[at];
+    if (here.block > 0) continue;
+    if (!story && !(story = engine_copy())) break;
+    if (!offers(story->revertable_events(), here.event)) break;
+    story->revert_event(here.event);
+    if (!offers(candidate_events(story->revertable_events(), dialogs_), entries[at - 1].event)) {
+      break;
+    }
+  }
+  return at;
+}
+
+template <StoryEngine E>
+void Player<E>::open_history() {
+  show_history(first_open_entry());
+}
+
+template <StoryEngine E>
+bool Player<E>::step_back_in_history() {
+  if (std::holds_alternative<screen::Selecting>(screen_)) {
+    enter_chosen();
+    return true;
+  }
+  if (auto* reading = std::get_if<screen::Reading>(&screen_)) {
+    reading->box_hidden = false;
+    if (reading->block > 0) {
+      back_in_dialog(*reading, dialog(reading->event), scene_);
+      history_.pop();
+      return true;
+    }
+    if (history_.size() < 2) return false;
+    const EventId before = history_.entries()[history_.size() - 2].event;
+    back_in_dialog(*reading, dialog(reading->event), scene_);
+    return previous_dialog(before);
+  }
+  if (history_.empty()) return false;
+  const EventId latest = history_.latest()->event;
+  if (const auto* choosing = std::get_if<screen::Choosing>(&screen_);
+      choosing && choosing->direction == Direction::backward) {
+    if (!offers(candidates(Direction::backward), latest)) return false;
+    show_dialog(latest, DialogEntry::at_end);
+    return true;
+  }
+  if (std::holds_alternative<screen::Title>(screen_)) return false;
+  return previous_dialog(latest);
+}
+
+template <StoryEngine E>
+void Player<E>::go_back_in_history(std::size_t entry) {
+  if (entry >= history_.size() || entry < first_open_entry()) return;
+  unsaved_ = true;
+  // Every step shortens the history or turns a highlight, a choice list or the ending into the
+  // reading of a block, so the walk ends; a step that cannot be taken ends it where it is.
+  const std::size_t most_steps = 2 * history_.size() + 2;
+  for (std::size_t step = 0; step < most_steps; ++step) {
+    if (std::holds_alternative<screen::Reading>(screen_) && history_.size() == entry + 1) return;
+    if (!step_back_in_history()) return;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -403,6 +542,10 @@ void Player<E>::handle_event(const WindowEvent& event, LoopControl& loop,
           hover();
         } else if constexpr (std::is_same_v<T, MouseInput>) {
           if (happened.pressed) click(happened.button, modifiers);
+        } else if constexpr (std::is_same_v<T, MouseWheel>) {
+          if (!std::holds_alternative<overlay::None>(overlay_)) {
+            carry_out(overlay_wheel(overlay_, happened.dy, overlay_context()));
+          }
         }
       },
       event);
@@ -477,7 +620,12 @@ void Player<E>::story_command(Command command, StepMode mode) {
     case Command::open_save_list:
       open_save_list();
       return;
+    case Command::open_history:
+      open_history();
+      return;
     case Command::activate:
+    case Command::page_up:
+    case Command::page_down:
       return;
   }
 }
@@ -516,6 +664,11 @@ void Player<E>::carry_out(const OverlayResult& result) {
                    if (!unsaved_) leave_now(leaving.where);
                  },
                  [&](action::LeaveWithoutSaving leaving) { leave_now(leaving.where); },
+                 [&](action::OpenHistory) { open_history(); },
+                 [&](action::GoBackInHistory back) {
+                   close_overlay();
+                   go_back_in_history(back.entry);
+                 },
              },
              result.action);
 }

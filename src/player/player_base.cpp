@@ -7,6 +7,7 @@
 #include "player/screens/menu_boxes.hpp"
 #include "player/screens/screen_drawing.hpp"
 #include "player/screens/toolbar.hpp"
+#include "player/state/history_file.hpp"
 
 namespace quillon {
 
@@ -46,12 +47,19 @@ MenuList PlayerBase::title_menu_now() const {
 }
 
 void PlayerBase::show_dialog(EventId event, DialogEntry entry) {
-  screen_ = entry == DialogEntry::at_start ? enter_dialog(event, dialog(event), scene_)
-                                           : enter_dialog_at_end(event, dialog(event), scene_);
+  const DialogScript& script = dialog(event);
+  if (entry == DialogEntry::at_start) {
+    screen_ = enter_dialog(event, script, scene_);
+    history_.push({event, 0});
+  } else {
+    screen_ = enter_dialog_at_end(event, script, scene_);
+    history_.arrive_at_end(event, script.blocks.size());
+  }
 }
 
 void PlayerBase::show_title() {
   screen_ = screen::Title{title_menu_now()};
+  history_.clear();
 }
 
 void PlayerBase::show_ending() {
@@ -73,6 +81,17 @@ void PlayerBase::show_selecting(const ChoiceEntry& entry) {
                               .entry = entry,
                               .counters = choose_dialog(dialog(entry.event), scene_),
                               .progress = 0};
+  history_.push({entry.event, 0});
+}
+
+void PlayerBase::show_history(std::size_t first_open) {
+  std::vector<overlay::HistoryRow> rows;
+  rows.reserve(history_.size());
+  for (const HistoryEntry& entry : history_.entries()) {
+    rows.push_back(
+        {.block = dialog(entry.event).blocks[entry.block], .open = rows.size() >= first_open});
+  }
+  overlay_ = history_overlay(std::move(rows));
 }
 
 void PlayerBase::show_overlay(Overlay shown) {
@@ -178,6 +197,24 @@ PlayerStateRecord PlayerBase::record() const {
         }
       },
       screen_);
+}
+
+void PlayerBase::store_history(std::size_t slot_index) {
+  write_history_file(history_path(setup_.save_dir, SaveSlot::at(slot_index)), history_,
+                     diagnostics_);
+}
+
+void PlayerBase::restore_history(std::size_t slot_index) {
+  history_.assign(read_history_file(history_path(setup_.save_dir, SaveSlot::at(slot_index)),
+                                    dialogs_, diagnostics_));
+}
+
+void PlayerBase::drop_history_leading_elsewhere() {
+  const auto* reading = std::get_if<screen::Reading>(&screen_);
+  if (!reading || history_.empty()) return;
+  if (history_.latest() == HistoryEntry{reading->event, reading->block}) return;
+  diagnostics_.report("Failed to read history: {}", kInvalidHistoryText);
+  history_.clear();
 }
 
 void PlayerBase::rebuild_reading(const ReadingRecord& record) {
@@ -311,6 +348,7 @@ void PlayerBase::draw(Canvas& canvas) {
       },
       screen_);
   if (controls_shown()) draw_toolbar_now(canvas);
+  fit_overlay(overlay_, canvas, overlay_context());
   draw_overlay(overlay_, canvas, overlay_context());
 }
 

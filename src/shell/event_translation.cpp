@@ -137,6 +137,10 @@ std::vector<WindowEvent> translate_event(const SDL_Event& event, Uint32 window_i
     case SDL_MOUSEBUTTONUP:
       if (event.button.windowID != window_id) return {};
       return {MouseInput{mouse_button(event.button.button), event.type == SDL_MOUSEBUTTONDOWN}};
+    case SDL_MOUSEWHEEL:
+      if (event.wheel.windowID != window_id) return {};
+      return {MouseWheel{event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.preciseY
+                                                                         : event.wheel.preciseY}};
     default:
       return {};
   }

@@ -24,6 +24,9 @@ enum class Command : std::uint8_t {
   quick_load,
   quick_save,
   open_save_list,
+  open_history,  // PageUp in the story
+  page_up,
+  page_down,
 };
 
 struct KeyBinding {

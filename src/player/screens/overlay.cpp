@@ -49,6 +49,28 @@ HoverTarget overlay_hover(Overlay& open, std::optional<Point> view_point,
       open);
 }
 
+OverlayResult overlay_wheel(Overlay& open, float dy, const OverlayContext& context) {
+  return std::visit(
+      [&](auto& shown) -> OverlayResult {
+        if constexpr (requires { overlay_wheel(shown, dy, context); }) {
+          return overlay_wheel(shown, dy, context);
+        } else {
+          return {};
+        }
+      },
+      open);
+}
+
+void fit_overlay(Overlay& open, Canvas& canvas, const OverlayContext& context) {
+  std::visit(
+      [&](auto& shown) {
+        if constexpr (requires { fit_overlay(shown, canvas, context); }) {
+          fit_overlay(shown, canvas, context);
+        }
+      },
+      open);
+}
+
 void draw_overlay(const Overlay& open, Canvas& canvas, const OverlayContext& context) {
   if (std::holds_alternative<overlay::None>(open)) return;
   draw_backdrop(canvas, context.style.get(StyleColor::overlay));

@@ -11,6 +11,7 @@
 #include "canvas/canvas.hpp"
 #include "canvas/window_event.hpp"
 #include "player/screens/characters_overlay.hpp"
+#include "player/screens/history_overlay.hpp"
 #include "player/screens/load_list_overlay.hpp"
 #include "player/screens/overlay_action.hpp"
 #include "player/screens/pause_overlay.hpp"
@@ -29,7 +30,7 @@ struct None {
 
 using Overlay =
     std::variant<overlay::None, overlay::PauseMenu, overlay::SettingsMenu, overlay::Characters,
-                 overlay::SaveList, overlay::LoadList, overlay::Unsaved>;
+                 overlay::SaveList, overlay::LoadList, overlay::Unsaved, overlay::History>;
 
 // The open overlay's answer to a key, a click and the pointer (a point in view units from the
 // window centre; none while the window has no size). With no overlay open they do nothing:
@@ -40,6 +41,12 @@ OverlayResult overlay_click(Overlay& open, MouseButton button, std::optional<Poi
                             const OverlayContext& context);
 HoverTarget overlay_hover(Overlay& open, std::optional<Point> view_point,
                           const OverlayContext& context);
+// The wheel turned (`dy` notches, up above 0), for the overlays that scroll; the others and
+// no overlay do nothing with it.
+OverlayResult overlay_wheel(Overlay& open, float dy, const OverlayContext& context);
+// Before a frame is drawn: the overlays whose layout needs the canvas's fonts (the history's
+// wrapped rows) lay themselves out, so that keys and the pointer act on what is drawn.
+void fit_overlay(Overlay& open, Canvas& canvas, const OverlayContext& context);
 
 // The backdrop in the style's overlay colour over the whole window, then the open overlay;
 // nothing with none open.
