@@ -85,11 +85,34 @@ void PlayerBase::show_selecting(const ChoiceEntry& entry) {
 }
 
 void PlayerBase::show_history(std::size_t first_open) {
+  // The speaker's tag in the dialog box's colours: a layout's first name element's, or the
+  // dialog colours' without one.
+  const LayoutElement* tag = nullptr;
+  if (setup_.dialog_layout) {
+    const auto& elements = setup_.dialog_layout->elements;
+    const auto found = std::find_if(elements.begin(), elements.end(), [](const auto& element) {
+      return element.content == LayoutContent::name;
+    });
+    if (found != elements.end()) tag = &*found;
+  }
   std::vector<overlay::HistoryRow> rows;
   rows.reserve(history_.size());
   for (const HistoryEntry& entry : history_.entries()) {
-    rows.push_back(
-        {.block = dialog(entry.event).blocks[entry.block], .open = rows.size() >= first_open});
+    const DialogBlock& block = dialog(entry.event).blocks[entry.block];
+    overlay::HistoryRow row{.block = block,
+                            .name = std::string(scene_.shown_name(block.name)),
+                            .name_text = {},
+                            .name_fill = {},
+                            .open = rows.size() >= first_open};
+    if (!row.name.empty() && tag) {
+      row.name_text = resolve_color(scene_, tag->stroke, block.name, "", diagnostics_);
+      row.name_fill = resolve_color(scene_, tag->fill, block.name, "", diagnostics_);
+    } else if (!row.name.empty()) {
+      const ColorSet colors = scene_.color_set(ColorArea::dialog, ColorState::normal, block.name);
+      row.name_text = colors.name_line;
+      row.name_fill = colors.name_fill;
+    }
+    rows.push_back(std::move(row));
   }
   overlay_ = history_overlay(std::move(rows));
 }

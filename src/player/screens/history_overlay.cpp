@@ -54,13 +54,23 @@ TextBox text_box(const RowMetrics& m, float top) {
           .text_size = m.text_size};
 }
 
-// The name takes the first line of a row; the block's lines follow it, each wrapped.
+// The name's tag sits at the top of a row, kTagHeight text sizes high; the block's lines follow
+// it, each wrapped, kTagLines text sizes below the row's inset (a text block's first line
+// reaches a quarter of its size above its inset, and a little room is left under the tag).
+constexpr float kTagHeight = 1.3f;
+constexpr float kTagLines = 1.75f;
+
+float tag_height(const overlay::HistoryRow& row, const RowMetrics& m) {
+  return row.name.empty() ? 0 : kTagLines * m.text_size;
+}
+
 float row_height(Canvas& canvas, const overlay::HistoryRow& row, const RowMetrics& m, float unit) {
-  std::size_t lines = row.block.name.empty() ? 0 : 1;
+  std::size_t lines = 0;
   for (const DialogLine& line : row.block.lines) {
     lines += paragraph_lines(canvas, line.text, text_box(m, 0), unit);
   }
-  return 2 * m.pad + static_cast<float>(std::max<std::size_t>(lines, 1)) * m.text_size;
+  const float text = static_cast<float>(lines) * m.text_size;
+  return 2 * m.pad + std::max(tag_height(row, m) + text, m.text_size);
 }
 
 Color with_half_alpha(Color color) {
@@ -96,31 +106,28 @@ std::optional<std::size_t> row_at(const overlay::History& history, Point view_po
 }
 
 void draw_row(Canvas& canvas, const overlay::HistoryRow& row, const LayoutBox& box,
-              const ColorSet& colors, const RowMetrics& m, const SceneSettings& scene, float unit) {
+              const ColorSet& colors, const RowMetrics& m, float unit) {
   const Rect rect = pixel_rect(box, unit);
   canvas.fill_rounded_rect(rect, m.pad * unit, colors.text_fill);
   canvas.stroke_rounded_rect(rect, m.pad * unit, m.line * unit, colors.text_line);
   const auto shade = [&](Color color) { return row.open ? color : with_half_alpha(color); };
   const float top = box.ver - box.height / 2;
-  float text_top = top;
-  if (!row.block.name.empty()) {
-    // On the baseline the text block gives its first line, so the name reads as a line of it.
-    const float s = m.text_size * unit;
-    canvas.text(
-        {(box.hor - box.width / 2 + m.pad) * unit, (top + m.pad) * unit + s / 2},
-        scene.shown_name(row.block.name),
-        {.font = FontSlot::default_bold,
-         .size = s,
-         .color = shade(
-             scene.color_set(ColorArea::dialog, ColorState::normal, row.block.name).name_line),
-         .align = {HorizontalAlign::left, VerticalAlign::baseline}});
-    text_top += m.text_size;
+  if (!row.name.empty()) {
+    const float s = m.text_size;
+    draw_name_tag(canvas,
+                  {.left = box.hor - box.width / 2 + m.pad,
+                   .top = top + m.pad + kTagHeight * s / 2,
+                   .height = kTagHeight * s,
+                   .corner = s,
+                   .name_size = s,
+                   .line = m.line},
+                  row.name, shade(row.name_text), shade(row.name_fill), unit);
   }
   std::vector<std::string_view> paragraphs;
   paragraphs.reserve(row.block.lines.size());
   for (const DialogLine& line : row.block.lines) paragraphs.emplace_back(line.text);
-  draw_text_block(canvas, paragraphs, std::nullopt, text_box(m, text_top), shade(colors.text_line),
-                  m.line, unit);
+  draw_text_block(canvas, paragraphs, std::nullopt, text_box(m, top + tag_height(row, m)),
+                  shade(colors.text_line), m.line, unit);
 }
 
 }  // namespace
@@ -289,7 +296,7 @@ void draw_overlay(const overlay::History& history, Canvas& canvas, const Overlay
   }
   for (const overlay::HistoryPlace& place : history.shown) {
     draw_row(canvas, history.rows[place.row], place.box,
-             place.row == history.selected ? select : normal, m, scene, unit);
+             place.row == history.selected ? select : normal, m, unit);
   }
   if (history.shown.empty() || history.shown.size() == history.rows.size()) return;
   // Where the rows shown lie in the whole list, beside it at the right.

@@ -1,12 +1,12 @@
 // The history over the story: the blocks read on the way here, oldest at the top, each with
-// its speaker's shown name in the speaker's name colour and its text with its markup. The
+// its speaker's shown name in the speaker's name tag colours and its text with its markup. The
 // latest is at the bottom and selected when the list opens; the list scrolls to keep the
 // selection in view and lays out only the entries that fit. Activating an entry goes back to
 // it; an entry whose way back is closed is dimmed and cannot be activated.
 //
 //      | History |                     <- the title's pill above the list
 //      +------------------------------+
-//      | Ann                          |  the name in the speaker's name colour
+//      | (Ann)                        |  the name in a tag in the speaker's colours
 //      | Go left. Really left.        |  one paragraph per line of the block, wrapped
 //      +------------------------------+
 //                                         half a Layout:Menu height of gap
@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "canvas/canvas.hpp"
@@ -30,9 +31,13 @@ namespace quillon {
 
 namespace overlay {
 // One entry of the list. The block's name and lines are views into the player's dialogs,
-// which stay as they are for the whole run.
+// which stay as they are for the whole run; the speaker's shown name and tag colours are taken
+// when the list opens, as the dialog box would show them then.
 struct HistoryRow {
   DialogBlock block;
+  std::string name;  // empty for narration: no tag
+  Color name_text;
+  Color name_fill;
   bool open = true;  // the way back to it is open
   friend bool operator==(const HistoryRow&, const HistoryRow&) = default;
 };
@@ -83,7 +88,7 @@ OverlayResult overlay_wheel(overlay::History& history, float dy, const OverlayCo
 // before each frame draws it and the keys and the pointer act on what was drawn.
 void fit_overlay(overlay::History& history, Canvas& canvas, const OverlayContext& context);
 // The title and the placed rows in the menu colours (the select set for the selected row), each
-// a rounded box with its name and text inside; closed rows with their text's alpha halved; a
+// a rounded box with its name tag and text inside; closed rows with their alpha halved; a
 // bar at the right tells where the rows shown lie in the whole list. Without rows a note says
 // that nothing has been read yet.
 void draw_overlay(const overlay::History& history, Canvas& canvas, const OverlayContext& context);
