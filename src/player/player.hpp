@@ -482,12 +482,12 @@ bool Player<E>::step_back_in_history() {
 template <StoryEngine E>
 void Player<E>::go_back_in_history(std::size_t entry) {
   if (entry >= history_.size() || entry < first_open_entry()) return;
-  unsaved_ = true;
   // Every step shortens the history or turns a highlight, a choice list or the ending into the
   // reading of a block, so the walk ends; a step that cannot be taken ends it where it is.
   const std::size_t most_steps = 2 * history_.size() + 2;
   for (std::size_t step = 0; step < most_steps; ++step) {
     if (std::holds_alternative<screen::Reading>(screen_) && history_.size() == entry + 1) return;
+    unsaved_ = true;  // as every step back does
     if (!step_back_in_history()) return;
   }
 }

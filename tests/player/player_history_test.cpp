@@ -139,6 +139,9 @@ TEST_F(PlainHistory, PageUpAndThePauseMenuOpenTheListOnTheLatestBlock) {
   reader.right();
   ASSERT_TRUE(reader.overlay<overlay::History>());
   EXPECT_EQ(history_list(reader).selected, 2u);
+  reader.event(MouseWheel{1});  // up: the row before
+  EXPECT_EQ(history_list(reader).selected, 1u);
+  reader.event(MouseWheel{-1});
   reader.key(Key::page_down);  // past the end: closed
   EXPECT_TRUE(reader.overlay<overlay::None>());
 }
@@ -172,9 +175,11 @@ TEST_F(PlainHistory, AnEntryIsReachedAsGoingBackBlockByBlockReachesIt) {
   EXPECT_TRUE(reader.player->unsaved());
 
   // The latest entry is the block shown: going back to it changes nothing.
+  reader.control_key('s');
   reader.key(Key::page_up);
   reader.right();
   EXPECT_EQ(reader.screen(), stepping.screen());
+  EXPECT_FALSE(reader.player->unsaved());
 }
 
 // A story whose two ways meet again: Left or Right, then home by the way taken, then a rest.

@@ -134,6 +134,14 @@ TEST(EventTranslation, PointerAndButtons) {
     e.button.button = c.button;
     EXPECT_EQ(translate(e, m), (std::vector<WindowEvent>{c.expected}));
   }
+  // The wheel in notches, up (away from the reader) above 0 whichever way the system turns it.
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.windowID = kWindow;
+  wheel.wheel.preciseY = 1.5f;
+  EXPECT_EQ(translate(wheel, m), (std::vector<WindowEvent>{MouseWheel{1.5f}}));
+  wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+  EXPECT_EQ(translate(wheel, m), (std::vector<WindowEvent>{MouseWheel{-1.5f}}));
 }
 
 }  // namespace
