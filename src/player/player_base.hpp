@@ -23,6 +23,7 @@
 #include "player/screens/notices.hpp"
 #include "player/screens/overlay.hpp"
 #include "player/state/player_state_record.hpp"
+#include "player/state/reading_history.hpp"
 #include "player/state/save_slots.hpp"
 #include "player/style/style_settings.hpp"
 #include "player/user_settings/user_settings.hpp"
@@ -106,6 +107,7 @@ class PlayerBase : public FrameClient {
   const EventDialogs& dialogs() const { return dialogs_; }
   bool auto_mode() const { return auto_mode_; }
   bool unsaved() const { return unsaved_; }
+  const ReadingHistory& history() const { return history_; }
   bool controls_shown() const { return user_settings_.show_controls(); }
   float unit() const { return unit_; }
 
@@ -143,6 +145,8 @@ class PlayerBase : public FrameClient {
 
   // The screens the story's steps lead to. Changes at the dialog level are applied on entry:
   // a dialog entered at its end has them all, one entered at its start those of its first line.
+  // The history follows: a dialog entered at its start adds its first block, one entered at its
+  // end (a step back) is where the history's way back leads, and the title has no history.
   enum class DialogEntry : std::uint8_t { at_start, at_end };
   void show_dialog(EventId event, DialogEntry entry);
   void show_title();
@@ -150,8 +154,10 @@ class PlayerBase : public FrameClient {
   // The candidates' list, the entry under the pointer selected.
   void show_choices(Direction direction, const std::vector<EventId>& events);
   // The forward option just chosen on its way into the dialog box; its dialog's first line's
-  // changes are applied.
+  // changes are applied, its first block added to the history.
   void show_selecting(const ChoiceEntry& entry);
+  // The history list, its entries from `first_open` on with their way back open.
+  void show_history(std::size_t first_open);
   // Every overlay opens through here. Leaving the settings menu with a value changed writes the
   // settings file, whichever way it is left.
   void show_overlay(Overlay shown);
@@ -200,6 +206,12 @@ class PlayerBase : public FrameClient {
   void enter_chosen();
   // The screen as a save stores it.
   PlayerStateRecord record() const;
+  // The history beside a slot: written after the slot, read after a load restored the story.
+  void store_history(std::size_t slot_index);
+  void restore_history(std::size_t slot_index);
+  // After a load rebuilt the screen: a history that does not end at the block shown is not this
+  // save's (it is dropped, with a line saying so).
+  void drop_history_leading_elsewhere();
   // The reading screen a save's record names, its block clamped to the dialog's last; a record
   // of an event without a dialog to show is reported to `diagnostics` and changes nothing.
   void rebuild_reading(const ReadingRecord& record, Diagnostics& diagnostics);
@@ -257,6 +269,9 @@ class PlayerBase : public FrameClient {
   bool pointer_moved_ = false;
   bool auto_mode_ = false;
   bool unsaved_ = false;
+  // Invariant: the way back from the screen, block by block: its latest entry is the block
+  // shown while reading, and the last block of the dialog left on a choice list or the ending.
+  ReadingHistory history_;
   double clock_ = 0;  // seconds of ticks, for the toolbar flash
   std::optional<std::size_t> flash_button_;
   double flash_time_ = 0;
