@@ -44,6 +44,13 @@ std::vector<std::string> first_screen_image_files(const quillon::StartedStory& s
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The page's files: the reader's in the browser's storage (pre.js mounts it at /data), the
+  // line-breaking data packed beside the story.
+  ::setenv("XDG_DATA_HOME", "/data", 1);
+  ::setenv("HOME", "/data", 1);
+  ::setenv("ICU_DATA", "/icu", 1);
+  // The page's canvas is the window: no display server to look for.
+  ::setenv("SDL_VIDEODRIVER", "emscripten", 1);
   quillon::StderrDiagnostics diag;
   const std::vector<std::string> args(argv + 1, argv + argc);
   const auto command_line = quillon::parse_command_line(args);

@@ -3,9 +3,6 @@
 // writing, so that a closed tab loses nothing the program has said it saved.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
-  ENV['XDG_DATA_HOME'] = '/data';
-  ENV['HOME'] = '/data';
-  ENV['ICU_DATA'] = '/icu';
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
   addRunDependency('quillon-data');
@@ -55,7 +52,24 @@ Module['preRun'].push(function () {
     if (inData(path)) sync();
   };
 });
-// The packed story is in place once the run dependencies are met.
-Module['preRun'].push(function () {
-  addOnPreMain(function () { Module['quillonStoryReadOnly'](); });
-});
+// The packed story is in place once the runtime is up, just before main.
+(function () {
+  var initialized = Module['onRuntimeInitialized'];
+  Module['onRuntimeInitialized'] = function () {
+    Module['quillonStoryReadOnly']();
+    if (initialized) initialized();
+  };
+})();
+// SDL's Web Audio backend asks the runtime to resume its audio context on the reader's first
+// key or touch (browsers start it suspended); emscripten 3.1.6 has no such helper yet.
+var autoResumeAudioContext = function (context, elements) {
+  var targets = elements || [document, Module['canvas']];
+  ['keydown', 'mousedown', 'touchstart'].forEach(function (event) {
+    targets.forEach(function (target) {
+      if (!target) return;
+      target.addEventListener(event, function () {
+        if (context.state === 'suspended') context.resume();
+      }, { once: true });
+    });
+  });
+};
