@@ -54,6 +54,14 @@ class Player final : public PlayerBase {
   void save_to(std::size_t slot_index);
   void load_from(std::size_t slot_index);
   void reset_story();
+  void open_history();
+  // Back to the history's entry (oldest 0) by the steps of going back one block at a time,
+  // through the choices the history took; nothing when its way back is closed.
+  void go_back_in_history(std::size_t entry);
+  // The oldest history entry that going back can reach from here; the history's size when none
+  // can. The way back is closed at a dialog whose event the story cannot revert, or where the
+  // story would not lead back to the dialog read before it.
+  std::size_t first_open_entry() const;
 
  private:
   static bool offers(const std::vector<EventId>& events, EventId event) {
@@ -61,7 +69,14 @@ class Player final : public PlayerBase {
   }
   std::vector<EventId> candidates(Direction direction) const;
   bool next_dialog();
-  bool previous_dialog();
+  // With `taken` among the backward candidates, that one is entered instead of a choice list.
+  bool previous_dialog(std::optional<EventId> taken = std::nullopt);
+  // One step of go_back_in_history; false when the step cannot be taken.
+  bool step_back_in_history();
+  // A skip passes the rest of the dialog being read: its blocks join the history.
+  void pass_rest_of_dialog();
+  // A new engine in the same state, for trying steps on; none when the record does not go round.
+  std::optional<E> engine_copy() const;
   void choose(Direction direction, StepMode mode);
   // Starts a skip in the direction and takes its first steps. A skip goes dialog after dialog
   // while exactly one way leads on, and stops where it does not enter a dialog (a choice list,
@@ -75,7 +90,8 @@ class Player final : public PlayerBase {
   void leave(UnsavedVariant where);
   void leave_now(UnsavedVariant where);
   void update_aspects();
-  void rebuild(const PlayerStateRecord& record);
+  // A record that names no screen to show is reported to `diagnostics`.
+  void rebuild(const PlayerStateRecord& record, Diagnostics& diagnostics);
   void key(const KeyInput& key, const Modifiers& modifiers);
   void click(MouseButton button, const Modifiers& modifiers);
   void wheel(int notches, const Modifiers& modifiers);
@@ -135,15 +151,20 @@ bool Player<E>::next_dialog() {
 }
 
 template <StoryEngine E>
-bool Player<E>::previous_dialog() {
+bool Player<E>::previous_dialog(std::optional<EventId> taken) {
   if (const auto* reading = std::get_if<screen::Reading>(&screen_)) {
     // After a load whose player record failed, the screen may show a dialog of a state the
     // story has left; its event is then not reverted.
     if (offers(engine_.revertable_events(), reading->event)) {
       engine_.revert_event(reading->event);
     }
+    history_.pop_visit();
   }
   const std::vector<EventId> events = candidates(Direction::backward);
+  if (taken && offers(events, *taken)) {
+    show_dialog(*taken, DialogEntry::at_end);
+    return true;
+  }
   if (events.size() == 1) {
     show_dialog(events[0], DialogEntry::at_end);
     return true;
@@ -157,10 +178,19 @@ bool Player<E>::previous_dialog() {
 }
 
 template <StoryEngine E>
+void Player<E>::pass_rest_of_dialog() {
+  if (const auto* reading = std::get_if<screen::Reading>(&screen_)) {
+    history_.push_blocks(reading->event, reading->block + 1, dialog(reading->event).blocks.size());
+  }
+}
+
+template <StoryEngine E>
 void Player<E>::start_skip(Direction direction) {
   skip_ = SkipRun{.direction = direction, .entered = {}};
   if (const auto* reading = std::get_if<screen::Reading>(&screen_)) {
     skip_->entered.insert(reading->event);
+    // A forward skip passes the rest of the dialog being read: its blocks join the history.
+    if (direction == Direction::forward) pass_rest_of_dialog();
   }
   go_on_skipping();
 }
@@ -176,6 +206,7 @@ void Player<E>::go_on_skipping() {
       skip_.reset();
       return;
     }
+    if (skip_->direction == Direction::forward) pass_rest_of_dialog();
   }
 }
 
@@ -200,6 +231,8 @@ void Player<E>::choose(Direction direction, StepMode mode) {
     play(InterfaceSound::choose);
     engine_.call_event(entry.event);
     if (skip) {
+      // The chosen dialog is passed without being shown.
+      history_.push_blocks(entry.event, 0, dialog(entry.event).blocks.size());
       start_skip(Direction::forward);
       return;
     }
@@ -231,6 +264,7 @@ std::optional<MenuAction> Player<E>::advance(Direction direction, StepMode mode)
       case MenuItemKind::new_game:
         unsaved_ = true;
         play(InterfaceSound::confirm);
+        history_.clear();
         skip ? start_skip(Direction::forward) : void(next_dialog());
         return std::nullopt;
       default:
@@ -267,11 +301,16 @@ std::optional<MenuAction> Player<E>::advance(Direction direction, StepMode mode)
   }
   if (forward) {
     play(InterfaceSound::advance);
+    const std::size_t block = reading.block;
     if (forward_in_dialog(reading, dialog(reading.event), scene_) == DialogStep::left_dialog) {
       next_dialog();
+    } else if (reading.block != block) {
+      history_.push({reading.event, reading.block});
     }
   } else if (back_in_dialog(reading, dialog(reading.event), scene_) == DialogStep::left_dialog) {
     previous_dialog();
+  } else {
+    history_.pop();
   }
   return std::nullopt;
 }
@@ -328,13 +367,19 @@ void Player<E>::end_program() {
 
 template <StoryEngine E>
 void Player<E>::save_to(std::size_t slot_index) {
-  if (save_game(slot_file(slot_index), engine_, record(), E::kEventWidth, diagnostics_)) {
-    unsaved_ = false;
+  KeptLines kept(diagnostics_);
+  if (!save_game(slot_file(slot_index), engine_, record(), E::kEventWidth, kept)) {
+    notify_each(kept);
+    return;
   }
+  unsaved_ = false;
+  store_history(slot_index);
+  save_picture(slot_index);
+  notify("Saved to " + slot_display_name(SaveSlot::at(slot_index)));
 }
 
 template <StoryEngine E>
-void Player<E>::rebuild(const PlayerStateRecord& record) {
+void Player<E>::rebuild(const PlayerStateRecord& record, Diagnostics& diagnostics) {
   if (std::holds_alternative<TitleRecord>(record)) {
     show_title();
   } else if (std::holds_alternative<EndingRecord>(record)) {
@@ -345,19 +390,33 @@ void Player<E>::rebuild(const PlayerStateRecord& record) {
     show_ending();
     previous_dialog();
   } else {
-    rebuild_reading(std::get<ReadingRecord>(record));
+    rebuild_reading(std::get<ReadingRecord>(record), diagnostics);
   }
 }
 
 template <StoryEngine E>
 void Player<E>::load_from(std::size_t slot_index) {
-  auto loaded = load_game(slot_file(slot_index), engine_, E::kEventWidth, diagnostics_);
-  if (!loaded) return;
-  engine_ = std::move(loaded->engine);
-  skip_.reset();
-  scene_.clear(SettingLevel::dialog);
-  if (loaded->record) rebuild(*loaded->record);
-  unsaved_ = false;
+  // The messages of a load that failed, in part or in whole, show as notices too.
+  KeptLines kept(diagnostics_);
+  auto loaded = load_game(slot_file(slot_index), engine_, E::kEventWidth, kept);
+  if (loaded) {
+    engine_ = std::move(loaded->engine);
+    skip_.reset();
+    scene_.clear(SettingLevel::dialog);
+    // Without the player's record the screen stays as it was, and no history leads to it.
+    history_.clear();
+    if (loaded->record) {
+      restore_history(slot_index);
+      rebuild(*loaded->record, kept);
+      drop_history_leading_elsewhere();
+    }
+    unsaved_ = false;
+  }
+  if (!kept.lines.empty()) {
+    notify_each(kept);
+  } else if (loaded) {
+    notify("Loaded " + slot_display_name(SaveSlot::at(slot_index)));
+  }
 }
 
 template <StoryEngine E>
@@ -397,7 +456,7 @@ void Player<E>::update_aspects() {
 
 template <StoryEngine E>
 void Player<E>::update(float dt) {
-  clock_ += dt;
+  advance_clock(dt);
   if (!std::holds_alternative<overlay::None>(overlay_) || ended_) return;
   if (skip_) {
     // No reveal or automatic advance on the way: the skip moves the story by itself.
@@ -559,7 +618,12 @@ void Player<E>::story_command(Command command, StepMode mode) {
     case Command::toggle_mute:
       toggle_mute();
       return;
+    case Command::open_history:
+      open_history();
+      return;
     case Command::activate:
+    case Command::page_up:
+    case Command::page_down:
       return;
   }
 }
@@ -575,18 +639,28 @@ void Player<E>::carry_out(const OverlayResult& result) {
                  [&](action::OpenPauseMenu) { open_pause_menu(); },
                  [&](action::OpenCharacters) { show_overlay(overlay::Characters{}); },
                  [&](action::OpenSettings) { show_overlay(overlay::SettingsMenu{}); },
-                 [&](action::OpenSaveList) { open_save_list(); },
-                 [&](action::OpenLoadList) { open_load_list(); },
+                 [&](action::OpenSaveList list) { open_save_list(list.selected); },
+                 [&](action::OpenLoadList list) { open_load_list(list.selected); },
                  [&](action::StoreSettings) {
                    store_user_settings();
                    open_pause_menu();
                  },
                  [&](action::SaveToSlot save) {
+                   if (save.confirmed == Confirmed::no && slot_holds_save(save.slot)) {
+                     show_overlay(overlay::Confirmation{.question = ConfirmQuestion::overwrite,
+                                                        .slot = save.slot});
+                     return;
+                   }
                    save_to(save.slot);
                    play(InterfaceSound::save);
                    close_overlay();
                  },
                  [&](action::LoadSlot load) {
+                   if (load.confirmed == Confirmed::no && load_would_lose_progress()) {
+                     show_overlay(overlay::Confirmation{.question = ConfirmQuestion::load,
+                                                        .slot = load.slot});
+                     return;
+                   }
                    close_overlay();
                    load_from(load.slot);
                    play(InterfaceSound::load);
@@ -600,8 +674,16 @@ void Player<E>::carry_out(const OverlayResult& result) {
                    if (!unsaved_) leave_now(leaving.where);
                  },
                  [&](action::LeaveWithoutSaving leaving) { leave_now(leaving.where); },
+                 [&](action::OpenHistory) { open_history(); },
+                 [&](action::GoBackInHistory back) {
+                   close_overlay();
+                   go_back_in_history(back.entry);
+                 },
              },
              result.action);
 }
 
 }  // namespace quillon
+
+// The way back through the history, the rest of Player<E>.
+#include "player/player_history.hpp"

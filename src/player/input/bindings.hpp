@@ -26,6 +26,9 @@ enum class Command : std::uint8_t {
   open_save_list,
   toggle_fullscreen,  // F11, Alt+Enter: in every layer
   toggle_mute,        // M: in every layer
+  open_history,  // PageUp in the story
+  page_up,
+  page_down,
 };
 
 struct KeyBinding {
