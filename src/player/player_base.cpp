@@ -50,6 +50,7 @@ MenuList PlayerBase::title_menu_now() const {
 }
 
 void PlayerBase::show_dialog(EventId event, DialogEntry entry) {
+  ++screens_shown_;
   const DialogScript& script = dialog(event);
   if (entry == DialogEntry::at_start) {
     screen_ = enter_dialog(event, script, scene_);
@@ -61,15 +62,18 @@ void PlayerBase::show_dialog(EventId event, DialogEntry entry) {
 }
 
 void PlayerBase::show_title() {
+  ++screens_shown_;
   screen_ = screen::Title{title_menu_now()};
   history_.clear();
 }
 
 void PlayerBase::show_ending() {
+  ++screens_shown_;
   screen_ = screen::Ending{ending_menu(scene_)};
 }
 
 void PlayerBase::show_choices(Direction direction, const std::vector<EventId>& events) {
+  ++screens_shown_;
   screen::Choosing choosing;
   choosing.direction = direction;
   choosing.entries =
@@ -83,6 +87,7 @@ void PlayerBase::show_choices(Direction direction, const std::vector<EventId>& e
 }
 
 void PlayerBase::show_selecting(const ChoiceEntry& entry) {
+  ++screens_shown_;
   screen_ = screen::Selecting{.event = entry.event,
                               .entry = entry,
                               .counters = choose_dialog(dialog(entry.event), scene_),
@@ -124,6 +129,7 @@ void PlayerBase::show_history(std::size_t first_open) {
 }
 
 void PlayerBase::show_overlay(Overlay shown) {
+  ++overlays_shown_;
   if (std::holds_alternative<overlay::SettingsMenu>(overlay_) &&
       !std::holds_alternative<overlay::SettingsMenu>(shown)) {
     store_user_settings_if_changed();
@@ -160,6 +166,7 @@ bool PlayerBase::load_would_lose_progress() const {
 }
 
 void PlayerBase::notify(std::string text) {
+  if (user_settings_.self_voicing()) notices_to_say_.push_back(text);
   notices_.post(std::move(text), clock_);
 }
 
@@ -329,6 +336,7 @@ void PlayerBase::drop_history_leading_elsewhere() {
 }
 
 void PlayerBase::rebuild_reading(const ReadingRecord& record, Diagnostics& diagnostics) {
+  ++screens_shown_;
   const auto found = dialogs_.find(record.event);
   // A save file is outside input: an event without a dialog to show is refused like a tag
   // that names no screen.
@@ -388,6 +396,12 @@ PlayerBase::Tick PlayerBase::tick_screen(float dt) {
                                      user_speed(UserSettingKind::auto_speed));
   reading->timer += dt;
   if (reading->timer < auto_time) return Tick::done;
+  // Self-voicing: the block is heard to its end before the story moves on, which it then does
+  // at once.
+  if (voice_busy()) {
+    reading->timer = auto_time;
+    return Tick::done;
+  }
   reading->timer -= auto_time;
   return Tick::auto_advance;
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "audio/audio_output.hpp"
+#include "audio/speaker.hpp"
+#include "audio/speech_voice.hpp"
 #include "player/user_settings/user_settings.hpp"
 #include "scene/scene_drawing.hpp"
 #include "shell/run_window.hpp"
@@ -125,6 +127,14 @@ int main(int argc, char** argv) {
   if (window) window->adopt_images(std::move(first_images));
 
   quillon::PlayerSetup setup = quillon::take_player_setup(*started);
+  // Self-voicing's speech: the speech library's voice, heard through the sound output.
+  const quillon::OpenSpeech open_speech = [](quillon::SoundOutput& output,
+                                             const std::string& language)
+      -> std::expected<std::unique_ptr<quillon::Speech>, std::string> {
+    auto voice = quillon::open_speech_voice({.language = language});
+    if (!voice) return std::unexpected(std::move(voice).error());
+    return std::make_unique<quillon::Speaker>(std::move(*voice), output);
+  };
   const int status = std::visit(
       [&](auto& story) {
         using Engine = std::decay_t<decltype(story.engine)>;
@@ -132,7 +142,7 @@ int main(int argc, char** argv) {
         auto* player = new quillon::Player<Engine>(
             std::move(story.engine), std::move(story.event_dialogs),
             std::move(story.initial_record), std::move(setup),
-            [&] { return quillon::open_audio_output(diag); }, diag);
+            [&] { return quillon::open_audio_output(diag); }, diag, open_speech);
         for (std::string& line : window_messages.lines) diag.line(std::move(line));
         return window ? window->run(*player) : 1;
       },

@@ -121,6 +121,16 @@ void draw_slot_picture(Canvas& canvas, const LoadedImage& picture, std::string_v
                .align = {HorizontalAlign::left, VerticalAlign::top}});
 }
 
+SpokenList spoken_list(std::string_view title, std::span<const OverlayRow> rows,
+                       std::optional<std::size_t> selected) {
+  SpokenList spoken{.title = std::string(title), .selected = {}};
+  if (selected && *selected < rows.size()) {
+    const OverlayRow& row = rows[*selected];
+    spoken.selected = row.value.empty() ? row.label : row.label + ", " + row.value;
+  }
+  return spoken;
+}
+
 void draw_backdrop(Canvas& canvas, Color overlay) {
   const PixelSize size = canvas.size();
   const float width = static_cast<float>(size.width);
