@@ -29,6 +29,7 @@ class SdlWindow final : public WindowSurface {
   ~SdlWindow() override;
 
   std::optional<WindowEvent> poll_event() override;
+  std::optional<WindowEvent> wait_event(std::optional<std::chrono::nanoseconds> timeout) override;
   void resize(PixelSize size) override;
   PixelSize surface_size() const override { return surface_size_; }
   DrawListCanvas& canvas() override { return canvas_; }
@@ -60,6 +61,8 @@ class SdlWindow final : public WindowSurface {
 
   SdlWindow(WindowHandle window, ContextHandle context, GlRenderer renderer, FontEngine fonts,
             int max_texture, std::optional<BackBufferCopy> back_buffer_copy);
+  // Adds what `event` means to the window's events to the pending ones.
+  void queue_translated(const SDL_Event& event);
 
   // Declared in the order of opening, so they are torn down in reverse (GL objects before the
   // context, the context before the window).
