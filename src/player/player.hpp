@@ -376,6 +376,7 @@ void Player<E>::update_aspects() {
 template <StoryEngine E>
 void Player<E>::update(float dt) {
   clock_ += dt;
+  update_owed_ = false;
   if (!std::holds_alternative<overlay::None>(overlay_) || ended_) return;
   update_aspects();
   if (tick_screen(dt) == Tick::auto_advance) advance(Direction::forward, StepMode::step);
@@ -389,6 +390,7 @@ void Player<E>::handle_event(const WindowEvent& event, LoopControl& loop,
                              const Modifiers& modifiers) {
   if (ended_) return;
   loop_ = &loop;
+  update_owed_ = true;
   std::visit(
       [&](const auto& happened) {
         using T = std::decay_t<decltype(happened)>;
