@@ -44,15 +44,16 @@ class Mixer {
   // Consumer side; call from one thread only (the audio thread). Starts the sources handed
   // over since the last call (dropping any that find the voice pool full), then overwrites
   // `out` with the sum of every playing source and the speech times the volume, clamped to
-  // [-1, 1]. A source
-  // whose rate is not the mixer's is converted by linear interpolation.
+  // [-1, 1]. A source whose rate is not the mixer's is converted by linear interpolation.
   void mix(std::span<float> out);
 
   // Voices playing after the last mix(); consumer side only.
   std::size_t active_voices() const;
-  // Whether a sound handed over waits for the next mix(); consumer side only.
+  // Whether a sound handed over waits for the next mix(), or speech waits to be played;
+  // consumer side only.
   bool has_pending() const {
-    return read_.load(std::memory_order_relaxed) != written_.load(std::memory_order_acquire);
+    return read_.load(std::memory_order_relaxed) != written_.load(std::memory_order_acquire) ||
+           speech_.playing();
   }
   // Sources ever dropped because every voice was playing; consumer side only.
   std::size_t dropped_sources() const { return dropped_; }

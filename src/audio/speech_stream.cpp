@@ -28,6 +28,12 @@ std::size_t SpeechStream::pending() const {
   return static_cast<std::size_t>(written - std::min(from, written));
 }
 
+bool SpeechStream::playing() const {
+  const std::uint64_t written = written_.load(std::memory_order_acquire);
+  return std::max(read_.load(std::memory_order_relaxed), cut_at_.load(std::memory_order_acquire)) <
+         written;
+}
+
 void SpeechStream::mix_into(std::span<float> out) {
   const std::uint64_t written = written_.load(std::memory_order_acquire);
   std::uint64_t read =

@@ -34,6 +34,8 @@ class SpeechStream {
   // Consumer side; one thread only (the audio thread). Adds the next samples to `out` (fewer
   // when fewer are there) and counts them played.
   void mix_into(std::span<float> out);
+  // Consumer side: whether samples wait to be played.
+  bool playing() const;
 
  private:
   std::unique_ptr<float[]> ring_;

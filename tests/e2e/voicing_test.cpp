@@ -54,14 +54,14 @@ TEST(VoicingE2e, VThenRightSaysTheBlockUntilTheReaderAdvances) {
   std::this_thread::sleep_for(std::chrono::milliseconds(3000));
   const std::size_t at_advance = captured(capture);
   reader.key("Right");  // completes the block: the speech stops
-  ASSERT_TRUE(test_support::poll_until(
-      [&] { return captured(capture) > at_advance + static_cast<std::size_t>(1.5 * kRate); }));
+  // (With nothing to play the device's thread soon rests, and the capture grows slowly.)
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   // What was played up to here; the run ends without its question about unsaved progress.
   std::vector<float> samples = test_support::read_float_samples(capture);
   EXPECT_EQ(quillon.err(), "");
   const std::vector<bool> voice = test_support::voice_windows(samples, kRate);
   const auto window_of = [](std::size_t sample) { return sample / test_support::kVoiceWindow; };
-  ASSERT_GT(voice.size(), window_of(at_advance) + kWindowsPerSecond);
+  ASSERT_GT(voice.size(), window_of(at_advance) + kWindowsPerSecond / 2);
   // Before V: the title screen, silent; after it the notice and the title screen are said.
   EXPECT_EQ(std::count(voice.begin(), voice.begin() + 4, true), 0);
   EXPECT_GT(std::count(voice.begin(), voice.begin() + window_of(at_right), true),
