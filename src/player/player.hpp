@@ -614,6 +614,7 @@ void Player<E>::story_command(Command command, StepMode mode) {
       return;
     case Command::toggle_controls:
       user_settings_.toggle_show_controls();
+      relayout_lists();  // the room the toolbar leaves a larger text's menus
       return;
     case Command::open_load_list:
       open_load_list();

@@ -4,6 +4,7 @@
 
 #include "player/player_base.hpp"
 #include "player/screens/menu_boxes.hpp"
+#include "player/screens/toolbar.hpp"
 #include "text/formatted_text.hpp"
 
 namespace quillon {
@@ -51,19 +52,84 @@ void PlayerBase::toggle_self_voicing() {
 void PlayerBase::step_text_scale(int steps) {
   if (!user_settings_.step_text_scale(steps)) return;
   store_user_settings();
+  apply_reader_look();
+  relayout_lists();
   notify(fmt::format("Text {} %", user_settings_.text_scale_percent()));
 }
 
 void PlayerBase::reset_text_scale() {
   user_settings_.reset_text_scale();
   store_user_settings_if_changed();
+  apply_reader_look();
+  relayout_lists();
   notify("Text 100 %");
 }
 
 void PlayerBase::toggle_high_contrast() {
   user_settings_.set_high_contrast(!user_settings_.high_contrast());
   store_user_settings();
+  apply_reader_look();
   notify(user_settings_.high_contrast() ? "High contrast on" : "High contrast off");
+}
+
+float PlayerBase::toolbar_scale() const {
+  return std::min(user_settings_.text_scale(), toolbar_scale_limit(setup_.view_width));
+}
+
+void PlayerBase::apply_reader_look() {
+  const float height = setup_.view_height;
+  const float toolbar = toolbar_scale();
+  ReaderLook look{.text_scale = user_settings_.text_scale(),
+                  .high_contrast = user_settings_.high_contrast(),
+                  .view_height = height};
+  // The toolbar is half a unit high at 100 %; what it grows by above that, the dialog box
+  // moves up to keep clear of it.
+  if (controls_shown() && toolbar > 1) {
+    look.lift_limit = height / 2 - toolbar / 2;
+    look.lift_most = (toolbar - 1) / 2;
+  }
+  scene_.set_reader_look(look);
+}
+
+MenuList PlayerBase::in_view(MenuList menu, bool over_toolbar) const {
+  if (!(user_settings_.text_scale() > 1)) return menu;
+  const float height = setup_.view_height;
+  const float toolbar = over_toolbar && controls_shown() ? toolbar_scale() / 2 : 0;
+  keep_in_view(menu, -height / 2 + kViewMargin, height / 2 - toolbar - kViewMargin);
+  return menu;
+}
+
+void PlayerBase::keep_choices_in_view(std::vector<ChoiceEntry>& entries) const {
+  if (!(user_settings_.text_scale() > 1)) return;
+  const float height = setup_.view_height;
+  const float toolbar = controls_shown() ? toolbar_scale() / 2 : 0;
+  // A choice's name tag stands half its corner over its top edge.
+  const float tag = entries.empty() ? 0 : entries.front().box.corner / 2;
+  keep_in_view(entries, -height / 2 + kViewMargin + tag, height / 2 - toolbar - kViewMargin);
+}
+
+void PlayerBase::relayout_lists() {
+  const auto kept = [](MenuList fresh, const MenuList& old) {
+    if (!old.selected || *old.selected < fresh.items.size()) fresh.selected = old.selected;
+    return fresh;
+  };
+  if (auto* title = std::get_if<screen::Title>(&screen_)) {
+    title->menu = kept(title_menu_now(), title->menu);
+  } else if (auto* ending = std::get_if<screen::Ending>(&screen_)) {
+    ending->menu = kept(in_view(ending_menu(scene_), true), ending->menu);
+  } else if (auto* choosing = std::get_if<screen::Choosing>(&screen_)) {
+    std::vector<EventId> events;
+    for (const ChoiceEntry& entry : choosing->entries) events.push_back(entry.event);
+    choosing->entries =
+        choice_entries(events, dialogs_, scene_,
+                       setup_.dialog_layout ? &*setup_.dialog_layout : nullptr, diagnostics_);
+  }
+  if (auto* pause = std::get_if<overlay::PauseMenu>(&overlay_)) {
+    pause->menu = kept(
+        in_view(pause_menu(scene_, !setup_.descriptions.empty(), !user_settings_.rows().empty()),
+                false),
+        pause->menu);
+  }
 }
 
 void PlayerBase::start_speech() {

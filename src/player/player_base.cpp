@@ -28,6 +28,7 @@ PlayerBase::PlayerBase(EventDialogs&& dialogs, PlayerSetup&& setup, Diagnostics&
       window_height_(setup_.view_height) {
   load_user_settings(user_settings_, setup_.user_settings_path);
   stored_settings_ = user_settings_.file_text();
+  apply_reader_look();
   screen_ = screen::Title{title_menu_now()};
 }
 
@@ -49,7 +50,7 @@ std::string_view PlayerBase::speaker() const {
 }
 
 MenuList PlayerBase::title_menu_now() const {
-  return title_menu(scene_, any_slot_exists(setup_.save_dir));
+  return in_view(title_menu(scene_, any_slot_exists(setup_.save_dir)), true);
 }
 
 void PlayerBase::show_dialog(EventId event, DialogEntry entry) {
@@ -72,7 +73,7 @@ void PlayerBase::show_title() {
 
 void PlayerBase::show_ending() {
   ++screens_shown_;
-  screen_ = screen::Ending{ending_menu(scene_)};
+  screen_ = screen::Ending{in_view(ending_menu(scene_), true)};
 }
 
 void PlayerBase::show_choices(Direction direction, const std::vector<EventId>& events) {
@@ -144,8 +145,8 @@ void PlayerBase::show_overlay(Overlay shown) {
 
 void PlayerBase::open_pause_menu() {
   play(InterfaceSound::pause_noise);
-  show_overlay(overlay::PauseMenu{
-      pause_menu(scene_, !setup_.descriptions.empty(), !user_settings_.rows().empty())});
+  show_overlay(overlay::PauseMenu{in_view(
+      pause_menu(scene_, !setup_.descriptions.empty(), !user_settings_.rows().empty()), false)});
 }
 
 void PlayerBase::open_load_list(std::optional<std::size_t> selected) {
@@ -276,7 +277,7 @@ void PlayerBase::hover() {
 
 std::optional<std::size_t> PlayerBase::toolbar_button_under_pointer() const {
   if (!controls_shown() || !unit_valid() || !reported_pointer_) return std::nullopt;
-  return toolbar_button_at(toolbar_geometry(unit_, setup_.view_height), pointer_);
+  return toolbar_button_at(toolbar_geometry(unit_, setup_.view_height, toolbar_scale()), pointer_);
 }
 
 void PlayerBase::flash_toolbar_button(std::size_t button) {
@@ -286,7 +287,7 @@ void PlayerBase::flash_toolbar_button(std::size_t button) {
 
 OverlayContext PlayerBase::overlay_context() {
   return {.scene = scene_,
-          .style = setup_.style,
+          .style = shown_style(),
           .unit = unit_,
           .user_settings = user_settings_,
           .characters = setup_.characters,
@@ -579,7 +580,7 @@ std::optional<KeptClear> PlayerBase::dialog_box_band() const {
 }
 
 void PlayerBase::draw_toolbar_now(Canvas& canvas) {
-  const ToolbarGeometry geometry = toolbar_geometry(unit_, setup_.view_height);
+  const ToolbarGeometry geometry = toolbar_geometry(unit_, setup_.view_height, toolbar_scale());
   ToolbarLook look;
   if (reported_pointer_) look.hovered = toolbar_button_at(geometry, pointer_);
   look.auto_mode = auto_mode_;
@@ -587,7 +588,7 @@ void PlayerBase::draw_toolbar_now(Canvas& canvas) {
     look.flash_button = flash_button_;
     look.flash_age = static_cast<float>(clock_ - flash_time_);
   }
-  draw_toolbar(canvas, geometry, look, setup_.style);
+  draw_toolbar(canvas, geometry, look, shown_style());
 }
 
 void PlayerBase::draw(Canvas& canvas) {
@@ -600,16 +601,20 @@ void PlayerBase::draw(Canvas& canvas) {
       .width = setup_.view_width, .height = setup_.view_height, .unit = unit_};
   draw_scene(canvas, scene_, talking, view_, geometry, images_, diagnostics_);
   const DialogLayout* layout = setup_.dialog_layout ? &*setup_.dialog_layout : nullptr;
+  // The toolbar may have been switched since the look was set.
+  apply_reader_look();
+  drawn_box_band_.reset();
   // Wrapped choice texts need the canvas's fonts to size their boxes; hit tests use them too.
   if (auto* choosing = std::get_if<screen::Choosing>(&screen_)) {
     fit_choice_entries(canvas, choosing->entries, dialogs_, unit_);
+    keep_choices_in_view(choosing->entries);
   }
   std::visit(
       [&](const auto& shown) {
         using S = std::decay_t<decltype(shown)>;
         if constexpr (std::is_same_v<S, screen::Title>) {
           draw_title_text(canvas, setup_.title, setup_.title_size,
-                          setup_.style.get(StyleColor::title_text), scene_, unit_,
+                          shown_style().get(StyleColor::title_text), scene_, unit_,
                           setup_.view_height);
           draw_menu(canvas, shown.menu, scene_, unit_);
         } else if constexpr (std::is_same_v<S, screen::Ending>) {
@@ -631,12 +636,22 @@ void PlayerBase::draw(Canvas& canvas) {
           if (shown.reveal.revealing) {
             text.reveal = RevealPosition{.line = shown.reveal.line, .shown = shown.reveal.shown};
           }
+          const bool grows = scene_.reader_look().text_scale > 1;
           if (layout) {
-            draw_layout(canvas, *layout, scene_, block.name, unit_, text, diagnostics_);
+            const auto drawn =
+                draw_layout(canvas, *layout, scene_, block.name, unit_, text, diagnostics_);
+            if (grows && drawn) drawn_box_band_ = KeptClear{drawn->top, drawn->bottom};
           } else {
-            draw_default_box(canvas, scene_.layout_box(LayoutBoxName::main, block.name),
+            const LayoutBox box =
+                fit_dialog_box(canvas, scene_.layout_box(LayoutBoxName::main, block.name), lines,
+                               unit_, scene_.reader_look());
+            draw_default_box(canvas, box,
                              scene_.color_set(ColorArea::dialog, ColorState::normal, block.name),
                              unit_, text);
+            if (grows) {
+              const float tag = text.name.empty() ? 0 : box.corner / 2;
+              drawn_box_band_ = KeptClear{box.ver - box.height / 2 - tag, box.ver + box.height / 2};
+            }
           }
         }
       },
@@ -647,7 +662,8 @@ void PlayerBase::draw(Canvas& canvas) {
   context.slot_picture = listed_slot_picture(canvas);
   fit_overlay(overlay_, canvas, context);
   draw_overlay(overlay_, canvas, context);
-  draw_notices(canvas, notices_, clock_, scene_, unit_, setup_.view_height, dialog_box_band());
+  draw_notices(canvas, notices_, clock_, scene_, unit_, setup_.view_height,
+               drawn_box_band_ ? drawn_box_band_ : dialog_box_band());
 }
 
 }  // namespace quillon

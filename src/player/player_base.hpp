@@ -281,6 +281,20 @@ class PlayerBase : public FrameClient {
   void update_speech() {
     if (speech_) speech_->update();
   }
+  // The text scale and high contrast as the scene draws them (ReaderLook), after any change of
+  // them or of the toolbar; the menus and choices open are laid out anew, their selections kept.
+  void apply_reader_look();
+  void relayout_lists();
+  // Above a text scale of 1 a menu is kept inside the view, over the toolbar on the story's
+  // screens, and a choice list the same (after it is fitted to its texts).
+  MenuList in_view(MenuList menu, bool over_toolbar) const;
+  void keep_choices_in_view(std::vector<ChoiceEntry>& entries) const;
+  // The toolbar's scale: the text scale, as far as the bar fits the view.
+  float toolbar_scale() const;
+  // The style colours as drawn: the story's, or high contrast's.
+  const StyleSettings& shown_style() const {
+    return user_settings_.high_contrast() ? contrast_style_ : setup_.style;
+  }
   // Whether self-voicing is still saying something: auto mode waits for it.
   bool voice_busy() const {
     return user_settings_.self_voicing() && speech_ && speech_->speaking();
@@ -341,6 +355,9 @@ class PlayerBase : public FrameClient {
   std::string spoken_view_;
   std::string spoken_selection_;
   std::vector<std::string> notices_to_say_;
+  StyleSettings contrast_style_ = high_contrast_style();
+  // The dialog box's band as last drawn above a text scale of 1, where it has grown.
+  std::optional<KeptClear> drawn_box_band_;
 
  private:
   // A picture of the screen without overlays and the screen it shows (as a save records it):
