@@ -584,6 +584,7 @@ void PlayerBase::draw_toolbar_now(Canvas& canvas) {
   ToolbarLook look;
   if (reported_pointer_) look.hovered = toolbar_button_at(geometry, pointer_);
   look.auto_mode = auto_mode_;
+  look.high_contrast = user_settings_.high_contrast();
   if (flash_button_ && clock_ - flash_time_ < kToolbarFlashSeconds) {
     look.flash_button = flash_button_;
     look.flash_age = static_cast<float>(clock_ - flash_time_);

@@ -73,7 +73,9 @@ void draw_toolbar(Canvas& canvas, const ToolbarGeometry& g, const ToolbarLook& l
   canvas.fill_rounded_rect({g.left - m, g.top, kToolbarButtonCount * bw + 2 * m, bh + m},
                            0.06f * g.unit, style.get(StyleColor::toolbar_background));
   const Color text = style.get(StyleColor::toolbar_text);
-  const Color shortcut_color = Color::from_rgba(text.r() / 2, text.g() / 2, text.b() / 2, text.a());
+  const Color shortcut_color =
+      look.high_contrast ? text
+                         : Color::from_rgba(text.r() / 2, text.g() / 2, text.b() / 2, text.a());
   for (std::size_t i = 0; i < kToolbarButtonCount; ++i) {
     const float x = g.left + (static_cast<float>(i) + 0.5f) * bw;
     const ButtonLook button = button_look(i, look, style);

@@ -77,6 +77,8 @@ struct ToolbarLook {
   std::optional<std::size_t> flash_button;  // the last clicked button
   float flash_age = 0;                      // seconds since that click
   bool auto_mode = false;
+  // The shortcut texts in the full text colour instead of a dimmer one.
+  bool high_contrast = false;
 };
 
 // The background, then per button its highlight (if any), icon and shortcut text, in the
