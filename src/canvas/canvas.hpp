@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "canvas/picture.hpp"
 #include "fonts/font_slot.hpp"
 #include "util/geometry.hpp"
 
@@ -133,6 +134,12 @@ class Canvas {
   virtual std::vector<LineRange> break_lines(FontSlot font, float size, std::string_view text,
                                              float width) = 0;
   virtual FontMetrics font_metrics(FontSlot font, float size) = 0;
+
+  // What this frame has drawn so far on the whole surface, reduced to `size` pixels by
+  // shrink_picture; none when the canvas cannot read back what it draws. The frame goes on
+  // unchanged. It costs a rendering of the frame so far: a picture now and then, not one every
+  // frame.
+  virtual std::optional<Picture> snapshot(PixelSize size) = 0;
 };
 
 }  // namespace quillon

@@ -1,5 +1,7 @@
 #include "canvas/recording_canvas.hpp"
 
+#include <algorithm>
+
 #include "canvas/image_header.hpp"
 
 namespace quillon {
@@ -69,6 +71,23 @@ std::expected<LoadedImage, std::string> RecordingCanvas::load_image(const std::s
   const auto id = static_cast<ImageId>(next_image_++);
   held_.emplace(id, image_bytes(width, height));
   return LoadedImage{id, width, height};
+}
+
+std::optional<Picture> RecordingCanvas::snapshot(PixelSize size) {
+  snapshot_points_.push_back(calls_.size());
+  Color fill = Color::from_rgba(0, 0, 0, 255);
+  for (const DrawCall& call : calls_) {
+    if (const auto* cleared = std::get_if<recorded::Clear>(&call)) fill = cleared->color;
+  }
+  const PixelSize surface{std::max(size_.width, 1), std::max(size_.height, 1)};
+  const PixelSize shrunk{std::clamp(size.width, 1, surface.width),
+                         std::clamp(size.height, 1, surface.height)};
+  Picture picture{shrunk, {}};
+  picture.rgba.reserve(static_cast<std::size_t>(shrunk.width) * shrunk.height * 4);
+  for (int i = 0; i < shrunk.width * shrunk.height; ++i) {
+    picture.rgba.insert(picture.rgba.end(), {fill.r(), fill.g(), fill.b(), fill.a()});
+  }
+  return picture;
 }
 
 void RecordingCanvas::release_image(ImageId image) {

@@ -113,6 +113,12 @@ class RecordingCanvas final : public MeasuringCanvas {
                                                                    ImageRoom& room) override;
   void release_image(ImageId image) override;
   float text(Point at, std::string_view text, const TextStyle& style) override;
+  // A picture of `size` (clamped as shrink_picture clamps it) filled with the colour of the
+  // last clear (opaque black before any), standing in for the pixels that are never drawn.
+  std::optional<Picture> snapshot(PixelSize size) override;
+
+  // Where each snapshot was taken: the number of calls() before it, in snapshot order.
+  const std::vector<std::size_t>& snapshot_points() const { return snapshot_points_; }
 
  private:
   FontEngine fonts_;
@@ -121,6 +127,7 @@ class RecordingCanvas final : public MeasuringCanvas {
   std::vector<DrawCall> calls_;
   std::map<std::string, std::pair<int, int>> preset_images_;
   std::vector<std::string> load_requests_;
+  std::vector<std::size_t> snapshot_points_;
   std::map<ImageId, std::size_t> held_;  // bytes by image
   std::uint32_t next_image_ = 0;
 };

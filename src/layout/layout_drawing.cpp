@@ -1,5 +1,6 @@
 #include "layout/layout_drawing.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -129,6 +130,22 @@ void draw_layout(Canvas& canvas, const DialogLayout& layout, const SceneSettings
                       e.stroke, e.line_width, unit);
     }
   }
+}
+
+std::optional<VerticalExtent> layout_extent(const DialogLayout& layout, const SceneSettings& scene,
+                                            std::string_view speaker, bool with_name,
+                                            Diagnostics& diagnostics) {
+  std::optional<VerticalExtent> extent;
+  for (const LayoutElement& element : layout.elements) {
+    if (element.visibility == LayoutVisibility::when_name && !with_name) continue;
+    const ResolvedElement e = resolve_element(element, scene, speaker, "", diagnostics);
+    if (!(e.height > 0)) continue;  // draw_box draws nothing without an area
+    const VerticalExtent box{e.y - e.height / 2, e.y + e.height / 2};
+    extent = extent ? VerticalExtent{std::min(extent->top, box.top),
+                                     std::max(extent->bottom, box.bottom)}
+                    : box;
+  }
+  return extent;
 }
 
 std::optional<ContentMetrics> content_metrics(const DialogLayout& layout,

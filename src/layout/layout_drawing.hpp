@@ -41,6 +41,18 @@ void draw_layout(Canvas& canvas, const DialogLayout& layout, const SceneSettings
                  std::string_view speaker, float unit, const BoxText& text,
                  Diagnostics& diagnostics);
 
+// The top and bottom edges (view units) of the boxes draw_layout draws for the speaker, the
+// when-name elements only `with_name`; none when it draws no box with an area. What the rest
+// of the screen keeps clear of.
+struct VerticalExtent {
+  float top = 0;
+  float bottom = 0;
+  friend bool operator==(const VerticalExtent&, const VerticalExtent&) = default;
+};
+std::optional<VerticalExtent> layout_extent(const DialogLayout& layout, const SceneSettings& scene,
+                                            std::string_view speaker, bool with_name,
+                                            Diagnostics& diagnostics);
+
 // The first content element's numbers and the first name element's text size (0 without
 // one), view units; none when the layout has no content element.
 struct ContentMetrics {

@@ -75,7 +75,8 @@ class Player final : public PlayerBase {
   void leave(UnsavedVariant where);
   void leave_now(UnsavedVariant where);
   void update_aspects();
-  void rebuild(const PlayerStateRecord& record);
+  // A record that names no screen to show is reported to `diagnostics`.
+  void rebuild(const PlayerStateRecord& record, Diagnostics& diagnostics);
   void key(const KeyInput& key, const Modifiers& modifiers);
   void click(MouseButton button, const Modifiers& modifiers);
   void wheel(int notches, const Modifiers& modifiers);
@@ -328,13 +329,18 @@ void Player<E>::end_program() {
 
 template <StoryEngine E>
 void Player<E>::save_to(std::size_t slot_index) {
-  if (save_game(slot_file(slot_index), engine_, record(), E::kEventWidth, diagnostics_)) {
-    unsaved_ = false;
+  KeptLines kept(diagnostics_);
+  if (!save_game(slot_file(slot_index), engine_, record(), E::kEventWidth, kept)) {
+    notify_each(kept);
+    return;
   }
+  unsaved_ = false;
+  save_picture(slot_index);
+  notify("Saved to " + slot_display_name(SaveSlot::at(slot_index)));
 }
 
 template <StoryEngine E>
-void Player<E>::rebuild(const PlayerStateRecord& record) {
+void Player<E>::rebuild(const PlayerStateRecord& record, Diagnostics& diagnostics) {
   if (std::holds_alternative<TitleRecord>(record)) {
     show_title();
   } else if (std::holds_alternative<EndingRecord>(record)) {
@@ -345,19 +351,27 @@ void Player<E>::rebuild(const PlayerStateRecord& record) {
     show_ending();
     previous_dialog();
   } else {
-    rebuild_reading(std::get<ReadingRecord>(record));
+    rebuild_reading(std::get<ReadingRecord>(record), diagnostics);
   }
 }
 
 template <StoryEngine E>
 void Player<E>::load_from(std::size_t slot_index) {
-  auto loaded = load_game(slot_file(slot_index), engine_, E::kEventWidth, diagnostics_);
-  if (!loaded) return;
-  engine_ = std::move(loaded->engine);
-  skip_.reset();
-  scene_.clear(SettingLevel::dialog);
-  if (loaded->record) rebuild(*loaded->record);
-  unsaved_ = false;
+  // The messages of a load that failed, in part or in whole, show as notices too.
+  KeptLines kept(diagnostics_);
+  auto loaded = load_game(slot_file(slot_index), engine_, E::kEventWidth, kept);
+  if (loaded) {
+    engine_ = std::move(loaded->engine);
+    skip_.reset();
+    scene_.clear(SettingLevel::dialog);
+    if (loaded->record) rebuild(*loaded->record, kept);
+    unsaved_ = false;
+  }
+  if (!kept.lines.empty()) {
+    notify_each(kept);
+  } else if (loaded) {
+    notify("Loaded " + slot_display_name(SaveSlot::at(slot_index)));
+  }
 }
 
 template <StoryEngine E>
@@ -397,7 +411,7 @@ void Player<E>::update_aspects() {
 
 template <StoryEngine E>
 void Player<E>::update(float dt) {
-  clock_ += dt;
+  advance_clock(dt);
   if (!std::holds_alternative<overlay::None>(overlay_) || ended_) return;
   if (skip_) {
     // No reveal or automatic advance on the way: the skip moves the story by itself.
@@ -575,18 +589,28 @@ void Player<E>::carry_out(const OverlayResult& result) {
                  [&](action::OpenPauseMenu) { open_pause_menu(); },
                  [&](action::OpenCharacters) { show_overlay(overlay::Characters{}); },
                  [&](action::OpenSettings) { show_overlay(overlay::SettingsMenu{}); },
-                 [&](action::OpenSaveList) { open_save_list(); },
-                 [&](action::OpenLoadList) { open_load_list(); },
+                 [&](action::OpenSaveList list) { open_save_list(list.selected); },
+                 [&](action::OpenLoadList list) { open_load_list(list.selected); },
                  [&](action::StoreSettings) {
                    store_user_settings();
                    open_pause_menu();
                  },
                  [&](action::SaveToSlot save) {
+                   if (save.confirmed == Confirmed::no && slot_holds_save(save.slot)) {
+                     show_overlay(overlay::Confirmation{.question = ConfirmQuestion::overwrite,
+                                                        .slot = save.slot});
+                     return;
+                   }
                    save_to(save.slot);
                    play(InterfaceSound::save);
                    close_overlay();
                  },
                  [&](action::LoadSlot load) {
+                   if (load.confirmed == Confirmed::no && load_would_lose_progress()) {
+                     show_overlay(overlay::Confirmation{.question = ConfirmQuestion::load,
+                                                        .slot = load.slot});
+                     return;
+                   }
                    close_overlay();
                    load_from(load.slot);
                    play(InterfaceSound::load);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <string_view>
+#include <type_traits>
 
 #include "layout/layout_drawing.hpp"
 #include "player/screens/menu_boxes.hpp"
 #include "player/screens/screen_drawing.hpp"
 #include "player/screens/toolbar.hpp"
+#include "player/state/save_picture.hpp"
 
 namespace quillon {
 
@@ -85,6 +87,8 @@ void PlayerBase::show_overlay(Overlay shown) {
     store_user_settings_if_changed();
   }
   overlay_ = std::move(shown);
+  // The story may move on once the overlay is gone: a picture taken under it goes with it.
+  if (std::holds_alternative<overlay::None>(overlay_)) screen_picture_.reset();
 }
 
 void PlayerBase::open_pause_menu() {
@@ -93,14 +97,37 @@ void PlayerBase::open_pause_menu() {
       pause_menu(scene_, !setup_.descriptions.empty(), !user_settings_.rows().empty())});
 }
 
-void PlayerBase::open_load_list() {
+void PlayerBase::open_load_list(std::optional<std::size_t> selected) {
   overlay::LoadList list{.slots = slot_list(setup_.save_dir)};
-  list.selected = first_existing_slot(list.slots);
+  list.selected = selected.value_or(first_existing_slot(list.slots));
   show_overlay(std::move(list));
 }
 
-void PlayerBase::open_save_list() {
-  show_overlay(overlay::SaveList{.slots = slot_list(setup_.save_dir), .selected = 0});
+void PlayerBase::open_save_list(std::optional<std::size_t> selected) {
+  show_overlay(
+      overlay::SaveList{.slots = slot_list(setup_.save_dir), .selected = selected.value_or(0)});
+}
+
+bool PlayerBase::slot_holds_save(std::size_t slot_index) const {
+  // The list's entries were read when it opened; the file system is asked again now.
+  return slot_list(setup_.save_dir)[slot_index].modified.has_value();
+}
+
+bool PlayerBase::load_would_lose_progress() const {
+  return unsaved_ && !std::holds_alternative<screen::Title>(screen_);
+}
+
+void PlayerBase::notify(std::string text) {
+  notices_.post(std::move(text), clock_);
+}
+
+void PlayerBase::notify_each(const KeptLines& kept) {
+  for (const std::string& line : kept.lines) notify(line);
+}
+
+void PlayerBase::advance_clock(float dt) {
+  clock_ += dt;
+  notices_.expire(clock_);
 }
 
 void PlayerBase::store_user_settings() {
@@ -241,12 +268,12 @@ PlayerStateRecord PlayerBase::record() const {
       screen_);
 }
 
-void PlayerBase::rebuild_reading(const ReadingRecord& record) {
+void PlayerBase::rebuild_reading(const ReadingRecord& record, Diagnostics& diagnostics) {
   const auto found = dialogs_.find(record.event);
   // A save file is outside input: an event without a dialog to show is refused like a tag
   // that names no screen.
   if (found == dialogs_.end() || found->second.blocks.empty()) {
-    diagnostics_.report("Failed to read state: {}", kInvalidStateText);
+    diagnostics.report("Failed to read state: {}", kInvalidStateText);
     return;
   }
   const DialogScript& script = found->second;
@@ -306,7 +333,109 @@ PlayerBase::Tick PlayerBase::tick_screen(float dt) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Save pictures
+
+void PlayerBase::save_picture(std::size_t slot_index) {
+  const PlayerStateRecord shown = record();
+  if (screen_picture_ && screen_picture_->screen == shown) {
+    if (screen_picture_->picture) {
+      write_picture(slot_index, *screen_picture_->picture);
+    } else {
+      remove_save_picture(setup_.save_dir, SaveSlot::at(slot_index));
+    }
+    return;
+  }
+  remove_save_picture(setup_.save_dir, SaveSlot::at(slot_index));
+  std::erase_if(pictures_owed_, [&](const auto& owed) { return owed.first == slot_index; });
+  pictures_owed_.emplace_back(slot_index, shown);
+}
+
+void PlayerBase::write_picture(std::size_t slot_index, const Picture& picture) {
+  // The save itself has succeeded; a picture that cannot be written only leaves the slot
+  // without one.
+  if (auto written = write_save_picture(setup_.save_dir, SaveSlot::at(slot_index), picture);
+      !written) {
+    diagnostics_.report("Failed to save picture: {}", written.error());
+  }
+}
+
+void PlayerBase::take_screen_pictures(Canvas& canvas) {
+  // The overlays a save can be made from; the others are opened far more often and would pay
+  // for a picture that no save asks for.
+  const bool may_save = std::holds_alternative<overlay::SaveList>(overlay_) ||
+                        std::holds_alternative<overlay::Confirmation>(overlay_) ||
+                        std::holds_alternative<overlay::Unsaved>(overlay_);
+  const bool wanted_under_overlay = may_save && !screen_picture_;
+  if (pictures_owed_.empty() && !wanted_under_overlay) return;
+  const PlayerStateRecord shown = record();
+  std::optional<Picture> picture = canvas.snapshot(save_picture_size(canvas.size()));
+  for (const auto& [slot_index, screen] : pictures_owed_) {
+    // A slot saved from a screen that is gone (left, say, by the save's own Save and Return)
+    // keeps no picture rather than one of another screen.
+    if (picture && screen == shown) write_picture(slot_index, *picture);
+  }
+  pictures_owed_.clear();
+  if (wanted_under_overlay) screen_picture_ = ScreenPicture{shown, std::move(picture)};
+}
+
+std::optional<LoadedImage> PlayerBase::listed_slot_picture(Canvas& canvas) {
+  const auto shown = [&](const std::vector<SlotEntry>& slots,
+                         std::size_t selected) -> std::optional<LoadedImage> {
+    if (selected >= slots.size() || !slots[selected].modified) return std::nullopt;
+    const auto path = existing_save_picture(setup_.save_dir, slots[selected].slot);
+    if (!path) return std::nullopt;
+    return images_.load_file(canvas, *path, diagnostics_);
+  };
+  if (const auto* list = std::get_if<overlay::SaveList>(&overlay_)) {
+    return shown(list->slots, list->selected);
+  }
+  if (const auto* list = std::get_if<overlay::LoadList>(&overlay_)) {
+    return shown(list->slots, list->selected);
+  }
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Drawing
+
+namespace {
+
+// Discards what it is told: the dialog box's band is worked out from the numbers the box is
+// drawn with, whose own reports come from drawing it.
+class Unreported final : public Diagnostics {
+ public:
+  void line(std::string) override {}
+};
+
+}  // namespace
+
+std::optional<KeptClear> PlayerBase::dialog_box_band() const {
+  EventId event = 0;
+  std::size_t block = 0;
+  if (const auto* reading = std::get_if<screen::Reading>(&screen_)) {
+    if (reading->box_hidden || dialog(reading->event).blocks[reading->block].lines.empty()) {
+      return std::nullopt;
+    }
+    event = reading->event;
+    block = reading->block;
+  } else if (const auto* selecting = std::get_if<screen::Selecting>(&screen_)) {
+    event = selecting->event;
+  } else {
+    return std::nullopt;
+  }
+  const std::string_view name = dialog(event).blocks[block].name;
+  const bool with_name = !scene_.shown_name(name).empty();
+  if (setup_.dialog_layout) {
+    Unreported unreported;
+    const auto extent = layout_extent(*setup_.dialog_layout, scene_, name, with_name, unreported);
+    if (!extent) return std::nullopt;
+    return KeptClear{extent->top, extent->bottom};
+  }
+  const LayoutBox box = scene_.layout_box(LayoutBoxName::main, name);
+  // The name tag sits on the top edge, half its height (one corner) above it.
+  const float tag = with_name ? box.corner / 2 : 0;
+  return KeptClear{box.ver - box.height / 2 - tag, box.ver + box.height / 2};
+}
 
 void PlayerBase::draw_toolbar_now(Canvas& canvas) {
   const ToolbarGeometry geometry = toolbar_geometry(unit_, setup_.view_height);
@@ -371,10 +500,13 @@ void PlayerBase::draw(Canvas& canvas) {
         }
       },
       screen_);
+  take_screen_pictures(canvas);
   if (controls_shown()) draw_toolbar_now(canvas);
-  const OverlayContext context = overlay_context();
+  OverlayContext context = overlay_context();
+  context.slot_picture = listed_slot_picture(canvas);
   fit_overlay(overlay_, canvas, context);
   draw_overlay(overlay_, canvas, context);
+  draw_notices(canvas, notices_, clock_, scene_, unit_, setup_.view_height, dialog_box_band());
 }
 
 }  // namespace quillon

@@ -20,6 +20,7 @@
 #include "layout/dialog_layout.hpp"
 #include "player/menu_list.hpp"
 #include "player/reading/dialog_progress.hpp"
+#include "player/screens/notices.hpp"
 #include "player/screens/overlay.hpp"
 #include "player/state/player_state_record.hpp"
 #include "player/state/save_slots.hpp"
@@ -108,7 +109,14 @@ class PlayerBase : public FrameClient {
   bool controls_shown() const { return user_settings_.show_controls(); }
   float unit() const { return unit_; }
 
-  // The scene, the screen's menu, choices or dialog box, the toolbar and the open overlay.
+  const Notices& notices() const { return notices_; }
+
+  // Shows `text` as a notice at the top of the view for a moment (notices.hpp): what the
+  // player tells the reader where nothing else on screen would show it.
+  void notify(std::string text);
+
+  // The scene, the screen's menu, choices or dialog box, the toolbar, the open overlay and the
+  // notices over everything.
   void draw(Canvas& canvas) override;
 
  protected:
@@ -150,8 +158,14 @@ class PlayerBase : public FrameClient {
   void close_overlay() { show_overlay(overlay::None{}); }
   // The pause menu opens with its noise, from the story or from an overlay it leads to.
   void open_pause_menu();
-  void open_load_list();
-  void open_save_list();
+  // The lists with their usual first selection, or with `selected`.
+  void open_load_list(std::optional<std::size_t> selected = std::nullopt);
+  void open_save_list(std::optional<std::size_t> selected = std::nullopt);
+  // A save into the slot from the save list asks first: the slot's file is a save.
+  bool slot_holds_save(std::size_t slot_index) const;
+  // A load from the load list asks first: there is progress no save holds, and the screen is
+  // not the title (where the story is at its start and nothing would be lost).
+  bool load_would_lose_progress() const;
   // Writes the reader's settings to their file (a failure is reported).
   void store_user_settings();
   // The same when they differ from what the file was last read with or written with.
@@ -187,11 +201,35 @@ class PlayerBase : public FrameClient {
   // The screen as a save stores it.
   PlayerStateRecord record() const;
   // The reading screen a save's record names, its block clamped to the dialog's last; a record
-  // of an event without a dialog to show is reported and changes nothing.
-  void rebuild_reading(const ReadingRecord& record);
+  // of an event without a dialog to show is reported to `diagnostics` and changes nothing.
+  void rebuild_reading(const ReadingRecord& record, Diagnostics& diagnostics);
   // The initial record could not be read back: "Failed to read initial data: {}" or "Failed to
   // reset simulation".
   void report_reset_failure(const RecordError& error);
+
+  // After a successful save into the slot: its picture is written from the picture of the
+  // screen taken under the open overlay, or, when there is none yet, from the next frame's
+  // (the old picture goes at once, so none of an older save stands beside the slot).
+  void save_picture(std::size_t slot_index);
+
+  // Passes every line on to the player's diagnostics and keeps them, so that a save or load
+  // that fails shows its messages as notices too.
+  class KeptLines final : public Diagnostics {
+   public:
+    explicit KeptLines(Diagnostics& next) : next_(next) {}
+    void line(std::string text) override {
+      lines.push_back(text);
+      next_.line(std::move(text));
+    }
+    std::vector<std::string> lines;
+
+   private:
+    Diagnostics& next_;
+  };
+  void notify_each(const KeptLines& kept);
+
+  // Story time passes on the player's clock, overlays open or not; notices time out by it.
+  void advance_clock(float dt);
 
   enum class Tick : std::uint8_t { done, auto_advance };
   // One tick of story time on the screen with no overlay open: the highlight of a chosen
@@ -226,11 +264,31 @@ class PlayerBase : public FrameClient {
   std::optional<std::vector<AspectValue>> applied_aspects_;
   // The settings file's text as last read or written.
   std::string stored_settings_;
+  Notices notices_;
 
  private:
+  // A picture of the screen without overlays and the screen it shows (as a save records it):
+  // one taken of a different screen is of no use to a save.
+  struct ScreenPicture {
+    PlayerStateRecord screen;
+    std::optional<Picture> picture;  // none: the canvas could not take one
+  };
+
   void hover();
   void hover_screen(const std::optional<Point>& p);
   void draw_toolbar_now(Canvas& canvas);
+  // The band of the dialog box as it is drawn now, which the notices keep clear of.
+  std::optional<KeptClear> dialog_box_band() const;
+  // Takes the pictures the saves need, after the screen is drawn and before the overlays.
+  void take_screen_pictures(Canvas& canvas);
+  void write_picture(std::size_t slot_index, const Picture& picture);
+  // The selected slot's picture for the save and load lists, loaded for this frame.
+  std::optional<LoadedImage> listed_slot_picture(Canvas& canvas);
+
+  // Taken under an overlay from which a save can be made, once, and dropped when it closes.
+  std::optional<ScreenPicture> screen_picture_;
+  // Slots saved before a picture of their screen was at hand, and that screen.
+  std::vector<std::pair<std::size_t, PlayerStateRecord>> pictures_owed_;
 };
 
 }  // namespace quillon

@@ -3,8 +3,11 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "util/paths.hpp"
 
@@ -73,7 +76,43 @@ std::optional<LoadedImage> ImageCache::load(Canvas& canvas, std::string_view pat
                                             Diagnostics& diagnostics) {
   auto found = images_.find(path_text);
   if (found == images_.end()) found = images_.emplace(std::string(path_text), Entry{}).first;
-  Entry& entry = found->second;
+  return load_entry(canvas, found->second, file_path(path_text), path_text, diagnostics);
+}
+
+std::optional<LoadedImage> ImageCache::load_file(Canvas& canvas, const std::string& path,
+                                                 Diagnostics& diagnostics) {
+  auto found = files_.find(path);
+  if (found == files_.end()) found = files_.emplace(path, FileEntry{}).first;
+  FileEntry& file = found->second;
+  std::optional<FileStamp> stamp;
+  std::error_code error;
+  const auto modified = std::filesystem::last_write_time(path, error);
+  const auto size = error ? 0 : std::filesystem::file_size(path, error);
+  if (!error) {
+    stamp = FileStamp{
+        std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count(),
+        size};
+  }
+  if (stamp != file.stamp) {
+    forget(canvas, file.entry);
+    file.stamp = stamp;
+  }
+  return load_entry(canvas, file.entry, path, path, diagnostics);
+}
+
+void ImageCache::forget(Canvas& canvas, Entry& entry) {
+  if (entry.state == Entry::State::held) {
+    canvas.release_image(entry.image.id);
+    held_bytes_ -= entry.bytes;
+    if (entry.drawn == frame_) frame_bytes_ -= entry.bytes;
+    recency_.erase(entry.recency);
+  }
+  entry = Entry{};
+}
+
+std::optional<LoadedImage> ImageCache::load_entry(Canvas& canvas, Entry& entry,
+                                                  const std::string& file, std::string_view label,
+                                                  Diagnostics& diagnostics) {
   switch (entry.state) {
     case Entry::State::held:
       mark_drawn(entry);
@@ -88,12 +127,11 @@ std::optional<LoadedImage> ImageCache::load(Canvas& canvas, std::string_view pat
       break;
   }
   Room room(*this, canvas);
-  auto loaded = canvas.load_image(file_path(path_text), room);
+  auto loaded = canvas.load_image(file, room);
   if (!loaded) {
     entry.state = room.refused() ? Entry::State::no_room : Entry::State::failed;
     entry.bytes = room.refused() ? room.bytes() : 0;
-    if (!entry.reported)
-      diagnostics.report("Error loading image {}: {}", path_text, loaded.error());
+    if (!entry.reported) diagnostics.report("Error loading image {}: {}", label, loaded.error());
     entry.reported = true;
     return std::nullopt;
   }

@@ -54,6 +54,14 @@ class ImageCache {
   std::optional<LoadedImage> load(Canvas& canvas, std::string_view path_text,
                                   Diagnostics& diagnostics);
 
+  // The image in the file at `path`, taken as it is (not joined to the image directory): the
+  // pictures the player makes itself. The file is looked at on every call, and a file that has
+  // changed since it was loaded (its modification time or its size) is loaded again. Under the
+  // same bound as the path texts' images; a failure is reported as "Error loading image {}: {}"
+  // with the path, once for each version of the file.
+  std::optional<LoadedImage> load_file(Canvas& canvas, const std::string& path,
+                                       Diagnostics& diagnostics);
+
   // What the images held now hold.
   std::size_t held_bytes() const { return held_bytes_; }
 
@@ -68,6 +76,23 @@ class ImageCache {
     std::list<Entry*>::iterator recency;  // held: its place in recency_
   };
   class Room;
+  // What tells one version of a file from the next.
+  struct FileStamp {
+    std::int64_t modified = 0;  // nanoseconds
+    std::uintmax_t size = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+  };
+  struct FileEntry {
+    Entry entry;
+    std::optional<FileStamp> stamp;  // of the version the entry holds or failed on
+  };
+
+  // Loads the entry's image from `file` unless it holds it or failed on it; `label` names it
+  // in the report.
+  std::optional<LoadedImage> load_entry(Canvas& canvas, Entry& entry, const std::string& file,
+                                        std::string_view label, Diagnostics& diagnostics);
+  // Lets go of what the entry holds or knows, so that it is loaded anew.
+  void forget(Canvas& canvas, Entry& entry);
 
   // The most the images may hold while the current frame's hold `frame_bytes`.
   std::size_t bound(std::size_t frame_bytes, PixelSize window) const;
@@ -78,6 +103,7 @@ class ImageCache {
 
   std::string directory_;
   std::map<std::string, Entry, std::less<>> images_;
+  std::map<std::string, FileEntry, std::less<>> files_;  // by file path, apart from path texts
   std::list<Entry*> recency_;  // the held images, least recently drawn first
   std::uint64_t frame_ = 1;
   std::size_t held_bytes_ = 0;

@@ -166,6 +166,14 @@ void DrawListCanvas::release_image(ImageId image) {
   images_.release(image);
 }
 
+std::optional<Picture> DrawListCanvas::snapshot(PixelSize size) {
+  if (readback_ == nullptr) return std::nullopt;
+  const std::vector<std::uint8_t> pixels = readback_->read_back(list_);
+  Picture picture = shrink_picture(pixels, list_.size, size);
+  if (picture.rgba.empty()) return std::nullopt;
+  return picture;
+}
+
 float DrawListCanvas::text(Point at, std::string_view text, const TextStyle& style) {
   if (!finite({at.x, at.y, style.size})) return 0;
   // A line wider than the surface cannot show whole, and shaping megabytes of it every frame

@@ -2,6 +2,9 @@
 // (signed-distance shapes, image quads, glyph quads from the atlas) for the GL renderer.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "canvas/measuring_canvas.hpp"
 #include "fonts/font_engine.hpp"
 #include "shell/draw_list.hpp"
@@ -10,10 +13,24 @@
 
 namespace quillon {
 
+// What turns a list recorded so far into pixels for a snapshot (the window's renderer).
+class FrameReadback {
+ public:
+  // The pixels `list` draws on its whole surface, RGBA rows from the top; empty when they
+  // cannot be read.
+  virtual std::vector<std::uint8_t> read_back(const DrawList& list) = 0;
+
+ protected:
+  ~FrameReadback() = default;
+};
+
 class DrawListCanvas final : public MeasuringCanvas {
  public:
   // Borrows all three for its lifetime.
   DrawListCanvas(FontEngine& fonts, GlyphAtlas& atlas, ImageStore& images);
+
+  // Borrowed until set again; without one (null) snapshots give nothing.
+  void set_readback(FrameReadback* readback) { readback_ = readback; }
 
   // Starts a new frame of `size` pixels: an empty list cleared to opaque black, origin (0, 0).
   void begin_frame(PixelSize size);
@@ -33,6 +50,7 @@ class DrawListCanvas final : public MeasuringCanvas {
                                                                    ImageRoom& room) override;
   void release_image(ImageId image) override;
   float text(Point at, std::string_view text, const TextStyle& style) override;
+  std::optional<Picture> snapshot(PixelSize size) override;
 
  private:
   FontEngine& fonts() override { return fonts_; }
@@ -43,6 +61,7 @@ class DrawListCanvas final : public MeasuringCanvas {
   ImageStore& images_;
   DrawList list_;
   Point origin_;
+  FrameReadback* readback_ = nullptr;
 };
 
 // Where text drawn at `at` with `align` starts on its baseline, for a text `advance` wide.

@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <unordered_map>
 #include <utility>
@@ -97,6 +98,22 @@ struct Texture {
   int height = 0;
 };
 
+// The pixels of a framebuffer (0: the window's), RGBA rows from the top.
+std::vector<std::uint8_t> read_framebuffer(GLuint framebuffer, PixelSize size) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size.width) * size.height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  glReadPixels(0, 0, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // GL counts rows from the bottom.
+  const std::size_t row = static_cast<std::size_t>(size.width) * 4;
+  for (int top = 0, bottom = size.height - 1; top < bottom; ++top, --bottom) {
+    std::swap_ranges(pixels.begin() + top * row, pixels.begin() + (top + 1) * row,
+                     pixels.begin() + bottom * row);
+  }
+  return pixels;
+}
+
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -150,6 +167,22 @@ struct GlRenderer::Impl {
   }
   bool offscreen() const { return store == FrameStore::offscreen_target && target_complete; }
   bool keeps_frames() const { return store == FrameStore::window_back_buffer || target_complete; }
+
+  // The vertices and indices of `frame` in the buffers, and the uniforms for its size.
+  void upload_geometry(const DrawList& frame) {
+    glUniform2f(surface_uniform, static_cast<float>(frame.size.width),
+                static_cast<float>(frame.size.height));
+    glUniform2f(atlas_size_uniform, static_cast<float>(atlas.width),
+                static_cast<float>(atlas.height));
+    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.vertices.size() * sizeof(Vertex)),
+                 frame.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(frame.indices.size() * sizeof(std::uint32_t)),
+                 frame.indices.data(), GL_STREAM_DRAW);
+    const Color clear = frame.clear_color;
+    glClearColor(clear.r() / 255.0f, clear.g() / 255.0f, clear.b() / 255.0f, clear.a() / 255.0f);
+  }
 
   void draw_commands(const DrawList& frame) {
     glActiveTexture(GL_TEXTURE0);
@@ -319,18 +352,7 @@ void GlRenderer::render(const DrawList& frame, GlyphAtlas& atlas, ImageStore& im
   glBindFramebuffer(GL_FRAMEBUFFER, gl.offscreen() ? gl.target_framebuffer : 0);
   glViewport(0, 0, frame.size.width, frame.size.height);
   if (!gl.damage.empty()) {
-    glUniform2f(gl.surface_uniform, static_cast<float>(frame.size.width),
-                static_cast<float>(frame.size.height));
-    glUniform2f(gl.atlas_size_uniform, static_cast<float>(gl.atlas.width),
-                static_cast<float>(gl.atlas.height));
-    glBindBuffer(GL_ARRAY_BUFFER, gl.vertex_buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.vertices.size() * sizeof(Vertex)),
-                 frame.vertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(frame.indices.size() * sizeof(std::uint32_t)),
-                 frame.indices.data(), GL_STREAM_DRAW);
-    const Color clear = frame.clear_color;
-    glClearColor(clear.r() / 255.0f, clear.g() / 255.0f, clear.b() / 255.0f, clear.a() / 255.0f);
+    gl.upload_geometry(frame);
     const bool partial = gl.damage.size() != 1 || gl.damage.front() != whole;
     if (partial) glEnable(GL_SCISSOR_TEST);
     for (const PixelRect& rect : gl.damage) {
@@ -364,17 +386,37 @@ void GlRenderer::set_full_redraw(bool on) {
 }
 
 std::vector<std::uint8_t> GlRenderer::read_pixels(PixelSize size) const {
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size.width) * size.height * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->offscreen() ? impl_->target_framebuffer : 0);
-  glReadPixels(0, 0, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  // GL counts rows from the bottom.
-  const std::size_t row = static_cast<std::size_t>(size.width) * 4;
-  for (int top = 0, bottom = size.height - 1; top < bottom; ++top, --bottom) {
-    std::swap_ranges(pixels.begin() + top * row, pixels.begin() + (top + 1) * row,
-                     pixels.begin() + bottom * row);
+  return read_framebuffer(impl_->offscreen() ? impl_->target_framebuffer : 0, size);
+}
+
+std::vector<std::uint8_t> GlRenderer::render_apart(const DrawList& frame, GlyphAtlas& atlas,
+                                                   ImageStore& images) {
+  Impl& gl = *impl_;
+  if (frame.size.width <= 0 || frame.size.height <= 0) return {};
+  glUseProgram(gl.program);
+  glBindVertexArray(gl.vertex_array);
+  gl.upload_atlas(atlas);
+  gl.upload_images(images);
+  // Made for the one snapshot and let go at once: a window-sized buffer kept for a picture
+  // taken now and then would hold its memory all the time.
+  GLuint framebuffer = 0, color = 0;
+  glGenFramebuffers(1, &framebuffer);
+  glGenRenderbuffers(1, &color);
+  glBindRenderbuffer(GL_RENDERBUFFER, color);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, frame.size.width, frame.size.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  std::vector<std::uint8_t> pixels;
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    glViewport(0, 0, frame.size.width, frame.size.height);
+    gl.upload_geometry(frame);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gl.draw_commands(frame);
+    pixels = read_framebuffer(framebuffer, frame.size);
   }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &framebuffer);
+  glDeleteRenderbuffers(1, &color);
   return pixels;
 }
 

@@ -49,6 +49,12 @@ class GlRenderer {
   // The store's pixels after render, RGBA rows from the top.
   std::vector<std::uint8_t> read_pixels(PixelSize size) const;
 
+  // Draws `frame` whole into a framebuffer of its own and reads it back (RGBA rows from the
+  // top), leaving the store and what it holds as they were; empty when no framebuffer of that
+  // size can be made. For snapshots of a frame still being recorded.
+  std::vector<std::uint8_t> render_apart(const DrawList& frame, GlyphAtlas& atlas,
+                                         ImageStore& images);
+
   // The images' textures in GL memory: those loaded and drawn, less those released.
   std::size_t texture_count() const;
 

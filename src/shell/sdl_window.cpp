@@ -90,6 +90,7 @@ SdlWindow::SdlWindow(WindowHandle window, ContextHandle context, GlRenderer rend
   SDL_GL_GetDrawableSize(window_.get(), &width, &height);
   surface_size_ = {std::max(width, 1), std::max(height, 1)};
   back_buffer_size_ = surface_size_;
+  canvas_.set_readback(this);
 }
 
 SdlWindow::~SdlWindow() {

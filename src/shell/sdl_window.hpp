@@ -23,7 +23,7 @@
 
 namespace quillon {
 
-class SdlWindow final : public WindowSurface {
+class SdlWindow final : public WindowSurface, private FrameReadback {
  public:
   // Needs SDL's video subsystem initialised. Reports the failing step through `diagnostics` and
   // returns nothing then; a configured font that cannot be used is reported and skipped.
@@ -52,6 +52,11 @@ class SdlWindow final : public WindowSurface {
   void set_full_redraw(bool on) { renderer_.set_full_redraw(on); }
 
  private:
+  // The canvas's snapshots: the list so far rendered apart from the frames the window keeps.
+  std::vector<std::uint8_t> read_back(const DrawList& list) override {
+    return renderer_.render_apart(list, atlas_, images_);
+  }
+
   struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
   };

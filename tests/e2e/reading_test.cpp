@@ -315,14 +315,51 @@ TEST_P(ReadingE2e, SavesToTheQuickSlotAndLoadsItBack) {
   // Control+Shift+O loads the quick slot: Left again.
   reader_->key("ctrl+shift+o");
   ASSERT_TRUE(see_background(kLeft));
-  // The load list (Control+O) opens on the quick slot; Enter loads it.
+  // The load list (Control+O) opens on the quick slot; Enter asks first, as the reading since
+  // is no save's, and Yes (Up from No, then Enter) loads it.
   ASSERT_NO_FATAL_FAILURE(on_to_end());
   reader_->key("ctrl+o");
   ASSERT_TRUE(see_overlay(kEnd));
   reader_->key("Return");
+  reader_->key("Up");
+  reader_->key("Return");
   ASSERT_TRUE(see_background(kLeft));
   // Saved progress: a close request ends the run at once.
   EXPECT_EQ(quillon_->terminate(), 0);
+  EXPECT_EQ(quillon_->err(), "");
+}
+
+// Control+S leaves a picture beside the slot: the screen a sixth of the window's size, without
+// the toolbar; the slot's bytes are those of any save, and the load list shows the picture
+// right of its rows.
+TEST_P(ReadingE2e, ASaveLeavesItsPictureWhichTheLoadListShows) {
+  start();
+  ASSERT_NO_FATAL_FAILURE(begin());
+  ASSERT_NO_FATAL_FAILURE(on_to_left());
+  reader_->key("ctrl+s");
+  const std::string picture = dir_.path() + "/story.saves/quick.png";
+  ASSERT_TRUE(test_support::poll_until(
+      [&] { return xvfb_->run("identify -format %wx%h " + picture) == "107x60"; }));
+  EXPECT_EQ(test_support::read_bytes(save_path()), quick_save_in_left(GetParam()));
+  const std::string rgb = xvfb_->run("convert " + picture + " -depth 8 rgb:-");
+  ASSERT_EQ(rgb.size(), 107u * 60 * 3);
+  const auto at = [&](int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * 107 + x) * 3;
+    return Rgb{static_cast<std::uint8_t>(rgb[i]), static_cast<std::uint8_t>(rgb[i + 1]),
+               static_cast<std::uint8_t>(rgb[i + 2])};
+  };
+  EXPECT_EQ(at(2, 2), kLeft) << to_string(at(2, 2));
+  // Where the toolbar is in the window, the picture shows the scene behind it.
+  EXPECT_EQ(at(40, 58), kLeft) << to_string(at(40, 58));
+
+  reader_->key("ctrl+o");
+  ASSERT_TRUE(see_overlay(kLeft));
+  // The picture spans about x 508 to 612 and y 33 to 91 (Layout:Menu 8 units wide, 40 pixels
+  // a unit), over the darkened scene.
+  ASSERT_TRUE(reader_->wait_for([](const Reader& r) {
+    const Rgb c = r.at(530, 45);
+    return c.r < 12 && c.b < 12 && c.g > 116 && c.g < 140;
+  })) << to_string(reader_->at(530, 45));
   EXPECT_EQ(quillon_->err(), "");
 }
 

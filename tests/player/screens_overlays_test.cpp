@@ -340,6 +340,53 @@ TEST_F(Overlays, UnsavedHoverSelectsAButtonAndALeftClickPressesIt) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Confirmation
+
+TEST_F(Overlays, ConfirmationKeysAnswerForTheSlotItAsksAbout) {
+  overlay::Confirmation overwrite{.question = ConfirmQuestion::overwrite, .slot = 3};
+  EXPECT_EQ(overwrite.selected, ConfirmButton::no);
+  // No, Escape: back to the list, on the slot; Yes: the save, answered.
+  const OverlayResult back_to_save{InterfaceSound::back, action::OpenSaveList{3}};
+  EXPECT_EQ(overlay_key(overwrite, pressed(Key::enter), {}, context()), back_to_save);
+  EXPECT_EQ(overlay_key(overwrite, pressed(Key::escape), {}, context()), back_to_save);
+  EXPECT_EQ(overlay_key(overwrite, pressed(Key::down), {}, context()), kStay);
+  EXPECT_EQ(overwrite.selected, ConfirmButton::yes);
+  EXPECT_EQ(overlay_key(overwrite, pressed(Key::right), {}, context()),
+            (OverlayResult{std::nullopt, action::SaveToSlot{3, Confirmed::yes}}));
+  EXPECT_EQ(overlay_key(overwrite, pressed(Key::escape), {}, context()), back_to_save);
+  for (const Key key : {Key::left, Key::space}) {
+    EXPECT_EQ(overlay_key(overwrite, pressed(key), {}, context()), kStay);
+  }
+
+  overlay::Confirmation load{.question = ConfirmQuestion::load, .slot = 0};
+  EXPECT_EQ(overlay_key(load, pressed(Key::escape), {}, context()),
+            (OverlayResult{InterfaceSound::back, action::OpenLoadList{0}}));
+  overlay_key(load, pressed(Key::up), {}, context());
+  EXPECT_EQ(overlay_key(load, pressed(Key::enter), {}, context()),
+            (OverlayResult{std::nullopt, action::LoadSlot{0, Confirmed::yes}}));
+  EXPECT_EQ(confirmation_title(load), "Load Quick Save? Unsaved progress will be lost.");
+  EXPECT_EQ(confirmation_title(overwrite), "Overwrite Slot 3?");
+}
+
+TEST_F(Overlays, ConfirmationClicksAnswerOnlyOnAButton) {
+  overlay::Confirmation overwrite{.question = ConfirmQuestion::overwrite, .slot = 1};
+  const Point yes = row_centre(0, kConfirmButtonCount);
+  const Point no = row_centre(1, kConfirmButtonCount);
+  const Point between{yes.x, (yes.y + no.y) / 2};
+  EXPECT_EQ(overlay_click(overwrite, MouseButton::left, between, context()), kStay);
+  EXPECT_EQ(overlay_click(overwrite, MouseButton::right, yes, context()), kStay);
+  EXPECT_EQ(overlay_click(overwrite, MouseButton::left, std::nullopt, context()), kStay);
+  overlay_hover(overwrite, between, context());
+  EXPECT_EQ(overwrite.selected, ConfirmButton::no);
+  overlay_hover(overwrite, yes, context());
+  EXPECT_EQ(overwrite.selected, ConfirmButton::yes);
+  EXPECT_EQ(overlay_click(overwrite, MouseButton::left, no, context()),
+            (OverlayResult{InterfaceSound::back, action::OpenSaveList{1}}));
+  EXPECT_EQ(overlay_click(overwrite, MouseButton::left, yes, context()),
+            (OverlayResult{std::nullopt, action::SaveToSlot{1, Confirmed::yes}}));
+}
+
+// ---------------------------------------------------------------------------------------------
 // The open overlay
 
 TEST_F(Overlays, TheWheelMovesEachListsSelectionAsDownAndUpDo) {
@@ -360,7 +407,8 @@ TEST_F(Overlays, TheWheelMovesEachListsSelectionAsDownAndUpDo) {
           using O = std::decay_t<decltype(shown)>;
           if constexpr (std::is_same_v<O, overlay::PauseMenu>) {
             return shown.menu.selected;
-          } else if constexpr (std::is_same_v<O, overlay::Unsaved>) {
+          } else if constexpr (std::is_same_v<O, overlay::Unsaved> ||
+                               std::is_same_v<O, overlay::Confirmation>) {
             return static_cast<std::size_t>(shown.selected);
           } else if constexpr (std::is_same_v<O, overlay::None> ||
                                std::is_same_v<O, overlay::SettingsMenu>) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas/recording_canvas.hpp"
+#include "support/temp_dir.hpp"
 
 namespace quillon {
 namespace {
@@ -266,6 +267,48 @@ TEST_F(SceneDrawingTest, APictureWithoutRoomIsNotDrawnAndReportedOnce) {
   EXPECT_EQ(canvas().held_image_bytes(), image_bytes(8192, 8192));
   EXPECT_EQ(canvas().load_requests().back(), "images/vast-b.png");
   EXPECT_EQ(diagnostics_.lines.size(), 1u);
+}
+
+// The first bytes of a PNG file of width x height (what the recording canvas reads), and `tail`.
+std::string png_header(std::uint32_t width, std::uint32_t height, std::string_view tail = {}) {
+  std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (const std::uint32_t value : {width, height}) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      bytes += static_cast<char>((value >> shift) & 0xff);
+  }
+  return bytes + std::string(tail);
+}
+
+// A file by its own path (a save's picture): held like the scene's pictures, loaded again once
+// the file has changed, and a bad version reported once.
+TEST_F(SceneDrawingTest, AFileIsLoadedAgainWhenItChanges) {
+  test_support::TempDir dir;
+  const std::string path = dir.write("saves/3.png", png_header(40, 30));
+  images_.begin_frame(canvas());
+  const auto first = images_.load_file(canvas(), path, diagnostics_);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->width, 40);
+  images_.begin_frame(canvas());
+  EXPECT_EQ(images_.load_file(canvas(), path, diagnostics_)->id, first->id);
+  EXPECT_EQ(canvas().load_requests(), std::vector<std::string>{path});
+
+  dir.write("saves/3.png", png_header(60, 30, "and more"));
+  images_.begin_frame(canvas());
+  const auto second = images_.load_file(canvas(), path, diagnostics_);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->width, 60);
+  EXPECT_FALSE(canvas().holds(first->id));
+  EXPECT_EQ(images_.held_bytes(), canvas().held_image_bytes());
+
+  dir.write("saves/3.png", "no picture at all");
+  for (int frame = 0; frame < 2; ++frame) {
+    images_.begin_frame(canvas());
+    EXPECT_FALSE(images_.load_file(canvas(), path, diagnostics_));
+  }
+  EXPECT_EQ(diagnostics_.lines,
+            std::vector<std::string>{"Error loading image " + path + ": Unsupported image format"});
+  EXPECT_EQ(images_.held_bytes(), 0u);
+  EXPECT_EQ(canvas().held_image_bytes(), 0u);
 }
 
 TEST(ViewMovement, TheViewTimingIsAHalfLife) {

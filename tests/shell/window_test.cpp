@@ -245,6 +245,48 @@ TEST_F(WindowTest, AReleasedImageLeavesTheGpu) {
   EXPECT_TRUE(near(again.at(40, 40), Color::from_rgba(0, 200, 0, 255)));
 }
 
+// A snapshot in the middle of a frame holds what was drawn before it (an image first drawn in
+// that frame too), reduced; the frame goes on to the window unchanged, and the next frame, drawn
+// only where it differs, still comes out right.
+TEST_F(WindowTest, ASnapshotReadsBackTheFrameSoFar) {
+  test_support::TempDir dir;
+  const std::string green = dir.path() + "/green.png";
+  write_image(green, 16, Color::from_rgba(0, 200, 0, 255), false);
+  auto window = open(sized(600, 360));
+  ASSERT_TRUE(window);
+  window->set_capture(true);
+  Canvas& canvas = window->canvas();
+  const Color background = Color::from_rgba(20, 30, 40, 255);
+  const Color red = Color::from_rgba(200, 40, 40, 255);
+  const Color cover = Color::from_rgba(0, 0, 220, 255);
+  const auto scene = [&] {
+    window->canvas().begin_frame(window->surface_size());
+    canvas.clear(background);
+    canvas.fill_rect({0, 0, 300, 360}, red);
+  };
+  scene();
+  const auto image = canvas.load_image(green);
+  ASSERT_TRUE(image) << image.error();
+  canvas.fill_image_rect(image->id, {300, 0, 300, 360}, 1);
+  const std::optional<Picture> picture = canvas.snapshot({100, 60});
+  canvas.fill_rect({0, 0, 600, 360}, cover);
+  ASSERT_EQ(window->present(window->canvas().draw_list()), PresentResult::presented);
+
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->size, (PixelSize{100, 60}));
+  const Pixels small{picture->rgba, picture->size};
+  EXPECT_TRUE(near(small.at(25, 30), red)) << describe(small.at(25, 30));
+  EXPECT_TRUE(near(small.at(75, 30), Color::from_rgba(0, 200, 0, 255)))
+      << describe(small.at(75, 30));
+  EXPECT_TRUE(near(Pixels{window->last_capture(), window->surface_size()}.at(150, 180), cover));
+
+  scene();
+  ASSERT_EQ(window->present(window->canvas().draw_list()), PresentResult::presented);
+  const Pixels next{window->last_capture(), window->surface_size()};
+  EXPECT_TRUE(near(next.at(150, 180), red)) << describe(next.at(150, 180));
+  EXPECT_TRUE(near(next.at(450, 180), background)) << describe(next.at(450, 180));
+}
+
 TEST_F(WindowTest, ConfiguredFontsReplaceOrKeepTheBuiltInOnes) {
   test_support::TempDir dir;
   const std::string not_a_font = dir.write(

@@ -63,6 +63,11 @@ HoverTarget overlay_hover(overlay::LoadList& list, std::optional<Point> view_poi
 void draw_overlay(const overlay::LoadList& list, Canvas& canvas, const OverlayContext& context) {
   draw_overlay_list(canvas, "Load Game", slot_rows(list.slots, true), list.selected, context.scene,
                     context.unit);
+  if (context.slot_picture && list.selected < list.slots.size()) {
+    draw_slot_picture(canvas, *context.slot_picture,
+                      format_slot_time(list.slots[list.selected].modified), list.slots.size(),
+                      context.scene, context.unit);
+  }
 }
 
 }  // namespace quillon

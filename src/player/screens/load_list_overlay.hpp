@@ -1,5 +1,6 @@
 // The load list over the story: the eleven slots, those without a file disabled and passed
-// over by Up and Down; the selected slot is loaded with Enter, Right or a click.
+// over by Up and Down; the selected slot is loaded with Enter, Right or a click (the player asks
+// first when progress would be lost).
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,7 @@ OverlayResult overlay_click(overlay::LoadList& list, MouseButton button,
 HoverTarget overlay_hover(overlay::LoadList& list, std::optional<Point> view_point,
                           const OverlayContext& context);
 // The "Load Game" list, the empty slots' rows disabled.
+// Beside it the selected slot's picture with its time, when the context has one.
 void draw_overlay(const overlay::LoadList& list, Canvas& canvas, const OverlayContext& context);
 
 }  // namespace quillon

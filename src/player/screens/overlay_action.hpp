@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "audio/interface_sound.hpp"
+#include "canvas/canvas.hpp"
 #include "player/style/style_settings.hpp"
 #include "player/user_settings/user_settings.hpp"
 #include "scene/scene_settings.hpp"
@@ -22,6 +23,10 @@ namespace quillon {
 // Where the reader is leaving to: the end of the program, or the title with the story reset.
 // The unsaved-progress dialog asks in the variant of where the reader was going.
 enum class UnsavedVariant : std::uint8_t { exit, return_to_title };
+
+// Whether the reader has already answered the question a save or load may ask first (over a
+// slot that holds a save, over unsaved progress).
+enum class Confirmed : std::uint8_t { no, yes };
 
 namespace action {
 // The overlay stays open (its own state may have changed).
@@ -42,24 +47,29 @@ struct OpenCharacters {  // first character selected
 struct OpenSettings {  // the selection stays in the user settings
   friend bool operator==(OpenSettings, OpenSettings) = default;
 };
-struct OpenSaveList {  // the quick slot selected
+struct OpenSaveList {
+  std::optional<std::size_t> selected;  // none: the quick slot
   friend bool operator==(OpenSaveList, OpenSaveList) = default;
 };
-struct OpenLoadList {  // the first slot with a file selected
+struct OpenLoadList {
+  std::optional<std::size_t> selected;  // none: the first slot with a file
   friend bool operator==(OpenLoadList, OpenLoadList) = default;
 };
 // The reader's settings are written to their file, then the pause menu opens again.
 struct StoreSettings {
   friend bool operator==(StoreSettings, StoreSettings) = default;
 };
-// Saves to the slot (by index, quick slot 0), then closes the overlay.
+// Saves to the slot (by index, quick slot 0), then closes the overlay; unless confirmed, a
+// slot that holds a save asks first.
 struct SaveToSlot {
   std::size_t slot = 0;
+  Confirmed confirmed = Confirmed::no;
   friend bool operator==(SaveToSlot, SaveToSlot) = default;
 };
-// Closes the overlay, then loads the slot.
+// Closes the overlay, then loads the slot; unless confirmed, unsaved progress asks first.
 struct LoadSlot {
   std::size_t slot = 0;
+  Confirmed confirmed = Confirmed::no;
   friend bool operator==(LoadSlot, LoadSlot) = default;
 };
 // Leaves, after asking in the unsaved-progress dialog when progress is unsaved.
@@ -107,6 +117,9 @@ struct OverlayContext {
   // by character name.
   std::span<const std::string> characters;
   std::span<const std::pair<std::string, std::string>> descriptions;
+  // The picture of the save and load lists' selected slot, when it has one; loaded by the
+  // player while it draws (none for the keys, clicks and hover).
+  std::optional<LoadedImage> slot_picture = std::nullopt;
 };
 
 }  // namespace quillon

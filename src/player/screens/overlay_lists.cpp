@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 
 #include "layout/layout_drawing.hpp"
@@ -89,6 +90,35 @@ void draw_overlay_list(Canvas& canvas, std::string_view title, std::span<const O
                  .name_size = first.name_size,
                  .line = first.line},
                 title, normal.name_line, normal.name_fill, unit);
+}
+
+void draw_slot_picture(Canvas& canvas, const LoadedImage& picture, std::string_view time,
+                       std::size_t count, const SceneSettings& scene, float unit) {
+  if (count == 0 || picture.width <= 0 || picture.height <= 0 || !(unit > 0)) return;
+  const LayoutBox first = overlay_row_boxes(scene, count).front();
+  const float gap = 2 * first.height;
+  const float half_window = static_cast<float>(canvas.size().width) / unit / 2;
+  const float right_room = half_window - (first.hor + first.width / 2) - 2 * gap;
+  const float left_room = (first.hor - first.width / 2) + half_window - 2 * gap;
+  const bool right = right_room >= kSlotPictureLeastWidth || right_room >= left_room;
+  const float width = std::min(kSlotPictureWidth, right ? right_room : left_room);
+  if (width < kSlotPictureLeastWidth) return;
+  const float height =
+      width * static_cast<float>(picture.height) / static_cast<float>(picture.width);
+  const float left =
+      right ? first.hor + first.width / 2 + gap : first.hor - first.width / 2 - gap - width;
+  const Rect rect{left * unit, (first.ver - first.height / 2) * unit, width * unit, height * unit};
+  const ColorSet colors = scene.color_set(ColorArea::menu, ColorState::normal, "");
+  canvas.fill_image_rect(picture.id, rect, 1);
+  if (first.line > 0) {
+    canvas.stroke_rounded_rect(rect, 0, first.line * unit, colors.text_line);
+  }
+  if (time.empty()) return;
+  canvas.text({rect.x, rect.y + rect.height + first.text_size * unit}, time,
+              {.font = FontSlot::default_regular,
+               .size = first.text_size * unit,
+               .color = colors.text_line,
+               .align = {HorizontalAlign::left, VerticalAlign::top}});
 }
 
 void draw_backdrop(Canvas& canvas, Color overlay) {

@@ -49,6 +49,18 @@ std::optional<std::size_t> overlay_row_at(const SceneSettings& scene, std::size_
 void draw_overlay_list(Canvas& canvas, std::string_view title, std::span<const OverlayRow> rows,
                        std::optional<std::size_t> selected, const SceneSettings& scene, float unit);
 
+// The widest a slot's picture is drawn beside a list, and the least room it needs; view units.
+inline constexpr float kSlotPictureWidth = 3.5f;
+inline constexpr float kSlotPictureLeastWidth = 1.5f;
+
+// A slot's picture beside the rows of a list of `count` rows: right of them where the window
+// leaves room for it (else left of them), its top level with the first row's, at most
+// kSlotPictureWidth wide in its own proportions, outlined in the menu colours, with `time`
+// under it. Nothing when neither side leaves kSlotPictureLeastWidth. The canvas origin is the
+// window centre.
+void draw_slot_picture(Canvas& canvas, const LoadedImage& picture, std::string_view time,
+                       std::size_t count, const SceneSettings& scene, float unit);
+
 // The overlay colour over the whole window; the canvas origin is the window centre.
 void draw_backdrop(Canvas& canvas, Color overlay);
 

@@ -66,6 +66,11 @@ HoverTarget overlay_hover(overlay::SaveList& list, std::optional<Point> view_poi
 void draw_overlay(const overlay::SaveList& list, Canvas& canvas, const OverlayContext& context) {
   draw_overlay_list(canvas, "Save Game", slot_rows(list.slots, false), list.selected, context.scene,
                     context.unit);
+  if (context.slot_picture && list.selected < list.slots.size()) {
+    draw_slot_picture(canvas, *context.slot_picture,
+                      format_slot_time(list.slots[list.selected].modified), list.slots.size(),
+                      context.scene, context.unit);
+  }
 }
 
 }  // namespace quillon

@@ -1,5 +1,5 @@
 // The save list over the story: the eleven slots, the quick slot first; the selected slot is
-// saved to with Enter, Right or a click.
+// saved to with Enter, Right or a click (the player asks first when the slot holds a save).
 #pragma once
 
 #include <cstddef>
@@ -33,6 +33,7 @@ OverlayResult overlay_click(overlay::SaveList& list, MouseButton button,
 HoverTarget overlay_hover(overlay::SaveList& list, std::optional<Point> view_point,
                           const OverlayContext& context);
 // The "Save Game" list, empty slots included.
+// Beside it the selected slot's picture with its time, when the context has one.
 void draw_overlay(const overlay::SaveList& list, Canvas& canvas, const OverlayContext& context);
 
 }  // namespace quillon

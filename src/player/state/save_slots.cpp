@@ -46,6 +46,11 @@ CivilDate civil_from_days(std::int64_t days) {
 
 }  // namespace
 
+std::string slot_display_name(SaveSlot slot) {
+  if (slot.is_quick()) return "Quick Save";
+  return fmt::format("Slot {}", slot.number());
+}
+
 std::string slot_file_name(SaveSlot slot) {
   if (slot.is_quick()) return "quick.sav";
   return fmt::format("{}.sav", slot.number());

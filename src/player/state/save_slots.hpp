@@ -42,6 +42,9 @@ class SaveSlot {
 
 inline constexpr std::size_t kSlotCount = 11;
 
+// "Quick Save", or "Slot {n}" for a numbered slot: the slot as the reader sees it named.
+std::string slot_display_name(SaveSlot slot);
+
 // "quick.sav", or "{n}.sav" for a numbered slot.
 std::string slot_file_name(SaveSlot slot);
 // The slot's file joined to the save directory (an absolute file name is never produced from a
