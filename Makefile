@@ -11,7 +11,7 @@ FUZZ_TARGETS := $(sort $(basename $(notdir $(filter-out fuzz/driver.cpp fuzz/lib
 # Where `make install` puts the programs and their files.
 PREFIX ?= /usr/local
 
-.PHONY: deps build demo test bench fuzz clean install deb
+.PHONY: deps build demo test bench fuzz clean install deb web
 
 deps:
 	bash scripts/install-deps
@@ -81,4 +81,21 @@ bench: deps
 	python3 scripts/run-bench build-release
 
 clean:
-	rm -rf build build-test build-test-sanitize build-test-fuzz build-fuzz build-release build-deb
+	rm -rf build build-test build-test-sanitize build-test-fuzz build-fuzz build-release build-deb build-web
+
+# The player for a web page in build-web/: index.html, quillon.js, quillon.wasm and quillon.data
+# (the story, STORY=path/to/story.qlx, the demo by default). The libraries are built once into
+# ~/.cache/quillon-web (scripts/build-web-libs); serve the folder from any static web server.
+STORY ?= $(DEMO)
+WEB_CACHE ?= $(HOME)/.cache/quillon-web
+web: export EM_CONFIG = $(CURDIR)/packaging/web/emscripten.config
+web:
+	bash scripts/install-deps --web
+	QUILLON_WEB_CACHE=$(WEB_CACHE) bash scripts/build-web-libs
+	cmake -S . -B build-web/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/packaging/web/toolchain.cmake \
+	  -DQUILLON_WEB_LIBS=$(WEB_CACHE)/libs.cmake -DQUILLON_WEB_STORY=$(abspath $(STORY)) \
+	  -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF -DQUILLON_WERROR=OFF
+	cmake --build build-web/cmake --target quillon
+	cp build-web/cmake/src/web/index.html build-web/cmake/src/web/quillon.js \
+	  build-web/cmake/src/web/quillon.wasm build-web/cmake/src/web/quillon.data build-web/

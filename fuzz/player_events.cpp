@@ -1,22 +1,24 @@
 // The player under a stream of window events: every input byte picks one event (a key with or
-// without modifiers, a pointer move, a click, a resize, possibly to nothing, a close request),
-// a few ticks or a redraw, for a player of each story kind. Whatever the order, the player
-// must never crash, never loop without end, and never draw a coordinate that is not a number.
+// without modifiers, a pointer move, a click or a turn of the wheel, a resize, possibly to
+// nothing, a close request), a few ticks or a redraw, for a player of each story kind. Whatever
+// the order, the player must never crash, never loop without end, and never draw a coordinate
+// that is not a number.
 #include <cmath>
 #include <string_view>
 #include <variant>
 
+#include "canvas/recording_canvas.hpp"
 #include "fuzz_support.hpp"
 #include "player_story.hpp"
-#include "canvas/recording_canvas.hpp"
 
 using quillon::fuzz::require;
 
 namespace {
 
 constexpr quillon::Key kKeys[] = {
-    quillon::Key::right,  quillon::Key::left,  quillon::Key::up,    quillon::Key::down,
-    quillon::Key::escape, quillon::Key::enter, quillon::Key::space, quillon::Key::character,
+    quillon::Key::right,   quillon::Key::left,      quillon::Key::up,    quillon::Key::down,
+    quillon::Key::escape,  quillon::Key::enter,     quillon::Key::space, quillon::Key::character,
+    quillon::Key::page_up, quillon::Key::page_down,
 };
 constexpr char kLetters[] = {'h', 'o', 's', 'x', 'H', 'S'};
 
@@ -73,6 +75,11 @@ void play(const std::string& kind, std::string_view data) {
                              loop, held);
         break;
       case 4:
+        if (arg & 4u) {
+          player->handle_event(quillon::WheelTurned{static_cast<int>(arg % 7) - 3}, loop,
+                               held);
+          break;
+        }
         player->handle_event(
             quillon::MouseInput{arg & 1u ? quillon::MouseButton::right : quillon::MouseButton::left,
                                 true},

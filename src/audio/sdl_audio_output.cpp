@@ -1,6 +1,8 @@
 // The one file that talks to the audio device.
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__  // the browser plays through Web Audio
 #include <alsa/asoundlib.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -17,7 +19,9 @@ namespace {
 
 // Only the program's own lines reach standard error: ALSA prints its failures itself (a
 // machine without a sound card gets a screenful), and SDL logs from some audio drivers.
+#ifndef __EMSCRIPTEN__
 void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+#endif
 void ignore_sdl_log(void*, int, SDL_LogPriority, const char*) {}
 
 // The ambient channel's samples are mixed in this many at a time.
@@ -79,7 +83,9 @@ class SdlAudioOutput final : public SoundOutput {
 };
 
 std::unique_ptr<SoundOutput> SdlAudioOutput::open(Diagnostics& diagnostics) {
+#ifndef __EMSCRIPTEN__
   snd_lib_error_set_handler(ignore_alsa_error);
+#endif
   SDL_LogSetOutputFunction(ignore_sdl_log, nullptr);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     diagnostics.report("Audio initialization error: {}", SDL_GetError());

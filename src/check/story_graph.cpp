@@ -60,9 +60,13 @@ void set(void* object, const char* name, const std::string& value) {
 struct GraphDeleter {
   void operator()(Agraph_t* graph) const { agclose(graph); }
 };
-struct ContextDeleter {
-  void operator()(GVC_t* context) const { gvFreeContext(context); }
-};
+// One layout context for the whole run, never freed. The text layout plugin keeps the name of
+// the last font it measured as a pointer into the context's font table: a second context would
+// have it compare against freed memory. (A run of the checker draws once; the tests draw many.)
+GVC_t* layout_context() {
+  static GVC_t* const context = gvContext();
+  return context;
+}
 
 template <SearchableStory E>
 std::expected<StoryGraph, std::string> draw(const EngineView<E>& view, const LaunchRecord& launch,
@@ -90,7 +94,7 @@ std::expected<StoryGraph, std::string> draw(const EngineView<E>& view, const Lau
 
   agseterr(AGMAX);
   agseterrf(keep_quiet);
-  std::unique_ptr<GVC_t, ContextDeleter> context(gvContext());
+  GVC_t* context = layout_context();
   std::unique_ptr<Agraph_t, GraphDeleter> graph(
       agopen(const_cast<char*>("story"), Agdirected, nullptr));
   Agraph_t* g = graph.get();
@@ -184,15 +188,15 @@ std::expected<StoryGraph, std::string> draw(const EngineView<E>& view, const Lau
     for (const EventId event : endings) edge(node_of(event), end);
   }
 
-  if (gvLayout(context.get(), g, "dot") != 0) {
+  if (gvLayout(context, g, "dot") != 0) {
     return std::unexpected(std::string("the layout of the story's graph failed"));
   }
   char* data = nullptr;
   unsigned int length = 0;
-  const int rendered = gvRenderData(context.get(), g, "svg", &data, &length);
+  const int rendered = gvRenderData(context, g, "svg", &data, &length);
   if (rendered == 0 && data != nullptr) result.svg.assign(data, length);
   gvFreeRenderData(data);
-  gvFreeLayout(context.get(), g);
+  gvFreeLayout(context, g);
   if (rendered != 0 || result.svg.empty()) {
     return std::unexpected(std::string("drawing the story's graph as SVG failed"));
   }

@@ -24,6 +24,7 @@ enum class MenuItemKind : std::uint8_t {
   exit_ending,
   // pause
   resume,
+  history,
   characters,
   settings,
   save_game,

@@ -58,6 +58,14 @@ class Player final : public PlayerBase {
   void save_to(std::size_t slot_index);
   void load_from(std::size_t slot_index);
   void reset_story();
+  void open_history();
+  // Back to the history's entry (oldest 0) by the steps of going back one block at a time,
+  // through the choices the history took; nothing when its way back is closed.
+  void go_back_in_history(std::size_t entry);
+  // The oldest history entry that going back can reach from here; the history's size when none
+  // can. The way back is closed at a dialog whose event the story cannot revert, or where the
+  // story would not lead back to the dialog read before it.
+  std::size_t first_open_entry() const;
 
  private:
   static bool offers(const std::vector<EventId>& events, EventId event) {
@@ -65,7 +73,14 @@ class Player final : public PlayerBase {
   }
   std::vector<EventId> candidates(Direction direction) const;
   bool next_dialog();
-  bool previous_dialog();
+  // With `taken` among the backward candidates, that one is entered instead of a choice list.
+  bool previous_dialog(std::optional<EventId> taken = std::nullopt);
+  // One step of go_back_in_history; false when the step cannot be taken.
+  bool step_back_in_history();
+  // A skip passes the rest of the dialog being read: its blocks join the history.
+  void pass_rest_of_dialog();
+  // A new engine in the same state, for trying steps on; none when the record does not go round.
+  std::optional<E> engine_copy() const;
   void choose(Direction direction, StepMode mode);
   // Starts a skip in the direction and takes its first steps. A skip goes dialog after dialog
   // while exactly one way leads on, and stops where it does not enter a dialog (a choice list,
@@ -140,15 +155,20 @@ bool Player<E>::next_dialog() {
 }
 
 template <StoryEngine E>
-bool Player<E>::previous_dialog() {
+bool Player<E>::previous_dialog(std::optional<EventId> taken) {
   if (const auto* reading = std::get_if<screen::Reading>(&screen_)) {
     // After a load whose player record failed, the screen may show a dialog of a state the
     // story has left; its event is then not reverted.
     if (offers(engine_.revertable_events(), reading->event)) {
       engine_.revert_event(reading->event);
     }
+    history_.pop_visit();
   }
   const std::vector<EventId> events = candidates(Direction::backward);
+  if (taken && offers(events, *taken)) {
+    show_dialog(*taken, DialogEntry::at_end);
+    return true;
+  }
   if (events.size() == 1) {
     show_dialog(events[0], DialogEntry::at_end);
     return true;
@@ -162,10 +182,19 @@ bool Player<E>::previous_dialog() {
 }
 
 template <StoryEngine E>
+void Player<E>::pass_rest_of_dialog() {
+  if (const auto* reading = std::get_if<screen::Reading>(&screen_)) {
+    history_.push_blocks(reading->event, reading->block + 1, dialog(reading->event).blocks.size());
+  }
+}
+
+template <StoryEngine E>
 void Player<E>::start_skip(Direction direction) {
   skip_ = SkipRun{.direction = direction, .entered = {}};
   if (const auto* reading = std::get_if<screen::Reading>(&screen_)) {
     skip_->entered.insert(reading->event);
+    // A forward skip passes the rest of the dialog being read: its blocks join the history.
+    if (direction == Direction::forward) pass_rest_of_dialog();
   }
   go_on_skipping();
 }
@@ -181,6 +210,7 @@ void Player<E>::go_on_skipping() {
       skip_.reset();
       return;
     }
+    if (skip_->direction == Direction::forward) pass_rest_of_dialog();
   }
 }
 
@@ -205,6 +235,8 @@ void Player<E>::choose(Direction direction, StepMode mode) {
     play(InterfaceSound::choose);
     engine_.call_event(entry.event);
     if (skip) {
+      // The chosen dialog is passed without being shown.
+      history_.push_blocks(entry.event, 0, dialog(entry.event).blocks.size());
       start_skip(Direction::forward);
       return;
     }
@@ -236,6 +268,7 @@ std::optional<MenuAction> Player<E>::advance(Direction direction, StepMode mode)
       case MenuItemKind::new_game:
         unsaved_ = true;
         play(InterfaceSound::confirm);
+        history_.clear();
         skip ? start_skip(Direction::forward) : void(next_dialog());
         return std::nullopt;
       default:
@@ -272,11 +305,16 @@ std::optional<MenuAction> Player<E>::advance(Direction direction, StepMode mode)
   }
   if (forward) {
     play(InterfaceSound::advance);
+    const std::size_t block = reading.block;
     if (forward_in_dialog(reading, dialog(reading.event), scene_) == DialogStep::left_dialog) {
       next_dialog();
+    } else if (reading.block != block) {
+      history_.push({reading.event, reading.block});
     }
   } else if (back_in_dialog(reading, dialog(reading.event), scene_) == DialogStep::left_dialog) {
     previous_dialog();
+  } else {
+    history_.pop();
   }
   return std::nullopt;
 }
@@ -339,6 +377,7 @@ void Player<E>::save_to(std::size_t slot_index) {
     return;
   }
   unsaved_ = false;
+  store_history(slot_index);
   save_picture(slot_index);
   notify("Saved to " + slot_display_name(SaveSlot::at(slot_index)));
 }
@@ -368,7 +407,13 @@ void Player<E>::load_from(std::size_t slot_index) {
     engine_ = std::move(loaded->engine);
     skip_.reset();
     scene_.clear(SettingLevel::dialog);
-    if (loaded->record) rebuild(*loaded->record, kept);
+    // Without the player's record the screen stays as it was, and no history leads to it.
+    history_.clear();
+    if (loaded->record) {
+      restore_history(slot_index);
+      rebuild(*loaded->record, kept);
+      drop_history_leading_elsewhere();
+    }
     unsaved_ = false;
   }
   if (!kept.lines.empty()) {
@@ -402,6 +447,7 @@ PlayerHandOver Player<E>::hand_over() {
   CollectedDiagnostics unwritten;  // a record that cannot be written hands over the title
   return PlayerHandOver{
       .game = game_bytes(engine_, record(), E::kEventWidth, unwritten).value_or(std::string()),
+      .history = history_bytes(history_),
       .unsaved = unsaved_,
       .auto_mode = auto_mode_,
   };
@@ -426,15 +472,29 @@ bool Player<E>::take_over(const PlayerHandOver& handed) {
   engine_ = std::move(*restored);
   skip_.reset();
   scene_.clear(SettingLevel::dialog);
+  history_.clear();
+  if (auto entries = parse_history(handed.history); entries && check_history(*entries, dialogs_)) {
+    history_.assign(*entries);
+  }
   CollectedDiagnostics unused;  // the record was checked above
   rebuild(*record, unused);
+  // A history the edit has cut off from the block shown is let go: it was the way here.
+  if (const auto* reading = std::get_if<screen::Reading>(&screen_);
+      reading && history_.latest() != HistoryEntry{reading->event, reading->block}) {
+    history_.clear();
+  }
   unsaved_ = handed.unsaved;
   return true;
 }
 
 template <StoryEngine E>
 void Player<E>::start_at(std::span<const EventId> way) {
-  for (const EventId event : way) engine_.call_event(event);
+  history_.clear();
+  for (const EventId event : way.first(way.size() - 1)) {
+    engine_.call_event(event);
+    history_.push_blocks(event, 0, dialog(event).blocks.size());
+  }
+  engine_.call_event(way.back());
   scene_.clear(SettingLevel::dialog);
   show_dialog(way.back(), DialogEntry::at_start);
   unsaved_ = true;
@@ -627,7 +687,12 @@ void Player<E>::story_command(Command command, StepMode mode) {
     case Command::reload:
       reload_requested_ = true;
       return;
+    case Command::open_history:
+      open_history();
+      return;
     case Command::activate:
+    case Command::page_up:
+    case Command::page_down:
       return;
   }
 }
@@ -678,8 +743,16 @@ void Player<E>::carry_out(const OverlayResult& result) {
                    if (!unsaved_) leave_now(leaving.where);
                  },
                  [&](action::LeaveWithoutSaving leaving) { leave_now(leaving.where); },
+                 [&](action::OpenHistory) { open_history(); },
+                 [&](action::GoBackInHistory back) {
+                   close_overlay();
+                   go_back_in_history(back.entry);
+                 },
              },
              result.action);
 }
 
 }  // namespace quillon
+
+// The way back through the history, the rest of Player<E>.
+#include "player/player_history.hpp"

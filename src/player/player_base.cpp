@@ -8,6 +8,7 @@
 #include "player/screens/menu_boxes.hpp"
 #include "player/screens/screen_drawing.hpp"
 #include "player/screens/toolbar.hpp"
+#include "player/state/history_file.hpp"
 #include "player/state/save_picture.hpp"
 
 namespace quillon {
@@ -49,12 +50,19 @@ MenuList PlayerBase::title_menu_now() const {
 }
 
 void PlayerBase::show_dialog(EventId event, DialogEntry entry) {
-  screen_ = entry == DialogEntry::at_start ? enter_dialog(event, dialog(event), scene_)
-                                           : enter_dialog_at_end(event, dialog(event), scene_);
+  const DialogScript& script = dialog(event);
+  if (entry == DialogEntry::at_start) {
+    screen_ = enter_dialog(event, script, scene_);
+    history_.push({event, 0});
+  } else {
+    screen_ = enter_dialog_at_end(event, script, scene_);
+    history_.arrive_at_end(event, script.blocks.size());
+  }
 }
 
 void PlayerBase::show_title() {
   screen_ = screen::Title{title_menu_now()};
+  history_.clear();
 }
 
 void PlayerBase::show_ending() {
@@ -79,6 +87,40 @@ void PlayerBase::show_selecting(const ChoiceEntry& entry) {
                               .entry = entry,
                               .counters = choose_dialog(dialog(entry.event), scene_),
                               .progress = 0};
+  history_.push({entry.event, 0});
+}
+
+void PlayerBase::show_history(std::size_t first_open) {
+  // The speaker's tag in the dialog box's colours: a layout's first name element's, or the
+  // dialog colours' without one.
+  const LayoutElement* tag = nullptr;
+  if (setup_.dialog_layout) {
+    const auto& elements = setup_.dialog_layout->elements;
+    const auto found = std::find_if(elements.begin(), elements.end(), [](const auto& element) {
+      return element.content == LayoutContent::name;
+    });
+    if (found != elements.end()) tag = &*found;
+  }
+  std::vector<overlay::HistoryRow> rows;
+  rows.reserve(history_.size());
+  for (const HistoryEntry& entry : history_.entries()) {
+    const DialogBlock& block = dialog(entry.event).blocks[entry.block];
+    overlay::HistoryRow row{.block = block,
+                            .name = std::string(scene_.shown_name(block.name)),
+                            .name_text = {},
+                            .name_fill = {},
+                            .open = rows.size() >= first_open};
+    if (!row.name.empty() && tag) {
+      row.name_text = resolve_color(scene_, tag->stroke, block.name, "", diagnostics_);
+      row.name_fill = resolve_color(scene_, tag->fill, block.name, "", diagnostics_);
+    } else if (!row.name.empty()) {
+      const ColorSet colors = scene_.color_set(ColorArea::dialog, ColorState::normal, block.name);
+      row.name_text = colors.name_line;
+      row.name_fill = colors.name_fill;
+    }
+    rows.push_back(std::move(row));
+  }
+  overlay_ = history_overlay(std::move(rows));
 }
 
 void PlayerBase::show_overlay(Overlay shown) {
@@ -272,6 +314,24 @@ PlayerStateRecord PlayerBase::record() const {
         }
       },
       screen_);
+}
+
+void PlayerBase::store_history(std::size_t slot_index) {
+  write_history_file(history_path(setup_.save_dir, SaveSlot::at(slot_index)), history_,
+                     diagnostics_);
+}
+
+void PlayerBase::restore_history(std::size_t slot_index) {
+  history_.assign(read_history_file(history_path(setup_.save_dir, SaveSlot::at(slot_index)),
+                                    dialogs_, diagnostics_));
+}
+
+void PlayerBase::drop_history_leading_elsewhere() {
+  const auto* reading = std::get_if<screen::Reading>(&screen_);
+  if (!reading || history_.empty()) return;
+  if (history_.latest() == HistoryEntry{reading->event, reading->block}) return;
+  diagnostics_.report("Failed to read history: {}", kInvalidHistoryText);
+  history_.clear();
 }
 
 void PlayerBase::rebuild_reading(const ReadingRecord& record, Diagnostics& diagnostics) {

@@ -24,6 +24,7 @@
 #include "player/screens/notices.hpp"
 #include "player/screens/overlay.hpp"
 #include "player/state/player_state_record.hpp"
+#include "player/state/reading_history.hpp"
 #include "player/state/save_slots.hpp"
 #include "player/style/style_settings.hpp"
 #include "player/user_settings/user_settings.hpp"
@@ -99,6 +100,8 @@ struct PlayerSetup {
 struct PlayerHandOver {
   // The bytes a save slot would hold: the engine's record, then the screen's.
   std::string game;
+  // The bytes the history file beside that slot would hold.
+  std::string history;
   bool unsaved = false;
   bool auto_mode = false;
 };
@@ -118,6 +121,7 @@ class PlayerBase : public FrameClient {
   const EventDialogs& dialogs() const { return dialogs_; }
   bool auto_mode() const { return auto_mode_; }
   bool unsaved() const { return unsaved_; }
+  const ReadingHistory& history() const { return history_; }
   bool controls_shown() const { return user_settings_.show_controls(); }
   float unit() const { return unit_; }
 
@@ -141,13 +145,15 @@ class PlayerBase : public FrameClient {
   // first: the next player reads the reader's settings from their file.
   virtual PlayerHandOver hand_over() = 0;
   // Takes over the place another player of this story kind handed over: the story's state, the
-  // screen, the unsaved progress and the auto mode. False, with nothing changed but the auto
+  // screen, the unsaved progress, the auto mode and the history (as far as it still leads to
+  // the screen in the story as it now is). False, with nothing changed but the auto
   // mode, when the record no longer fits the story (it does not read, or it is reading a dialog
   // the story no longer has or did not come to by its last event).
   virtual bool take_over(const PlayerHandOver& handed) = 0;
   // Plays the events of `way` from the story's start without showing them and enters the
-  // dialog of the last, as if the reader had read their way there. `way` is not empty, and each
-  // of its events is callable in turn (the state search found it).
+  // dialog of the last, as if the reader had read their way there: the history holds every
+  // block of the dialogs passed. `way` is not empty, and each of its events is a forward
+  // candidate in turn (the state search found it).
   virtual void start_at(std::span<const EventId> way) = 0;
   // The window's size and the pointer as `before` knew them, for the player that takes over
   // from it: no event tells it again.
@@ -181,6 +187,8 @@ class PlayerBase : public FrameClient {
 
   // The screens the story's steps lead to. Changes at the dialog level are applied on entry:
   // a dialog entered at its end has them all, one entered at its start those of its first line.
+  // The history follows: a dialog entered at its start adds its first block, one entered at its
+  // end (a step back) is where the history's way back leads, and the title has no history.
   enum class DialogEntry : std::uint8_t { at_start, at_end };
   void show_dialog(EventId event, DialogEntry entry);
   void show_title();
@@ -188,8 +196,10 @@ class PlayerBase : public FrameClient {
   // The candidates' list, the entry under the pointer selected.
   void show_choices(Direction direction, const std::vector<EventId>& events);
   // The forward option just chosen on its way into the dialog box; its dialog's first line's
-  // changes are applied.
+  // changes are applied, its first block added to the history.
   void show_selecting(const ChoiceEntry& entry);
+  // The history list, its entries from `first_open` on with their way back open.
+  void show_history(std::size_t first_open);
   // Every overlay opens through here. Leaving the settings menu with a value changed writes the
   // settings file, whichever way it is left.
   void show_overlay(Overlay shown);
@@ -238,6 +248,12 @@ class PlayerBase : public FrameClient {
   void enter_chosen();
   // The screen as a save stores it.
   PlayerStateRecord record() const;
+  // The history beside a slot: written after the slot, read after a load restored the story.
+  void store_history(std::size_t slot_index);
+  void restore_history(std::size_t slot_index);
+  // After a load rebuilt the screen: a history that does not end at the block shown is not this
+  // save's (it is dropped, with a line saying so).
+  void drop_history_leading_elsewhere();
   // The reading screen a save's record names, its block clamped to the dialog's last; a record
   // of an event without a dialog to show is reported to `diagnostics` and changes nothing.
   void rebuild_reading(const ReadingRecord& record, Diagnostics& diagnostics);
@@ -295,6 +311,9 @@ class PlayerBase : public FrameClient {
   bool pointer_moved_ = false;
   bool auto_mode_ = false;
   bool unsaved_ = false;
+  // Invariant: the way back from the screen, block by block: its latest entry is the block
+  // shown while reading, and the last block of the dialog left on a choice list or the ending.
+  ReadingHistory history_;
   double clock_ = 0;  // seconds of ticks, for the toolbar flash
   std::optional<std::size_t> flash_button_;
   double flash_time_ = 0;

@@ -84,6 +84,9 @@ bool has_word(const char* list, std::string_view word) {
 }  // namespace
 
 std::optional<BackBufferCopy> BackBufferCopy::find() {
+#ifdef __EMSCRIPTEN__
+  return std::nullopt;  // a canvas in a web page: no X server to copy to
+#endif
   // Under another window system the library is not loaded, or the current context is not a
   // GLX one.
   const GlxLibrary glx;

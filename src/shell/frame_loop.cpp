@@ -4,6 +4,10 @@
 #include <thread>
 #include <utility>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace quillon {
 
 std::chrono::nanoseconds SteadyClock::now() {
@@ -11,7 +15,13 @@ std::chrono::nanoseconds SteadyClock::now() {
 }
 
 void SteadyClock::sleep_for(std::chrono::nanoseconds duration) {
+#ifdef __EMSCRIPTEN__
+  // In a web page the sleep returns to the browser, which draws the frame and delivers events.
+  emscripten_sleep(static_cast<unsigned>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(duration).count()));
+#else
   std::this_thread::sleep_for(duration);
+#endif
 }
 
 FrameLoop::FrameLoop(FrameClient& client, Clock& clock) : client_(client), clock_(clock) {}

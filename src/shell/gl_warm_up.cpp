@@ -1,12 +1,21 @@
 #include "shell/gl_warm_up.hpp"
 
+#ifndef __EMSCRIPTEN__
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 namespace quillon {
+#ifdef __EMSCRIPTEN__
+// In a web page the program has one thread, and the browser compiles shaders itself.
+GlWarmUp::GlWarmUp() = default;
+GlWarmUp::~GlWarmUp() = default;
+void GlWarmUp::release() {}
+void GlWarmUp::run() {}
+#else
 namespace {
 
 // Any shader of the language version the renderer uses sets the compiler up; this one also
@@ -97,4 +106,5 @@ void GlWarmUp::run() {
   eglReleaseThread();
 }
 
+#endif
 }  // namespace quillon

@@ -366,9 +366,11 @@ TEST_P(ReadingE2e, ASaveLeavesItsPictureWhichTheLoadListShows) {
 TEST_P(ReadingE2e, TheSettingsMenuWritesTheSettingsFile) {
   start();
   ASSERT_NO_FATAL_FAILURE(begin());
-  // Pause menu: Resume, Settings, Save, Load, Main Menu, Exit (no characters are described).
+  // Pause menu: Resume, History, Settings, Save, Load, Main Menu, Exit (no characters are
+  // described).
   reader_->key("Escape");
   ASSERT_TRUE(see_overlay(kStart));
+  reader_->key("Down");
   reader_->key("Down");
   reader_->key("Right");
   // Text speed from 1 to the next preset, 2; then the controls off.

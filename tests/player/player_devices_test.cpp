@@ -109,6 +109,7 @@ TEST(SoundVolume, TheSettingsRowScalesEverySoundAndItsOwnSoundPlaysAtTheNewVolum
   reader.start();
   EXPECT_EQ(reader.volume, 0.5f);
   reader.key(Key::escape);
+  reader.key(Key::down);  // History
   reader.key(Key::down);  // Settings
   reader.right();
   ASSERT_TRUE(reader.overlay<overlay::SettingsMenu>());

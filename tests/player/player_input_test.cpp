@@ -46,7 +46,8 @@ struct Story : ::testing::Test {
   // Opens the settings menu from the story: Escape, then the pause menu's Settings item.
   void open_settings() {
     reader.key(Key::escape);
-    reader.key(Key::down);
+    reader.key(Key::down);  // History
+    reader.key(Key::down);  // Settings
     reader.right();
     ASSERT_TRUE(reader.overlay<overlay::SettingsMenu>());
   }
@@ -232,7 +233,8 @@ TEST_F(Story, ChangedSettingsAreWrittenHoweverTheMenuOrTheProgramIsLeft) {
     r.start();
     if (way.read_first) r.right();
     r.key(Key::escape);
-    r.key(Key::down);
+    r.key(Key::down);  // History
+    r.key(Key::down);  // Settings
     r.right();
     ASSERT_TRUE(r.overlay<overlay::SettingsMenu>()) << way.name;
     if (way.change) r.right();
@@ -253,7 +255,8 @@ TEST_F(Story, ChangedSettingsAreWrittenHoweverTheMenuOrTheProgramIsLeft) {
   Reader<OrderedStory> failing{dir};
   failing.start();
   failing.key(Key::escape);
-  failing.key(Key::down);
+  failing.key(Key::down);  // History
+  failing.key(Key::down);  // Settings
   failing.right();
   failing.right();
   failing.event(CloseRequested{});

@@ -400,9 +400,9 @@ TEST(Player, PauseMenuOpensWithEscapeAndLeavesWithoutCharactersOrSettings) {
   const auto& pause = std::get<overlay::PauseMenu>(reader.player->current_overlay());
   std::vector<MenuItemKind> kinds;
   for (const MenuItem& item : pause.menu.items) kinds.push_back(item.kind);
-  EXPECT_EQ(kinds, (std::vector{MenuItemKind::resume, MenuItemKind::save_game,
-                                MenuItemKind::load_from_pause, MenuItemKind::main_menu,
-                                MenuItemKind::exit_pause}));
+  EXPECT_EQ(kinds, (std::vector{MenuItemKind::resume, MenuItemKind::history,
+                                MenuItemKind::save_game, MenuItemKind::load_from_pause,
+                                MenuItemKind::main_menu, MenuItemKind::exit_pause}));
   reader.seconds(1);  // time stands still under an overlay
   reader.right();     // Resume
   EXPECT_TRUE(reader.overlay<overlay::None>());

@@ -66,30 +66,32 @@ TEST(MenuBoxes, PauseMenuDropsAbsentItemsAndMovesTheRestUp) {
   using enum MenuItemKind;
 
   const MenuList full = pause_menu(scene, true, true);
-  EXPECT_EQ(kinds_of(full), (std::vector{resume, characters, settings, save_game, load_from_pause,
-                                         main_menu, exit_pause}));
-  EXPECT_EQ(vers_of(full), (std::vector<float>{1.5, 2, 2.5, 3, 3.5, 4, 4.5}));
+  EXPECT_EQ(kinds_of(full), (std::vector{resume, history, characters, settings, save_game,
+                                         load_from_pause, main_menu, exit_pause}));
+  EXPECT_EQ(vers_of(full), (std::vector<float>{1.5, 2, 2.5, 3, 3.5, 4, 4.5, 5}));
 
   const MenuList bare = pause_menu(scene, false, false);
   EXPECT_EQ(kinds_of(bare),
-            (std::vector{resume, save_game, load_from_pause, main_menu, exit_pause}));
-  EXPECT_EQ(vers_of(bare), (std::vector<float>{1.5, 2, 2.5, 3, 3.5}));
+            (std::vector{resume, history, save_game, load_from_pause, main_menu, exit_pause}));
+  EXPECT_EQ(vers_of(bare), (std::vector<float>{1.5, 2, 2.5, 3, 3.5, 4}));
   EXPECT_EQ(bare.selected, 0u);
 
-  EXPECT_EQ(kinds_of(pause_menu(scene, false, true)),
-            (std::vector{resume, settings, save_game, load_from_pause, main_menu, exit_pause}));
+  EXPECT_EQ(
+      kinds_of(pause_menu(scene, false, true)),
+      (std::vector{resume, history, settings, save_game, load_from_pause, main_menu, exit_pause}));
   EXPECT_EQ(kinds_of(pause_menu(scene, true, false)),
-            (std::vector{resume, characters, save_game, load_from_pause, main_menu, exit_pause}));
+            (std::vector{resume, history, characters, save_game, load_from_pause, main_menu,
+                         exit_pause}));
 }
 
 TEST(MenuBoxes, Labels) {
   using enum MenuItemKind;
   const std::vector<std::pair<MenuItemKind, std::string_view>> labels{
-      {continue_game, "Continue"}, {new_game, "New"},          {load_game, "Load"},
-      {exit_title, "Exit"},        {restart, "Restart"},       {exit_ending, "Exit"},
-      {resume, "Resume"},          {characters, "Characters"}, {settings, "Settings"},
-      {save_game, "Save"},         {load_from_pause, "Load"},  {main_menu, "Main Menu"},
-      {exit_pause, "Exit"}};
+      {continue_game, "Continue"}, {new_game, "New"},    {load_game, "Load"},
+      {exit_title, "Exit"},        {restart, "Restart"}, {exit_ending, "Exit"},
+      {resume, "Resume"},          {history, "History"}, {characters, "Characters"},
+      {settings, "Settings"},      {save_game, "Save"},  {load_from_pause, "Load"},
+      {main_menu, "Main Menu"},    {exit_pause, "Exit"}};
   for (const auto& [kind, label] : labels) EXPECT_EQ(menu_item_label(kind), label);
 }
 

@@ -70,9 +70,9 @@ class Overlays : public ::testing::Test {
 
 TEST_F(Overlays, PauseMenuMovesRoundItsItemsAndEscapeCloses) {
   overlay::PauseMenu pause{pause_menu(scene_, true, true)};
-  ASSERT_EQ(pause.menu.items.size(), 7u);
+  ASSERT_EQ(pause.menu.items.size(), 8u);
   EXPECT_EQ(overlay_key(pause, pressed(Key::up), {}, context()), kNavigate);
-  EXPECT_EQ(pause.menu.selected, 6u);  // wrapped to Exit
+  EXPECT_EQ(pause.menu.selected, 7u);  // wrapped to Exit
   EXPECT_EQ(overlay_key(pause, pressed(Key::down), {}, context()), kNavigate);
   EXPECT_EQ(pause.menu.selected, 0u);
   // Keys the menu does not bind, and released keys, do nothing.
@@ -90,6 +90,7 @@ TEST_F(Overlays, PauseMenuMovesRoundItsItemsAndEscapeCloses) {
 TEST_F(Overlays, PauseMenuItemsAskForTheirActionWithTheConfirmSound) {
   const OverlayAction expected[] = {
       action::Close{},
+      action::OpenHistory{},
       action::OpenCharacters{},
       action::OpenSettings{},
       action::OpenSaveList{},
@@ -111,10 +112,10 @@ TEST_F(Overlays, PauseMenuItemsAskForTheirActionWithTheConfirmSound) {
 }
 
 TEST_F(Overlays, PauseMenuHoverSelectsTheItemUnderThePointerAndALeftClickActivatesIt) {
-  overlay::PauseMenu pause{pause_menu(scene_, false, false)};  // Resume, Save, Load, ...
-  const LayoutBox save = pause.menu.items[1].box;
+  overlay::PauseMenu pause{pause_menu(scene_, false, false)};  // Resume, History, Save, ...
+  const LayoutBox save = pause.menu.items[2].box;
   EXPECT_EQ(overlay_hover(pause, Point{save.hor, save.ver}, context()), HoverTarget::overlay);
-  EXPECT_EQ(pause.menu.selected, 1u);
+  EXPECT_EQ(pause.menu.selected, 2u);
   EXPECT_EQ(overlay_click(pause, MouseButton::right, Point{save.hor, save.ver}, context()), kStay);
   EXPECT_EQ(overlay_click(pause, MouseButton::left, Point{save.hor, save.ver}, context()),
             (OverlayResult{InterfaceSound::confirm, action::OpenSaveList{}}));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -125,6 +126,8 @@ TEST_P(EveryKind, F5KeepsThePlace) {
   run.read_to_second_block();
   ASSERT_TRUE(run.player().unsaved());
   const PlayerBase* before = &run.player();
+  const std::deque<HistoryEntry> history = run.player().history().entries();
+  ASSERT_EQ(history.size(), 3u);
 
   write_story(dir, GetParam().kind,
               "# First\nAnn: One.\n\n# Second\nAnn: Two.\n\nBen: Three, now longer.\n");
@@ -133,6 +136,7 @@ TEST_P(EveryKind, F5KeepsThePlace) {
   EXPECT_TRUE(run.at(1, 1));
   EXPECT_EQ(run.player().dialogs().at(1).blocks[1].lines[0].text, "Three, now longer.");
   EXPECT_TRUE(run.player().unsaved());
+  EXPECT_EQ(run.player().history().entries(), history);
   EXPECT_EQ(run.notices(), std::vector<std::string>{std::string(kReloadedText)});
   EXPECT_TRUE(run.diagnostics.lines.empty());
   // The story goes on from there, and back through the way it came.
@@ -168,6 +172,8 @@ TEST_P(EveryKind, StartAtEntersTheDialogByTheWayThere) {
   ASSERT_TRUE(run.host);
   ASSERT_TRUE(*run.way) << run.way->error();
   EXPECT_EQ(**run.way, (std::vector<EventId>{0, 1}));
+  EXPECT_EQ(run.player().history().entries(),
+            (std::deque<HistoryEntry>{{.event = 0, .block = 0}, {.event = 1, .block = 0}}));
   EXPECT_TRUE(run.at(1, 0));
   EXPECT_TRUE(run.player().unsaved());
   // The way is the story's own: back goes to First, then the title.
@@ -196,6 +202,9 @@ TEST(StartAt, TakesTheShortestWay) {
   ASSERT_TRUE(*run.way) << run.way->error();
   EXPECT_EQ(**run.way, (std::vector<EventId>{0, 3, 4}));
   EXPECT_TRUE(run.at(4, 0));
+  EXPECT_EQ(run.player().history().entries(),
+            (std::deque<HistoryEntry>{
+                {.event = 0, .block = 0}, {.event = 3, .block = 0}, {.event = 4, .block = 0}}));
   EXPECT_EQ(HostedStory(dir, false, "Island").way->error(), "Dialog Island cannot be reached");
 }
 

@@ -10,6 +10,7 @@ constexpr std::array kStoryKeys{
     KeyBinding{Key::enter, Command::forward},     KeyBinding{Key::left, Command::backward},
     KeyBinding{Key::down, Command::next},         KeyBinding{Key::up, Command::previous},
     KeyBinding{Key::escape, Command::escape},
+    KeyBinding{Key::page_up, Command::open_history},
 };
 
 // Control shortcuts of the story layer go by the key's text: exactly one character that is,

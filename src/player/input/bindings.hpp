@@ -27,6 +27,9 @@ enum class Command : std::uint8_t {
   toggle_fullscreen,  // F11, Alt+Enter: in every layer
   toggle_mute,        // M: in every layer
   reload,             // F5: in every layer
+  open_history,       // PageUp in the story
+  page_up,
+  page_down,
 };
 
 struct KeyBinding {

@@ -11,9 +11,9 @@ namespace quillon {
 namespace {
 
 // In MenuItemKind order.
-constexpr std::array<std::string_view, 13> kLabels{
-    "Continue",   "New",      "Load", "Exit", "Restart",   "Exit", "Resume",
-    "Characters", "Settings", "Save", "Load", "Main Menu", "Exit",
+constexpr std::array<std::string_view, 14> kLabels{
+    "Continue", "New",        "Load",     "Exit", "Restart", "Exit",      "Resume",
+    "History",  "Characters", "Settings", "Save", "Load",    "Main Menu", "Exit",
 };
 static_assert(static_cast<std::size_t>(MenuItemKind::exit_pause) + 1 == kLabels.size());
 
@@ -69,14 +69,15 @@ MenuList ending_menu(const SceneSettings& scene) {
 
 MenuList pause_menu(const SceneSettings& scene, bool has_characters, bool has_settings) {
   using enum MenuItemKind;
-  const std::array<std::pair<MenuItemKind, bool>, 7> all{{{resume, true},
+  const std::array<std::pair<MenuItemKind, bool>, 8> all{{{resume, true},
+                                                          {history, true},
                                                           {characters, has_characters},
                                                           {settings, has_settings},
                                                           {save_game, true},
                                                           {load_from_pause, true},
                                                           {main_menu, true},
                                                           {exit_pause, true}}};
-  std::array<MenuItemKind, 7> kinds{};
+  std::array<MenuItemKind, 8> kinds{};
   std::size_t count = 0;
   for (const auto& [kind, present] : all) {
     if (present) kinds[count++] = kind;

@@ -33,7 +33,7 @@ std::string_view menu_item_label(MenuItemKind kind);
 MenuList title_menu(const SceneSettings& scene, bool with_continue);
 // Restart, Exit; nothing selected (the pointer or a key picks one).
 MenuList ending_menu(const SceneSettings& scene);
-// Resume, Characters (only `has_characters`), Settings (only `has_settings`), Save, Load,
+// Resume, History, Characters (only `has_characters`), Settings (only `has_settings`), Save, Load,
 // Main Menu, Exit; the first item selected.
 MenuList pause_menu(const SceneSettings& scene, bool has_characters, bool has_settings);
 

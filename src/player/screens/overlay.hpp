@@ -13,6 +13,7 @@
 #include "player/menu_list.hpp"
 #include "player/screens/characters_overlay.hpp"
 #include "player/screens/confirmation_overlay.hpp"
+#include "player/screens/history_overlay.hpp"
 #include "player/screens/load_list_overlay.hpp"
 #include "player/screens/overlay_action.hpp"
 #include "player/screens/pause_overlay.hpp"
@@ -31,7 +32,8 @@ struct None {
 
 using Overlay =
     std::variant<overlay::None, overlay::PauseMenu, overlay::SettingsMenu, overlay::Characters,
-                 overlay::SaveList, overlay::LoadList, overlay::Unsaved, overlay::Confirmation>;
+                 overlay::SaveList, overlay::LoadList, overlay::Unsaved, overlay::Confirmation,
+                 overlay::History>;
 
 // The open overlay's answer to a key, a click and the pointer (a point in view units from the
 // window centre; none while the window has no size). With no overlay open they do nothing:

@@ -55,6 +55,15 @@ struct OpenLoadList {
   std::optional<std::size_t> selected;  // none: the first slot with a file
   friend bool operator==(OpenLoadList, OpenLoadList) = default;
 };
+struct OpenHistory {  // the latest entry selected
+  friend bool operator==(OpenHistory, OpenHistory) = default;
+};
+// Closes the overlay, then goes back to the history's entry (its index, oldest 0) by the steps
+// of going back one block at a time, through the choices that were taken.
+struct GoBackInHistory {
+  std::size_t entry = 0;
+  friend bool operator==(GoBackInHistory, GoBackInHistory) = default;
+};
 // The reader's settings are written to their file, then the pause menu opens again.
 struct StoreSettings {
   friend bool operator==(StoreSettings, StoreSettings) = default;
@@ -92,7 +101,8 @@ using OverlayAction =
     std::variant<action::Stay, action::Close, action::OpenPauseMenu, action::OpenCharacters,
                  action::OpenSettings, action::OpenSaveList, action::OpenLoadList,
                  action::StoreSettings, action::SaveToSlot, action::LoadSlot, action::Leave,
-                 action::SaveAndLeave, action::LeaveWithoutSaving>;
+                 action::SaveAndLeave, action::LeaveWithoutSaving, action::OpenHistory,
+                 action::GoBackInHistory>;
 
 // The sound plays first, then the action is carried out (a save or a load plays its own sound
 // after it).

@@ -19,6 +19,8 @@ OverlayAction item_action(MenuItemKind kind) {
   switch (kind) {
     case MenuItemKind::resume:
       return action::Close{};
+    case MenuItemKind::history:
+      return action::OpenHistory{};
     case MenuItemKind::characters:
       return action::OpenCharacters{};
     case MenuItemKind::settings:

@@ -1,5 +1,5 @@
-// The pause menu over the story: Resume, Characters, Settings, Save, Load, Main Menu and Exit
-// (the items present), moved through with Up and Down and activated with Right, Enter or a
+// The pause menu over the story: Resume, History, Characters, Settings, Save, Load, Main Menu and
+// Exit (the items present), moved through with Up and Down and activated with Right, Enter or a
 // click.
 #pragma once
 
