@@ -450,6 +450,7 @@ PlayerHandOver Player<E>::hand_over() {
       .history = history_bytes(history_),
       .unsaved = unsaved_,
       .auto_mode = auto_mode_,
+      .view = view_,
   };
 }
 
@@ -484,6 +485,7 @@ bool Player<E>::take_over(const PlayerHandOver& handed) {
     history_.clear();
   }
   unsaved_ = handed.unsaved;
+  view_ = handed.view;
   return true;
 }
 

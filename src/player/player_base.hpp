@@ -104,6 +104,8 @@ struct PlayerHandOver {
   std::string history;
   bool unsaved = false;
   bool auto_mode = false;
+  // Where the smoothed view has got to, so that a reload does not set it moving again.
+  ViewState view;
 };
 
 // Opens the sound output when the player is created; null runs the story silently.
@@ -145,7 +147,7 @@ class PlayerBase : public FrameClient {
   // first: the next player reads the reader's settings from their file.
   virtual PlayerHandOver hand_over() = 0;
   // Takes over the place another player of this story kind handed over: the story's state, the
-  // screen, the unsaved progress, the auto mode and the history (as far as it still leads to
+  // screen, the view, the unsaved progress, the auto mode and the history (as far as it leads to
   // the screen in the story as it now is). False, with nothing changed but the auto
   // mode, when the record no longer fits the story (it does not read, or it is reading a dialog
   // the story no longer has or did not come to by its last event).
