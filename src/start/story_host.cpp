@@ -79,7 +79,7 @@ std::vector<WatchTarget> story_watch_targets(std::span<const std::string> config
         }
       },
       input.variant);
-  if (const std::string* layout = input.config.find("Path:dialog-layout")) {
+  if (const std::string* layout = input.config.find(kDialogLayoutKey)) {
     add_file(targets, join_path(input.base_dir, *layout));
   }
   std::set<std::string> pictures;
