@@ -47,6 +47,21 @@ bool ends_with_extension(std::string_view name, std::string_view extension) {
                             });
 }
 
+// Whether the tree at `path` holds a file with one of the extensions.
+bool holds_file_of(const std::string& path, const std::vector<std::string>& extensions) {
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator
+           it(path, std::filesystem::directory_options::follow_directory_symlink, error),
+       end;
+       !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    for (const std::string& extension : extensions) {
+      if (ends_with_extension(name, extension)) return true;
+    }
+  }
+  return false;
+}
+
 template <typename T>
 void add_all(std::vector<T>& to, const std::vector<T>& from) {
   for (const T& item : from) {
@@ -145,13 +160,16 @@ bool FileWatch::changed() {
       const std::string_view name(event->name);
       const bool is_dir = (event->mask & IN_ISDIR) != 0;
       if (!counts(directory, name, is_dir)) continue;
-      changed = true;
       if (is_dir && (event->mask & (IN_CREATE | IN_MOVED_TO))) {
+        // A directory that comes into the tree counts once it holds a file of the tree: an
+        // empty one (the save directory made by the first save, say) changes no story.
         // Copied so that the watch below may add to the map it came from.
         const std::string path = directory.path + "/" + std::string(name);
         const std::vector<std::string> extensions = directory.extensions;
         watch_tree(path, extensions);
+        if (!holds_file_of(path, extensions)) continue;
       }
+      changed = true;
     }
   }
   return changed;

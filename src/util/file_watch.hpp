@@ -34,8 +34,9 @@ class FileWatch {
   void add(const std::vector<WatchTarget>& targets);
 
   // Reads what happened since the last call, without waiting: true when a watched file, or a
-  // file of a watched tree, was written, made, removed or renamed, or a directory of a tree came
-  // or went. A directory that comes into a tree is watched from then on.
+  // file of a watched tree, was written, made, removed or renamed, when a directory holding
+  // such files came into a tree, or a directory of a tree went. A directory that comes into a
+  // tree is watched from then on.
   bool changed();
 
   // How many directories are watched.

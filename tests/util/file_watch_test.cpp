@@ -65,11 +65,15 @@ TEST(FileWatch, ATreeCountsItsFilesOfTheExtensionAtAnyDepth) {
   dir.write("story/C.PK", "# C\nAnn: Hi.\n");
   EXPECT_TRUE(watch.changed());
 
-  // A directory that comes into the tree counts, and is watched from then on.
+  // A directory that comes into the tree is watched from then on; it counts once it holds a
+  // dialog file (the save directory a first save makes beside the dialogs does not).
   dir.mkdir("story/new");
-  EXPECT_TRUE(watch.changed());
+  EXPECT_FALSE(watch.changed());
   EXPECT_EQ(watch.directory_count(), 3u);
   dir.write("story/new/c.pk", "# C\nAnn: Hi.\n");
+  EXPECT_TRUE(watch.changed());
+  dir.write("elsewhere/d/e.pk", "# E\nAnn: Hi.\n");
+  std::filesystem::rename(dir.path() + "/elsewhere/d", dir.path() + "/story/d");
   EXPECT_TRUE(watch.changed());
   std::filesystem::remove_all(dir.path() + "/story/deep");
   EXPECT_TRUE(watch.changed());
