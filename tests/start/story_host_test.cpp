@@ -7,9 +7,11 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "canvas/recording_canvas.hpp"
 #include "start/players.hpp"
 #include "start/start_at.hpp"
 #include "support/little_endian.hpp"
@@ -112,6 +114,10 @@ struct HostedStory {
   std::optional<std::expected<std::vector<EventId>, std::string>> way;
   std::optional<StoryHost> host;
 };
+
+void PrintTo(const KindCase& kind, std::ostream* out) {
+  *out << kind.name;
+}
 
 class EveryKind : public testing::TestWithParam<KindCase> {};
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, testing::ValuesIn(kKinds),
@@ -258,6 +264,27 @@ TEST(Reload, WarningsAreReportedAndTheFirstIsShown) {
             std::vector<std::string>{"Setting not available: Colour:background"});
   EXPECT_EQ(run.notices(), (std::vector<std::string>{std::string(kReloadedText),
                                                      "Setting not available: Colour:background"}));
+}
+
+// The pictures of the player that is replaced are let go on the canvas, and the new player reads
+// them again (an edited picture shows as it now is).
+TEST(Reload, PicturesAreLetGoAndReadAgain) {
+  test_support::TempDir dir;
+  write_story(dir, Kind::ordered);
+  dir.write("tale.qlx",
+            "# Image\n## scene\nview pic.png\n\n# Object\n## Background\nimage scene\n");
+  HostedStory run(dir);
+  ASSERT_TRUE(run.host);
+  RecordingCanvas canvas = *RecordingCanvas::create({1280, 720});
+  const std::string picture = dir.path() + "/pic.png";
+  canvas.add_image(picture, 64, 36);
+  run.host->draw(canvas);
+  const std::size_t held = canvas.held_image_bytes();
+  ASSERT_GT(held, 0u);
+  EXPECT_TRUE(run.host->reload());
+  run.host->draw(canvas);
+  EXPECT_EQ(canvas.held_image_bytes(), held);
+  EXPECT_EQ(canvas.load_requests(), (std::vector<std::string>{picture, picture}));
 }
 
 // With --watch, a change to a file of the story reloads it once its burst of changes is over.
