@@ -1,9 +1,13 @@
 // Firing and unfiring in Petri nets of 10^3 and 10^6 transitions: a step touches only the
-// transition, its places and their neighbours, so both sizes cost the same per step.
+// transition, its places and the neighbours of a place that gained its first token or lost its
+// last, so both sizes cost the same per step, and a place that feeds every transition costs
+// nothing for them while it keeps tokens.
 #include "story/petri/petri_net.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quillon {
@@ -67,6 +71,47 @@ void fire_and_unfire_repeated_arcs(benchmark::State& bench) {
   bench.SetItemsProcessed(2 * static_cast<std::int64_t>(arcs) * bench.iterations());
 }
 BENCHMARK(fire_and_unfire_repeated_arcs)->Arg(10)->Arg(10'000);
+
+// The fan of a generated story: place 0 feeds every transition, and transition i puts a token
+// on place i + 1. With tokens enough for all of them, firing one leaves place 0 marked and
+// changes no other transition's enabling, so a step should cost about what it costs in the
+// same net without place 0 (the transitions then have no inputs); with one token, firing one
+// disables all the others and unfiring enables them again, a change per transition.
+PetriNet fan(std::size_t size, std::optional<std::uint64_t> shared_tokens) {
+  std::vector<Transition> transitions(size);
+  std::vector<std::uint64_t> initial(size + 1, 0);
+  for (std::size_t i = 0; i < size; ++i) {
+    transitions[i].outputs = {static_cast<PlaceIndex>(i + 1)};
+    if (shared_tokens) transitions[i].inputs = {0};
+  }
+  initial[0] = shared_tokens.value_or(0);
+  return *PetriNet::build(std::move(initial), std::move(transitions));
+}
+
+void fire_and_unfire_fan(benchmark::State& bench, std::optional<std::uint64_t> shared_tokens) {
+  const auto size = static_cast<std::size_t>(bench.range(0));
+  const PetriNet net = fan(size, shared_tokens);
+  NetState state = NetState::fresh(net);
+  const auto t = static_cast<TransitionIndex>(size / 2);
+  for (auto _ : bench) {
+    state.fire(net, t);
+    state.unfire(net, t);
+    benchmark::DoNotOptimize(state.calls().data());
+  }
+  bench.SetItemsProcessed(2 * bench.iterations());
+}
+void fan_shared_place(benchmark::State& bench) {
+  fire_and_unfire_fan(bench, UINT32_MAX);
+}
+void fan_without_shared_place(benchmark::State& bench) {
+  fire_and_unfire_fan(bench, std::nullopt);
+}
+void fan_shared_place_emptied(benchmark::State& bench) {
+  fire_and_unfire_fan(bench, 1);
+}
+BENCHMARK(fan_shared_place)->Arg(100'000)->Arg(1'000'000);
+BENCHMARK(fan_without_shared_place)->Arg(100'000)->Arg(1'000'000);
+BENCHMARK(fan_shared_place_emptied)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quillon

@@ -43,6 +43,10 @@ class Mixer {
 
   // Voices playing after the last mix(); consumer side only.
   std::size_t active_voices() const;
+  // Whether a sound handed over waits for the next mix(); consumer side only.
+  bool has_pending() const {
+    return read_.load(std::memory_order_relaxed) != written_.load(std::memory_order_acquire);
+  }
   // Sources ever dropped because every voice was playing; consumer side only.
   std::size_t dropped_sources() const { return dropped_; }
 

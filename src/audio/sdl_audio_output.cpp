@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -26,14 +28,31 @@ void ignore_sdl_log(void*, int, SDL_LogPriority, const char*) {}
 
 // The ambient channel's samples are mixed in this many at a time.
 constexpr int kAmbientChunk = 256;
+// After this many silent buffers in a row (about half a second) the device's thread rests.
+constexpr int kSilentBuffersBeforeRest = 43;
+// A resting thread looks up this often (and writes one buffer of silence): the library closes
+// the device, at its own shutdown too, only once the thread is out of our callback, so a
+// program that ends with its window gone may take this much longer to exit.
+constexpr Uint32 kRestMilliseconds = 250;
+
+// The drivers that call the callback from a thread of the sound server's client library, which
+// must not be held up; the others call it from a thread of the audio library's own.
+bool callback_may_wait(const char* driver) {
+  return driver != nullptr && std::strcmp(driver, "pipewire") != 0 &&
+         std::strcmp(driver, "jack") != 0;
+}
 
 class SdlAudioOutput final : public SoundOutput {
  public:
   static std::unique_ptr<SoundOutput> open(Diagnostics& diagnostics);
 
   ~SdlAudioOutput() override {
+    // A resting thread is woken first: closing waits until the callback has returned.
+    closing_.store(true);
+    if (wake_ != nullptr) SDL_SemPost(wake_);
     // Closing the device stops its thread, so nothing reads the mixer or the stream after it.
     if (device_ != 0) SDL_CloseAudioDevice(device_);
+    if (wake_ != nullptr) SDL_DestroySemaphore(wake_);
     if (ambient_ != nullptr) SDL_FreeAudioStream(ambient_);
     if (opened_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -41,7 +60,11 @@ class SdlAudioOutput final : public SoundOutput {
   SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
 
   // A full hand-over ring means the device has stopped pulling; the sound is skipped then.
-  void play(InterfaceSound sound) override { mixer_.add(interface_sound_sources(sound)); }
+  void play(InterfaceSound sound) override {
+    mixer_.add(interface_sound_sources(sound));
+    // One post is enough to wake a resting thread; more would only cut its next rests short.
+    if (wake_ != nullptr && SDL_SemValue(wake_) == 0) SDL_SemPost(wake_);
+  }
   void set_volume(float gain) override { mixer_.set_volume(gain); }
 
  private:
@@ -53,6 +76,23 @@ class SdlAudioOutput final : public SoundOutput {
                                static_cast<std::size_t>(length) / sizeof(float));
     self.mixer_.mix(out);
     self.mix_ambient(out);
+    if (self.wake_ != nullptr && self.silent()) {
+      // The audio library's pause only writes silence in place of the callback's, waking its
+      // thread as often as before: the thread waits here instead, for the next sound.
+      if (++self.silent_buffers_ < kSilentBuffersBeforeRest || self.closing_.load()) return;
+      if (SDL_SemWaitTimeout(self.wake_, kRestMilliseconds) == 0 && !self.closing_.load()) {
+        // Woken by a sound: it starts in this buffer, not after one more of silence.
+        self.mixer_.mix(out);
+        self.mix_ambient(out);
+      }
+    }
+    if (!self.silent()) self.silent_buffers_ = 0;
+  }
+
+  // Audio thread: nothing plays, nothing waits to start.
+  bool silent() const {
+    return mixer_.active_voices() == 0 && !mixer_.has_pending() &&
+           SDL_AudioStreamAvailable(ambient_) == 0;
   }
 
   // Whatever waits on the ambient queue, on top of the interface sounds and at their volume.
@@ -80,6 +120,10 @@ class SdlAudioOutput final : public SoundOutput {
   // stays up, idle, until SDL is shut down at the end of the run.
   bool opened_ = false;
   std::array<float, kAmbientChunk> ambient_chunk_{};
+  // Posted by play(); null where the callback must not wait (see callback_may_wait).
+  SDL_sem* wake_ = nullptr;
+  std::atomic<bool> closing_{false};
+  int silent_buffers_ = 0;  // audio thread only
 };
 
 std::unique_ptr<SoundOutput> SdlAudioOutput::open(Diagnostics& diagnostics) {
@@ -114,6 +158,10 @@ std::unique_ptr<SoundOutput> SdlAudioOutput::open(Diagnostics& diagnostics) {
   if (output->ambient_ == nullptr) {
     diagnostics.report("Ambient sink error: {}", SDL_GetError());
     return nullptr;
+  }
+  if (callback_may_wait(SDL_GetCurrentAudioDriver())) {
+    // Without a semaphore the thread simply never rests.
+    output->wake_ = SDL_CreateSemaphore(0);
   }
   SDL_PauseAudioDevice(output->device_, 0);
   output->opened_ = true;

@@ -2,6 +2,8 @@
 // exists) receives the fixed update, the window events and the redraws.
 #pragma once
 
+#include <chrono>
+
 #include "canvas/canvas.hpp"
 #include "canvas/window_event.hpp"
 
@@ -18,6 +20,9 @@ class LoopControl {
   virtual bool set_fullscreen(bool on) = 0;
 };
 
+// No update can change anything before an event comes.
+inline constexpr std::chrono::nanoseconds kNoUpdateDue = std::chrono::nanoseconds::max();
+
 class FrameClient {
  public:
   virtual ~FrameClient() = default;
@@ -30,6 +35,12 @@ class FrameClient {
   // Records one frame on the window's canvas (borrowed for the call); the loop presents it
   // afterwards.
   virtual void draw(Canvas& canvas) = 0;
+  // How much story time may pass before an update can change what draw() records or start
+  // anything (a sound, a step of the story). The updates before that one only advance timers:
+  // the loop may sleep through them and run them when it wakes, before the one due then.
+  // 0: the next update may change something (the loop ticks at its rate). kNoUpdateDue: no
+  // update can until an event comes, and the loop runs none while it waits for one.
+  virtual std::chrono::nanoseconds next_update_due() const { return std::chrono::nanoseconds{0}; }
 };
 
 }  // namespace quillon

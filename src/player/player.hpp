@@ -51,6 +51,10 @@ class Player final : public PlayerBase {
   // Whether a skip is under way: it goes on with each update until it stops by itself, or a
   // key, a click or the wheel stops it.
   bool skipping() const { return skip_.has_value(); }
+  // A skip under way moves the story on every update.
+  std::chrono::nanoseconds next_update_due() const override {
+    return skip_ ? std::chrono::nanoseconds(0) : PlayerBase::next_update_due();
+  }
 
   // The operations behind the bindings, public so that tests can call them directly.
   std::optional<MenuAction> advance(Direction direction, StepMode mode);
@@ -525,6 +529,7 @@ void Player<E>::update_aspects() {
 template <StoryEngine E>
 void Player<E>::update(float dt) {
   advance_clock(dt);
+  update_owed_ = false;
   if (!std::holds_alternative<overlay::None>(overlay_) || ended_) return;
   if (skip_) {
     // No reveal or automatic advance on the way: the skip moves the story by itself.
@@ -544,6 +549,7 @@ void Player<E>::handle_event(const WindowEvent& event, LoopControl& loop,
                              const Modifiers& modifiers) {
   if (ended_) return;
   loop_ = &loop;
+  update_owed_ = true;
   if (input_stops_skip(event)) {
     loop_ = nullptr;
     return;

@@ -1,6 +1,9 @@
 #include "player/player_base.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 
@@ -364,6 +367,7 @@ void PlayerBase::report_reset_failure(const RecordError& error) {
 // The frame update
 
 PlayerBase::Tick PlayerBase::tick_screen(float dt) {
+  update_seconds_ = dt;
   const std::string_view talking = speaker();
   update_view(view_, scene_, talking, dt);
   if (auto* selecting = std::get_if<screen::Selecting>(&screen_)) {
@@ -396,6 +400,67 @@ PlayerBase::Tick PlayerBase::tick_screen(float dt) {
   if (reading->timer < auto_time) return Tick::done;
   reading->timer -= auto_time;
   return Tick::auto_advance;
+}
+
+namespace {
+
+// The earliest of the story times after which something may change.
+class NextChange {
+ public:
+  void now() { seconds_ = 0; }
+  void after(double seconds) { seconds_ = std::min(seconds_, std::max(seconds, 0.0)); }
+  std::chrono::nanoseconds due() const {
+    if (std::isinf(seconds_)) return kNoUpdateDue;
+    // Far enough for the loop, which never sleeps long at a time while a timer runs.
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(std::min(seconds_, 1e6) * 1e9));
+  }
+
+ private:
+  double seconds_ = std::numeric_limits<double>::infinity();
+};
+
+}  // namespace
+
+std::chrono::nanoseconds PlayerBase::next_update_due() const {
+  NextChange next;
+  if (update_owed_) next.now();
+  // The flash of a clicked toolbar button fades, under an overlay too.
+  if (flash_button_ && clock_ - flash_time_ < kToolbarFlashSeconds) next.now();
+  // A notice stands still until its fade begins, then fades with every update until it goes.
+  for (const Notice& notice : notices_.shown()) {
+    next.after(kNoticeSeconds - kNoticeFadeSeconds - (clock_ - notice.posted));
+  }
+  if (std::holds_alternative<overlay::None>(overlay_)) next.after(screen_change_after());
+  return next.due();
+}
+
+double PlayerBase::screen_change_after() const {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  const std::string_view talking = speaker();
+  // The view glides towards its settings until a step no longer moves it.
+  ViewState moved = view_;
+  update_view(moved, scene_, talking, update_seconds_);
+  if (!(moved == view_)) return 0;
+  if (std::holds_alternative<screen::Selecting>(screen_)) return 0;
+  const auto* reading = std::get_if<screen::Reading>(&screen_);
+  if (!reading || reading->box_hidden) return kNever;
+  if (reading->reveal.revealing) {
+    const DialogBlock& block = dialog(reading->event).blocks[reading->block];
+    if (reading->reveal.line >= block.lines.size() ||
+        reading->reveal.shown >= block.lines[reading->reveal.line].text.size()) {
+      return 0;  // the line completes
+    }
+    const float letter = paced_time(scene_.timing(Timing::letter, talking),
+                                    user_speed(UserSettingKind::letter_speed));
+    // A letter time that is not a positive number shows all at once or stops the reveal.
+    if (letter == 0) return 0;
+    if (!(letter > 0) || std::isinf(letter)) return kNever;
+    return static_cast<double>(letter) - reading->timer;
+  }
+  if (!auto_mode_) return kNever;
+  const float auto_time = paced_time(scene_.timing(Timing::auto_next, talking),
+                                     user_speed(UserSettingKind::auto_speed));
+  return static_cast<double>(auto_time) - reading->timer;
 }
 
 // ---------------------------------------------------------------------------------------------

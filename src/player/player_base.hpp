@@ -4,6 +4,7 @@
 // through the story.
 #pragma once
 
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -136,6 +137,9 @@ class PlayerBase : public FrameClient {
   // The scene, the screen's menu, choices or dialog box, the toolbar, the open overlay and the
   // notices over everything.
   void draw(Canvas& canvas) override;
+  // The earliest time at which one of the player's timers can change something; every timer
+  // that moves what is drawn answers here.
+  std::chrono::nanoseconds next_update_due() const override;
 
   // ---- Loading the story again and starting inside it, for whoever runs the player
   // (start/story_host.hpp), which makes the players of the story as its files now stand.
@@ -291,6 +295,9 @@ class PlayerBase : public FrameClient {
   // One tick of story time on the screen with no overlay open: the highlight of a chosen
   // option, the reveal, and the auto mode's timer, which asks for an advance when it runs out.
   Tick tick_screen(float dt);
+  // Story seconds before an update can change the screen with no overlay open (0: the next
+  // one may; infinity: none can until an event).
+  double screen_change_after() const;
 
   PlayerSetup setup_;
   Diagnostics& diagnostics_;
@@ -316,7 +323,11 @@ class PlayerBase : public FrameClient {
   // Invariant: the way back from the screen, block by block: its latest entry is the block
   // shown while reading, and the last block of the dialog left on a choice list or the ending.
   ReadingHistory history_;
-  double clock_ = 0;  // seconds of ticks, for the toolbar flash
+  double clock_ = 0;                  // seconds of ticks, for the toolbar flash
+  float update_seconds_ = 1.0f / 60;  // the story time of an update, as the last one had it
+  // Set by an event, cleared by the update after it: an event may leave work to the next
+  // update (the aspect level follows the engine there).
+  bool update_owed_ = false;
   std::optional<std::size_t> flash_button_;
   double flash_time_ = 0;
   // The aspect values whose settings are applied at the aspect level; none before the first.

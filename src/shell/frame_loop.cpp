@@ -46,7 +46,11 @@ int FrameLoop::run(const OpenWindow& open) {
       redraw_requested_ = false;
       redraw();
     }
-    tick();
+    if (const auto due = client_.next_update_due(); due > std::chrono::nanoseconds{0}) {
+      wait(due);
+    } else {
+      tick();
+    }
   }
   return 0;
 }
@@ -76,6 +80,8 @@ void FrameLoop::dispatch(const WindowEvent& event) {
     presented_valid_ = false;
   }
   client_.handle_event(event, *this, modifiers_);
+  // What the client shows may have changed with it.
+  redraw_requested_ = true;
 }
 
 void FrameLoop::redraw() {
@@ -102,6 +108,8 @@ void FrameLoop::redraw() {
 }
 
 void FrameLoop::tick() {
+  // After a wait the updates due by then have run, and the next one is not yet due.
+  if (const auto early = clock_.now(); early < story_clock_) clock_.sleep_for(story_clock_ - early);
   const float dt = std::chrono::duration<float>(kFramePeriod).count();
   client_.update(dt);
   ++stats_.ticks;
@@ -120,6 +128,48 @@ void FrameLoop::tick() {
     stats_.ticks_owed += static_cast<std::uint64_t>(owed);
     story_clock_ = owed < behind ? now : story_clock_ + owed * kFramePeriod;
   }
+  redraw_requested_ = true;
+}
+
+void FrameLoop::wait(std::chrono::nanoseconds due) {
+  if (due == kNoUpdateDue) {
+    ++stats_.waits;
+    const std::optional<WindowEvent> event = window_->wait_event(std::nullopt);
+    // The updates of the time waited would have changed nothing: story time starts again from
+    // now, and none of them is owed.
+    story_clock_ = std::max(story_clock_, clock_.now());
+    if (event) dispatch(*event);
+    return;
+  }
+  // The updates that only advance timers, one fewer than the client says (its timers add the
+  // periods up in float, so the one that changes something may come a period early), and no
+  // more than the loop runs at once: every update slept through is run on waking.
+  const std::int64_t to_change = (due + kFramePeriod - std::chrono::nanoseconds{1}) / kFramePeriod;
+  const std::int64_t skipped = std::min(to_change - 2, kMostOwed / kFramePeriod - 1);
+  if (skipped <= 0) {
+    tick();
+    return;
+  }
+  ++stats_.waits;
+  const auto wake = story_clock_ + skipped * kFramePeriod;
+  std::optional<WindowEvent> event;
+  if (const auto now = clock_.now(); now < wake) event = window_->wait_event(wake - now);
+  // An event that came early is handed over at the story time it came at.
+  catch_up();
+  if (event) dispatch(*event);
+}
+
+void FrameLoop::catch_up() {
+  const auto now = clock_.now();
+  if (now < story_clock_) return;
+  const std::int64_t due = (now - story_clock_) / kFramePeriod + 1;
+  const std::int64_t run = std::min<std::int64_t>(due, kMostOwed / kFramePeriod);
+  const float dt = std::chrono::duration<float>(kFramePeriod).count();
+  for (std::int64_t i = 0; i < run; ++i) client_.update(dt);
+  stats_.ticks += static_cast<std::uint64_t>(run);
+  stats_.ticks_after_wait += static_cast<std::uint64_t>(run);
+  // A longer stall than the loop makes up for is dropped, as after a slow frame.
+  story_clock_ = run < due ? now : story_clock_ + run * kFramePeriod;
   redraw_requested_ = true;
 }
 

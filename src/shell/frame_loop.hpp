@@ -1,7 +1,9 @@
 // The frame loop: fixed story ticks of 1/60 s paced by sleeping (a frame that took longer is
 // followed by the ticks it owes, so story time keeps to the clock), window events handed to
 // the client (with the 50 ms keyboard block after focus is gained), and redraws that are
-// presented only when the recorded frame differs from what the window already shows.
+// presented only when the recorded frame differs from what the window already shows. While
+// the client says that no update can change anything for a while, the loop waits for events
+// instead of ticking, and runs the updates it slept through when it wakes.
 #pragma once
 
 #include <chrono>
@@ -51,6 +53,10 @@ class WindowSurface {
   virtual ~WindowSurface() = default;
   // The next pending event, without waiting.
   virtual std::optional<WindowEvent> poll_event() = 0;
+  // The next event, waiting up to `timeout` for one (without a timeout, as long as it takes);
+  // nothing when none came in time. May also return nothing earlier.
+  virtual std::optional<WindowEvent> wait_event(
+      std::optional<std::chrono::nanoseconds> timeout) = 0;
   // Reconfigures the surface; both dimensions are at least 1.
   virtual void resize(PixelSize size) = 0;
   virtual PixelSize surface_size() const = 0;
@@ -70,6 +76,8 @@ struct FrameStats {
   std::uint64_t still_frames_skipped = 0;
   std::uint64_t frames_not_acquired = 0;
   std::uint64_t keys_blocked = 0;
+  std::uint64_t waits = 0;             // times the loop waited for events instead of ticking
+  std::uint64_t ticks_after_wait = 0;  // the updates slept through, run on waking
 };
 
 class FrameLoop final : private LoopControl {
@@ -93,6 +101,10 @@ class FrameLoop final : private LoopControl {
   void dispatch(const WindowEvent& event);
   void redraw();
   void tick();
+  // Waits for an event while the client needs no update, at most until the one `due`.
+  void wait(std::chrono::nanoseconds due);
+  // Runs the updates due by now: the one at story_clock_ and one per whole period after it.
+  void catch_up();
 
   FrameClient& client_;
   Clock& clock_;

@@ -180,28 +180,66 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const ShellOptions& options, Diagnost
                     max_texture, std::move(back_buffer_copy), PixelSize{rect.width, rect.height}));
 }
 
+void SdlWindow::queue_translated(const SDL_Event& event) {
+  for (auto& translated : translate_event(event, id(), modifiers_)) {
+    if (std::holds_alternative<Exposed>(translated) ||
+        std::holds_alternative<Resized>(translated)) {
+      contents_lost_ = true;
+    }
+    pending_.push_back(std::move(translated));
+  }
+  const std::chrono::nanoseconds now = std::chrono::steady_clock::now().time_since_epoch();
+  for (auto& pressed : gamepads_.translate(event, modifiers_, now)) {
+    pending_.push_back(std::move(pressed));
+  }
+}
+
+void SdlWindow::queue_gamepad_repeats() {
+  const std::chrono::nanoseconds now = std::chrono::steady_clock::now().time_since_epoch();
+  for (auto& repeated : gamepads_.repeats(now)) pending_.push_back(std::move(repeated));
+}
+
 std::optional<WindowEvent> SdlWindow::poll_event() {
   SDL_Event event;
-  const std::chrono::nanoseconds now = std::chrono::steady_clock::now().time_since_epoch();
-  if (pending_.empty()) {
-    for (auto& repeated : gamepads_.repeats(now)) pending_.push_back(std::move(repeated));
-  }
-  while (pending_.empty() && SDL_PollEvent(&event) != 0) {
-    for (auto& translated : translate_event(event, id(), modifiers_)) {
-      if (std::holds_alternative<Exposed>(translated) ||
-          std::holds_alternative<Resized>(translated)) {
-        contents_lost_ = true;
-      }
-      pending_.push_back(std::move(translated));
-    }
-    for (auto& pressed : gamepads_.translate(event, modifiers_, now)) {
-      pending_.push_back(std::move(pressed));
-    }
-  }
+  if (pending_.empty()) queue_gamepad_repeats();
+  while (pending_.empty() && SDL_PollEvent(&event) != 0) queue_translated(event);
   if (pending_.empty()) return std::nullopt;
   WindowEvent next = std::move(pending_.front());
   pending_.pop_front();
   return next;
+}
+
+std::optional<WindowEvent> SdlWindow::wait_event(std::optional<std::chrono::nanoseconds> timeout) {
+  if (pending_.empty()) {
+    SDL_Event event;
+    int got = 0;
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) != 0 && SDL_NumJoysticks() > 0) {
+      // With a joystick open the library's wait polls every millisecond: a frame's sleep at a
+      // time costs less.
+      const auto nap =
+          std::min<std::chrono::nanoseconds>(timeout.value_or(kFramePeriod), kFramePeriod);
+      got = SDL_PollEvent(&event);
+      if (got == 0) {
+        SDL_Delay(static_cast<Uint32>(std::chrono::ceil<std::chrono::milliseconds>(nap).count()));
+        got = SDL_PollEvent(&event);
+      }
+    } else if (!timeout) {
+      got = SDL_WaitEvent(&event);
+    } else {
+      // Rounded up: a wait that ends early would only be followed by another one.
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*timeout).count();
+      got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<std::int64_t>(ms, INT32_MAX)));
+    }
+    if (got == 0) {
+      // A controller's held direction repeats while nothing else happens.
+      queue_gamepad_repeats();
+      if (pending_.empty()) return std::nullopt;
+    } else {
+      // Whatever else came with it is handed over by the polls that follow.
+      queue_translated(event);
+    }
+  }
+  return poll_event();
 }
 
 void SdlWindow::resize(PixelSize size) {

@@ -31,6 +31,7 @@ class SdlWindow final : public WindowSurface, private FrameReadback {
   ~SdlWindow() override;
 
   std::optional<WindowEvent> poll_event() override;
+  std::optional<WindowEvent> wait_event(std::optional<std::chrono::nanoseconds> timeout) override;
   void resize(PixelSize size) override;
   PixelSize surface_size() const override { return surface_size_; }
   DrawListCanvas& canvas() override { return canvas_; }
@@ -69,6 +70,10 @@ class SdlWindow final : public WindowSurface, private FrameReadback {
   SdlWindow(WindowHandle window, ContextHandle context, GlRenderer renderer, FontEngine fonts,
             int max_texture, std::optional<BackBufferCopy> back_buffer_copy,
             std::optional<PixelSize> windowed_size);
+  // Adds what `event` means to the window's events to the pending ones.
+  void queue_translated(const SDL_Event& event);
+  // Adds the repeats of the controllers' held directions that are due.
+  void queue_gamepad_repeats();
 
   // Declared in the order of opening, so they are torn down in reverse (GL objects before the
   // context, the context before the window).

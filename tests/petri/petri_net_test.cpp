@@ -63,6 +63,26 @@ TEST(NetState, EnabledListKeepsOrderAndAppendsNewMembers) {
   }
 }
 
+// Only transitions next to a place that gained its first token or lost its last are looked
+// at, but those that become enabled are appended in the order of the walk over every place of
+// the step: 0 takes c's token and puts one on a (which has one already) and on b (empty).
+// Transition 1 needs a and b, 2 only b; the walk meets 1 through a (unchanged) before it meets
+// 2 through b, so 1 comes first although b lists 2 before 1.
+TEST(NetState, AppendsInTheOrderOfTheWholeWalkThroughPlacesThatKeptTheirTokens) {
+  // Places a = 0, b = 1, c = 2.
+  const PetriNet net = make_net({1, 0, 1}, {{.outputs = {0, 1}, .inputs = {2}},
+                                            {.outputs = {}, .inputs = {0, 1}},
+                                            {.outputs = {}, .inputs = {1}}});
+  NetState state = NetState::fresh(net);
+  EXPECT_EQ(state.enabled().to_vector(), (Lists{0}));
+  state.fire(net, 0);
+  EXPECT_EQ(state.enabled().to_vector(), (Lists{1, 2}));
+  // Unfiring empties b again and gives c its token back; a keeps one.
+  state.unfire(net, 0);
+  EXPECT_EQ(state.enabled().to_vector(), (Lists{0}));
+  EXPECT_EQ(state.tokens(net, 0), 1u);
+}
+
 TEST(NetState, ReversibleListFollowsTheSameRules) {
   // 0: p0 -> p1, 1: p1 -> p2, 2: no outputs (always reversible).
   const PetriNet net = make_net({1, 0, 0}, {{.outputs = {1}, .inputs = {0}},

@@ -97,6 +97,8 @@ TEST_F(LongChain, ASkipGoesOnOverSeveralUpdatesBothWays) {
   ASSERT_TRUE(reader.player->skipping());
   ASSERT_TRUE(reader.on<screen::Reading>());
   EXPECT_EQ(reading_event(reader), kSkipDialogsPerUpdate);
+  // The frame loop must not wait for events while the skip goes on.
+  EXPECT_EQ(reader.player->next_update_due(), std::chrono::nanoseconds{0});
   const int forward = updates_until_skip_stops(reader);
   EXPECT_GE(forward, 3);
   EXPECT_LT(forward, kDeadline);

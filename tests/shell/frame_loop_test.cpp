@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -33,6 +34,7 @@ class FakeWindow final : public WindowSurface {
       : clock_(clock), atlas_(512, 512), images_(4096), canvas_(fonts, atlas_, images_) {}
 
   std::optional<WindowEvent> poll_event() override {
+    if (!timed.empty() && timed.front().first <= clock_.time) return next_timed();
     auto& queue = script[round_];
     if (queue.empty()) {
       ++round_;
@@ -41,6 +43,18 @@ class FakeWindow final : public WindowSurface {
     WindowEvent event = queue.front();
     queue.erase(queue.begin());
     return event;
+  }
+  // Delivers the next timed event when it comes within the timeout, moving the clock to it;
+  // waiting for ever with none left is a close request, so that no test can hang.
+  std::optional<WindowEvent> wait_event(std::optional<nanoseconds> timeout) override {
+    wait_timeouts.push_back(timeout);
+    if (!timed.empty() && (!timeout || timed.front().first <= clock_.time + *timeout)) {
+      clock_.time = std::max(clock_.time, timed.front().first);
+      return next_timed();
+    }
+    if (!timeout) return CloseRequested{};
+    clock_.time += *timeout;
+    return std::nullopt;
   }
   void resize(PixelSize size) override {
     resizes.push_back(size);
@@ -69,6 +83,9 @@ class FakeWindow final : public WindowSurface {
   }
 
   std::map<int, std::vector<WindowEvent>> script;
+  // Events at instants of the clock, in order, delivered by polls once due and by waits.
+  std::vector<std::pair<nanoseconds, WindowEvent>> timed;
+  std::vector<std::optional<nanoseconds>> wait_timeouts;
   std::vector<PresentResult> results;      // then presented
   std::vector<nanoseconds> present_costs;  // then present_cost
   nanoseconds present_cost{0};
@@ -77,6 +94,12 @@ class FakeWindow final : public WindowSurface {
   std::vector<bool> fullscreen_requests;
 
  private:
+  WindowEvent next_timed() {
+    WindowEvent event = timed.front().second;
+    timed.erase(timed.begin());
+    return event;
+  }
+
   FakeClock& clock_;
   GlyphAtlas atlas_;
   ImageStore images_;
@@ -313,6 +336,152 @@ TEST_F(FrameLoopTest, AFrameNotAcquiredIsTriedAgainOnTheNextRedraw) {
   // Presented, failed, failed, then presented again; the rest are still.
   EXPECT_EQ(stats_.presents, 2u);
   EXPECT_EQ(stats_.still_frames_skipped, 4u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Waiting while the client needs no update
+
+// A client whose one timer is an alarm that rings once `alarm` seconds of story time have
+// passed (the sum of its updates); without an alarm no update changes anything. An event of
+// the pointer moving sets the alarm, `on_event` seconds on from the story time then.
+class AlarmClient final : public FrameClient {
+ public:
+  explicit AlarmClient(Clock& clock) : clock_(clock) {}
+
+  void update(float dt) override {
+    story += dt;
+    ++updates;
+    if (alarm && story >= *alarm) {
+      rings.push_back({updates, clock_.now()});
+      alarm.reset();
+    }
+  }
+  void handle_event(const WindowEvent& event, LoopControl& loop, const Modifiers&) override {
+    if (std::holds_alternative<CloseRequested>(event)) {
+      loop.end_loop();
+      return;
+    }
+    updates_at_event.push_back(updates);
+    if (on_event && std::holds_alternative<CursorMoved>(event)) alarm = story + *on_event;
+  }
+  void draw(Canvas& canvas) override {
+    ++draws;
+    canvas.clear(Color::from_rgba(10, 10, 10, 255));
+  }
+  nanoseconds next_update_due() const override {
+    if (ticking) return nanoseconds{0};
+    if (!alarm) return kNoUpdateDue;
+    return nanoseconds(static_cast<std::int64_t>(std::max(*alarm - story, 0.0) * 1e9));
+  }
+
+  struct Ring {
+    int updates;
+    nanoseconds at;
+    friend bool operator==(const Ring&, const Ring&) = default;
+  };
+  bool ticking = false;  // asks for every update, as a client that does not tell
+  std::optional<double> alarm;
+  std::optional<double> on_event;
+  double story = 0;
+  int updates = 0;
+  int draws = 0;
+  std::vector<int> updates_at_event;
+  std::vector<Ring> rings;
+
+ private:
+  Clock& clock_;
+};
+
+class FrameLoopWaitTest : public FrameLoopTest {
+ protected:
+  // Runs the alarm client until a close request `seconds` after the start; the clock's start
+  // is at `start_`.
+  FrameStats run_alarm(AlarmClient& client, double seconds) {
+    window_ = std::make_unique<FakeWindow>(clock_, *fonts_);
+    raw_window_ = window_.get();
+    for (auto& event : timed_) raw_window_->timed.push_back(event);
+    raw_window_->timed.emplace_back(at(seconds), CloseRequested{});
+    clock_.time = start_;
+    FrameLoop loop(client, clock_);
+    loop.run([this] { return std::move(window_); });
+    // The window goes with the loop.
+    wait_timeouts_ = raw_window_->wait_timeouts;
+    return loop.stats();
+  }
+  nanoseconds at(double seconds) const {
+    return start_ + nanoseconds(static_cast<std::int64_t>(seconds * 1e9));
+  }
+
+  const nanoseconds start_{1'000'000'000};
+  std::vector<std::pair<nanoseconds, WindowEvent>> timed_;
+  std::vector<std::optional<nanoseconds>> wait_timeouts_;
+};
+
+// A timer rings on the same update, at the same instant, as when the loop ticks throughout:
+// short and long ones, and one longer than the most the loop runs at once after a wait.
+TEST_F(FrameLoopWaitTest, ATimerRingsOnTheUpdateAndAtTheInstantItWouldWhenTicking) {
+  for (const double alarm : {0.03, 0.5, 0.51, 10.0}) {
+    SCOPED_TRACE(alarm);
+    AlarmClient ticking(clock_);
+    ticking.ticking = true;
+    ticking.alarm = alarm;
+    const FrameStats ticked = run_alarm(ticking, alarm + 1);
+    AlarmClient waiting(clock_);
+    waiting.alarm = alarm;
+    const FrameStats waited = run_alarm(waiting, alarm + 1);
+    ASSERT_EQ(ticking.rings.size(), 1u);
+    EXPECT_EQ(waiting.rings, ticking.rings);
+    EXPECT_EQ(ticked.waits, 0u);
+    // Every update before the ring was owed to the timer; none was dropped.
+    EXPECT_LE(waited.ticks, 3u + static_cast<std::uint64_t>(waiting.rings[0].updates));
+    if (alarm > 0.1) {
+      EXPECT_GT(waited.waits, 0u);
+      EXPECT_GT(waited.ticks_after_wait, 0u);
+      EXPECT_LT(waiting.draws, ticking.draws / 4);
+    }
+    // No wait is longer than the updates the loop runs at once.
+    for (const auto& timeout : wait_timeouts_) {
+      if (timeout) {
+        EXPECT_LT(*timeout, kMostOwed);
+      }
+    }
+  }
+}
+
+// With nothing to do the loop waits for events, runs no update and draws once, and the time
+// waited is not made up afterwards: a timer an event starts counts from the event.
+TEST_F(FrameLoopWaitTest, AStillClientWaitsForEventsAndOwesNothingForTheWait) {
+  timed_ = {{at(10), CursorMoved{1, 1}}};
+  AlarmClient client(clock_);
+  client.on_event = 0.1;
+  const FrameStats stats = run_alarm(client, 20);
+  // The opening Resized, and the pointer's move ten seconds later, both before any update.
+  EXPECT_EQ(client.updates_at_event, (std::vector<int>{0, 0}));
+  EXPECT_EQ(wait_timeouts_.front(), std::nullopt);
+  // The alarm rings on the update that takes the story 0.1 s on from the event, due that many
+  // periods after it, less one.
+  int updates = 0;
+  for (double story = 0; story < 0.1; ++updates)
+    story += std::chrono::duration<float>(kFramePeriod).count();
+  ASSERT_EQ(client.rings.size(), 1u);
+  EXPECT_EQ(client.rings[0], (AlarmClient::Ring{updates, at(10) + (updates - 1) * kFramePeriod}));
+  EXPECT_EQ(stats.ticks, static_cast<std::uint64_t>(updates));
+}
+
+// An event that comes while the loop waits for a timer is handed over after the updates due
+// by then, and the timer still rings on time.
+TEST_F(FrameLoopWaitTest, AnEventDuringAWaitComesAfterTheUpdatesDueByThen) {
+  timed_ = {{at(0.4), CursorMoved{1, 1}}};
+  AlarmClient ticking(clock_);
+  ticking.ticking = true;
+  ticking.alarm = 1.0;
+  run_alarm(ticking, 2);
+  AlarmClient waiting(clock_);
+  waiting.alarm = 1.0;
+  run_alarm(waiting, 2);
+  // Update k is due (k - 1) periods after the start: 25 of them by 0.4 s.
+  EXPECT_EQ(waiting.updates_at_event, (std::vector<int>{0, 25}));
+  EXPECT_EQ(waiting.rings, ticking.rings);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <unordered_set>
 #include <utility>
 
 namespace quillon {
@@ -90,28 +89,6 @@ std::vector<TransitionIndex> TransitionList::to_vector() const {
 
 namespace {
 
-// The distinct values added, in the order of their first addition. The lists of a story are
-// short and are scanned; a long one gets a hash set, so adding stays constant time.
-template <typename Index>
-class FirstOccurrences {
- public:
-  void add(Index value) {
-    if (seen_.empty()) {
-      if (std::find(list_.begin(), list_.end(), value) != list_.end()) return;
-      list_.push_back(value);
-      if (list_.size() > kScanned) seen_.insert(list_.begin(), list_.end());
-    } else if (seen_.insert(value).second) {
-      list_.push_back(value);
-    }
-  }
-  const std::vector<Index>& list() const { return list_; }
-
- private:
-  static constexpr std::size_t kScanned = 16;
-  std::vector<Index> list_;
-  std::unordered_set<Index> seen_;
-};
-
 bool all_marked(const PetriNet& net, const std::vector<std::uint64_t>& delta,
                 const std::vector<PlaceIndex>& places) {
   for (PlaceIndex p : places) {
@@ -122,11 +99,33 @@ bool all_marked(const PetriNet& net, const std::vector<std::uint64_t>& delta,
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+
+void SparseSet::resize(std::size_t universe) {
+  slot_.assign(universe, 0);
+  members_.clear();
+}
+
+bool SparseSet::add(std::uint32_t value) {
+  if (index_of(value) != kAbsent) return false;
+  slot_[value] = static_cast<std::uint32_t>(members_.size());
+  members_.push_back(value);
+  return true;
+}
+
+std::uint32_t SparseSet::index_of(std::uint32_t value) const {
+  const std::uint32_t slot = slot_[value];
+  return slot < members_.size() && members_[slot] == value ? slot : kAbsent;
+}
+
 NetState::NetState(const PetriNet& net)
     : delta_(net.place_count(), 0),
       calls_(net.transition_count(), 0),
       enabled_(net.transition_count()),
-      reversible_(net.transition_count()) {}
+      reversible_(net.transition_count()) {
+  step_places_.resize(net.place_count());
+  met_.resize(net.transition_count());
+}
 
 NetState NetState::fresh(const PetriNet& net) {
   return *from_calls(net, {});
@@ -159,6 +158,17 @@ bool NetState::is_reversible(const PetriNet& net, TransitionIndex t) const {
 
 void NetState::step(const PetriNet& net, TransitionIndex t, std::uint64_t amount) {
   const Transition& transition = net.transitions()[t];
+  // The walk over t's inputs and then its outputs, each place at its first occurrence; a place
+  // listed k times among t's arcs, with t k times among its consumers, would otherwise cost
+  // k * k tests of k inputs each.
+  step_places_.clear();
+  was_marked_.clear();
+  const auto add_place = [&](PlaceIndex p) {
+    if (step_places_.add(p)) was_marked_.push_back(tokens(net, p) != 0 ? 1 : 0);
+  };
+  for (PlaceIndex p : transition.inputs) add_place(p);
+  for (PlaceIndex p : transition.outputs) add_place(p);
+
   calls_[t] += amount;
   for (PlaceIndex p : transition.inputs) delta_[p] -= amount;
   for (PlaceIndex p : transition.outputs) delta_[p] += amount;
@@ -169,32 +179,45 @@ void NetState::step(const PetriNet& net, TransitionIndex t, std::uint64_t amount
     reversible_.remove(t);
   }
 
-  // The affected transitions are re-tested once each, in the order in which the walk over t's
-  // inputs and then its outputs first meets them. Testing a transition once per occurrence
-  // would give the same lists, but a place listed k times among t's arcs, with t on its
-  // consumer list k times, would then cost k * k tests of k inputs each.
-  FirstOccurrences<PlaceIndex> places;
-  for (PlaceIndex p : transition.inputs) places.add(p);
-  for (PlaceIndex p : transition.outputs) places.add(p);
-  FirstOccurrences<TransitionIndex> to_enable;
-  FirstOccurrences<TransitionIndex> to_reverse;
-  for (PlaceIndex p : places.list()) {
-    for (TransitionIndex u : net.places()[p].consumers) to_enable.add(u);
-    for (TransitionIndex u : net.places()[p].producers) to_reverse.add(u);
+  // The tests ask only whether a place holds a token, so a transition's enabling can change
+  // only through a place that gained its first token or lost its last; a place that keeps
+  // some, however many transitions it feeds, costs nothing for them.
+  flipped_.clear();
+  for (std::uint32_t k = 0; k < step_places_.members().size(); ++k) {
+    if ((tokens(net, step_places_.members()[k]) != 0) != (was_marked_[k] != 0))
+      flipped_.push_back(k);
   }
-  for (TransitionIndex u : to_enable.list()) {
-    if (is_enabled(net, u)) {
-      enabled_.insert(u);
-    } else {
-      enabled_.remove(u);
+  if (flipped_.empty()) return;
+  retest(net, &Place::consumers, &Transition::inputs, enabled_);
+  retest(net, &Place::producers, &Transition::outputs, reversible_);
+}
+
+void NetState::retest(const PetriNet& net, std::vector<TransitionIndex> Place::*watchers,
+                      std::vector<PlaceIndex> Transition::*arcs, TransitionList& list) {
+  // Each transition once, though it may watch a flipped place many times or several of them.
+  met_.clear();
+  appended_.clear();
+  for (std::uint32_t k : flipped_) {
+    for (TransitionIndex u : net.places()[step_places_.members()[k]].*watchers) {
+      if (!met_.add(u)) continue;
+      const std::vector<PlaceIndex>& needed = net.transitions()[u].*arcs;
+      if (!all_marked(net, delta_, needed)) {
+        list.remove(u);
+      } else if (!list.contains(u)) {
+        // The full walk would meet u through the first of the stepped places it watches,
+        // flipped or not, and each place's watchers in descending index: the key sorts so.
+        std::uint32_t first = k;
+        for (PlaceIndex p : needed) first = std::min(first, step_places_.index_of(p));
+        appended_.push_back(std::uint64_t{first} << 32 | (UINT32_MAX - u));
+      }
     }
   }
-  for (TransitionIndex u : to_reverse.list()) {
-    if (is_reversible(net, u)) {
-      reversible_.insert(u);
-    } else {
-      reversible_.remove(u);
-    }
+  // Met through one place, they come in order already.
+  if (!std::is_sorted(appended_.begin(), appended_.end())) {
+    std::sort(appended_.begin(), appended_.end());
+  }
+  for (std::uint64_t key : appended_) {
+    list.insert(UINT32_MAX - static_cast<TransitionIndex>(key & UINT32_MAX));
   }
 }
 

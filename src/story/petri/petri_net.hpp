@@ -75,6 +75,26 @@ class TransitionList {
   std::size_t size_ = 0;
 };
 
+// A set of numbers below a fixed bound that is emptied in constant time, whatever it held: its
+// members in the order of their addition, and per possible member a slot that is believed
+// only where the member there points back.
+class SparseSet {
+ public:
+  static constexpr std::uint32_t kAbsent = UINT32_MAX;
+
+  void resize(std::size_t universe);
+  void clear() { members_.clear(); }
+  // True when `value` was new.
+  bool add(std::uint32_t value);
+  // The position of `value` among the members, or kAbsent.
+  std::uint32_t index_of(std::uint32_t value) const;
+  const std::vector<std::uint32_t>& members() const { return members_; }
+
+ private:
+  std::vector<std::uint32_t> slot_;
+  std::vector<std::uint32_t> members_;
+};
+
 class NetState {
  public:
   // Every call count 0: the net's initial marking.
@@ -84,8 +104,9 @@ class NetState {
   static std::optional<NetState> from_calls(const PetriNet& net,
                                             std::span<const std::uint64_t> calls);
 
-  // Fires / unfires t without testing it first; updates only t, its places and the
-  // transitions adjacent to those places.
+  // Fires / unfires t without testing it first; updates t, its places, and only the
+  // transitions next to a place that gained its first token or lost its last (no other test
+  // can have changed), so a place that keeps tokens costs nothing for the transitions it feeds.
   void fire(const PetriNet& net, TransitionIndex t) { step(net, t, 1); }
   void unfire(const PetriNet& net, TransitionIndex t) { step(net, t, UINT64_MAX); }
 
@@ -105,11 +126,24 @@ class NetState {
   explicit NetState(const PetriNet& net);
   // `amount` is +1 to fire and -1 (as 2^64 - 1) to unfire.
   void step(const PetriNet& net, TransitionIndex t, std::uint64_t amount);
+  // Brings `list` up to date for the transitions that watch (through `watchers`, needing them
+  // by `arcs`) a place of the step whose marking flipped.
+  void retest(const PetriNet& net, std::vector<TransitionIndex> Place::*watchers,
+              std::vector<PlaceIndex> Transition::*arcs, TransitionList& list);
 
   std::vector<std::uint64_t> delta_;  // per place
   std::vector<std::uint64_t> calls_;  // per transition
   TransitionList enabled_;
   TransitionList reversible_;
+
+  // Room for one step, kept so that a step allocates nothing: the distinct places of the step
+  // in the order of the walk, whether each held a token before, the positions of those that
+  // gained their first token or lost their last, the transitions met, and those to append.
+  SparseSet step_places_;
+  std::vector<std::uint8_t> was_marked_;
+  std::vector<std::uint32_t> flipped_;
+  SparseSet met_;
+  std::vector<std::uint64_t> appended_;  // (first place met through << 32) | ~transition
 };
 
 }  // namespace quillon
