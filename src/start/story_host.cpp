@@ -1,5 +1,6 @@
 #include "start/story_host.hpp"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -128,16 +129,23 @@ StoryHost::~StoryHost() = default;
 void StoryHost::update(float dt) {
   player_->update(dt);
   if (!watch_) return;
+  // The quiet is measured on the clock, not in updates: after the frame loop has slept, it runs
+  // the updates it slept through one after the other, with no time between them.
+  const auto now = options_.clock();
   if (watch_->changed()) {
-    change_pending_ = true;
-    quiet_ = 0;
-    return;
+    last_change_ = now;
+  } else if (last_change_ && now - *last_change_ >= kWatchQuiet) {
+    last_change_.reset();
+    reload();
   }
-  if (!change_pending_) return;
-  quiet_ += dt;
-  if (quiet_ < kWatchQuietSeconds) return;
-  change_pending_ = false;
-  reload();
+}
+
+std::chrono::nanoseconds StoryHost::next_update_due() const {
+  const std::chrono::nanoseconds due = player_->next_update_due();
+  if (!watch_) return due;
+  if (!last_change_) return std::min(due, kWatchPollPeriod);
+  const auto quiet_left = *last_change_ + kWatchQuiet - options_.clock();
+  return std::clamp(quiet_left, std::chrono::nanoseconds{0}, due);
 }
 
 void StoryHost::handle_event(const WindowEvent& event, LoopControl& loop,

@@ -6,7 +6,9 @@
 // A story that no longer loads leaves the old player running, with the reason as a notice.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -25,7 +27,10 @@ namespace quillon {
 
 // How long the story's files must stay unchanged before a change is acted on: an editor's save
 // or a copy of many files is a burst of changes, and it is loaded once, after it.
-inline constexpr float kWatchQuietSeconds = 0.2f;
+inline constexpr std::chrono::nanoseconds kWatchQuiet = std::chrono::milliseconds(200);
+// How often the watched files are looked at while the player has nothing to do: the frame loop
+// sleeps until the player's next timer, and no longer than this with --watch.
+inline constexpr std::chrono::nanoseconds kWatchPollPeriod = std::chrono::milliseconds(100);
 
 // The texts of the notices about loading again.
 inline constexpr std::string_view kReloadedText = "Story reloaded";
@@ -52,6 +57,10 @@ struct StoryHostOptions {
   // --watch: the files to watch, as story_watch_targets gave them for the first load; none
   // without --watch.
   std::optional<std::vector<WatchTarget>> watched;
+  // The monotonic clock the quiet after a change is measured by; tests pass their own.
+  std::function<std::chrono::nanoseconds()> clock = [] {
+    return std::chrono::steady_clock::now().time_since_epoch();
+  };
 };
 
 class StoryHost final : public FrameClient {
@@ -65,6 +74,9 @@ class StoryHost final : public FrameClient {
   void handle_event(const WindowEvent& event, LoopControl& loop,
                     const Modifiers& modifiers) override;
   void draw(Canvas& canvas) override;
+  // The player's, and with --watch no later than the next look at the files (or the end of the
+  // quiet after a change).
+  std::chrono::nanoseconds next_update_due() const override;
 
   // Loads the story again from its files and puts the new player in place of the old, with the
   // reader's place when it still fits ("Story reloaded"), at the title otherwise
@@ -85,8 +97,8 @@ class StoryHost final : public FrameClient {
   // Players replaced since the last frame: their pictures are released on the next canvas.
   std::vector<std::unique_ptr<PlayerBase>> retired_;
   std::optional<FileWatch> watch_;
-  bool change_pending_ = false;
-  float quiet_ = 0;  // seconds since the last change seen
+  // The time of the last change seen, while the story waits to be loaded again.
+  std::optional<std::chrono::nanoseconds> last_change_;
   std::size_t reloads_ = 0;
 };
 

@@ -79,6 +79,7 @@ struct HostedStory {
     const ReaderHome home{.xdg_data_home = dir.path() + "/data", .home = std::nullopt};
     StartupSettings settings = take_reader_startup_settings(*input, home);
     StoryHostOptions options{.config_files = files, .home = home, .watched = std::nullopt};
+    options.clock = [this] { return now; };
     if (watch) options.watched = story_watch_targets(files, *input, settings);
     auto started = start_story(std::move(*input), std::move(settings), diagnostics);
     EXPECT_TRUE(started) << started.error().message;
@@ -92,6 +93,14 @@ struct HostedStory {
   }
 
   PlayerBase& player() { return host->player(); }
+  // One frame: the clock moves on with story time.
+  void tick() {
+    now += std::chrono::nanoseconds(16'666'667);
+    host->update(kTick);
+  }
+  void ticks(int count) {
+    for (int i = 0; i < count; ++i) tick();
+  }
   void key(Key k) { host->handle_event(KeyInput{k, {}, true, false}, loop, {}); }
   // New on the title, then on until the second block of Second is read.
   void read_to_second_block() {
@@ -111,6 +120,7 @@ struct HostedStory {
 
   CollectedDiagnostics diagnostics;
   NoLoop loop;
+  std::chrono::nanoseconds now{};
   std::optional<std::expected<std::vector<EventId>, std::string>> way;
   std::optional<StoryHost> host;
 };
@@ -287,28 +297,35 @@ TEST(Reload, PicturesAreLetGoAndReadAgain) {
   EXPECT_EQ(canvas.load_requests(), (std::vector<std::string>{picture, picture}));
 }
 
-// With --watch, a change to a file of the story reloads it once its burst of changes is over.
+// With --watch, a change to a file of the story reloads it once its burst of changes is over,
+// and the frame loop is asked to come back in time to see it.
 TEST(Reload, WatchedFilesReloadAfterTheirChangesSettle) {
   test_support::TempDir dir;
   write_story(dir, Kind::multilinear);
   HostedStory run(dir, /*watch=*/true);
   ASSERT_TRUE(run.host);
+  run.tick();
+  EXPECT_EQ(run.host->next_update_due(), kWatchPollPeriod);  // a still title
   run.read_to_second_block();
 
   // A file of the story's directory that is not the story's changes nothing.
   dir.write("notes.txt", "to do\n");
-  for (int i = 0; i < 30; ++i) run.host->update(kTick);
+  run.ticks(30);
   EXPECT_EQ(run.host->reloads(), 0u);
 
   // Three writes in a row are one reload, a quiet moment after the last.
   for (int i = 0; i < 3; ++i) {
     dir.write("tale.pk", "# First\nAnn: One.\n\n# Second\nAnn: Two.\n\nBen: Three!\n");
-    run.host->update(kTick);
+    run.tick();
   }
-  const int quiet_ticks = static_cast<int>(kWatchQuietSeconds / kTick);
-  for (int i = 0; i + 2 < quiet_ticks; ++i) run.host->update(kTick);
+  EXPECT_LE(run.host->next_update_due(), kWatchQuiet);
+  const int quiet_ticks = static_cast<int>(kWatchQuiet / std::chrono::nanoseconds(16'666'667));
+  run.ticks(quiet_ticks - 2);
   EXPECT_EQ(run.host->reloads(), 0u);
-  for (int i = 0; i < 4; ++i) run.host->update(kTick);
+  // However many updates come at once, the quiet is the clock's.
+  for (int i = 0; i < 20; ++i) run.host->update(kTick);
+  EXPECT_EQ(run.host->reloads(), 0u);
+  run.ticks(4);
   EXPECT_EQ(run.host->reloads(), 1u);
   EXPECT_TRUE(run.at(1, 1));
   EXPECT_EQ(run.player().dialogs().at(1).blocks[1].lines[0].text, "Three!");
@@ -317,11 +334,23 @@ TEST(Reload, WatchedFilesReloadAfterTheirChangesSettle) {
   std::filesystem::create_directory(dir.path() + "/events");
   dir.write("events/tale.mld", "# First\nstep: a > b\n\n# Second\nstep: b > c\n");
   dir.write("tale.qlx", "# Path\nmultilinear events\naspects tale.aspects\n");
-  for (int i = 0; i < quiet_ticks + 4; ++i) run.host->update(kTick);
+  run.ticks(quiet_ticks + 4);
   EXPECT_EQ(run.host->reloads(), 2u);
   dir.write("events/more.mld", "# Third\nstep: c > d\n");
-  for (int i = 0; i < quiet_ticks + 4; ++i) run.host->update(kTick);
+  run.ticks(quiet_ticks + 4);
   EXPECT_EQ(run.host->reloads(), 3u);
+}
+
+// Without --watch the host sleeps as long as its player does.
+TEST(Reload, WithoutWatchTheLoopWaitsAsThePlayerDoes) {
+  test_support::TempDir dir;
+  write_story(dir, Kind::ordered);
+  HostedStory run(dir);
+  ASSERT_TRUE(run.host);
+  run.tick();
+  EXPECT_EQ(run.host->next_update_due(), kNoUpdateDue);  // a still title
+  run.key(Key::right);
+  EXPECT_EQ(run.host->next_update_due(), run.player().next_update_due());
 }
 
 }  // namespace
