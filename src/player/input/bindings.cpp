@@ -56,6 +56,7 @@ std::optional<Command> any_layer_key_command(const KeyInput& key, Modifiers modi
       !modifiers.alt && !modifiers.super) {
     return Command::toggle_mute;
   }
+  if (key.key == Key::f5) return Command::reload;
   return std::nullopt;
 }
 

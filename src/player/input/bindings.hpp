@@ -26,7 +26,8 @@ enum class Command : std::uint8_t {
   open_save_list,
   toggle_fullscreen,  // F11, Alt+Enter: in every layer
   toggle_mute,        // M: in every layer
-  open_history,  // PageUp in the story
+  reload,             // F5: in every layer
+  open_history,       // PageUp in the story
   page_up,
   page_down,
 };
@@ -44,7 +45,7 @@ std::optional<Command> bound_command(std::span<const KeyBinding> table, const Ke
 std::optional<Command> story_key_command(const KeyInput& key, Modifiers modifiers);
 
 // The keys that act whatever is open, before any layer reads them: F11 and Alt+Enter switch the
-// full screen, M (without Control, Alt or Super) mutes and unmutes.
+// full screen, M (without Control, Alt or Super) mutes and unmutes, F5 loads the story again.
 std::optional<Command> any_layer_key_command(const KeyInput& key, Modifiers modifiers);
 
 }  // namespace quillon

@@ -17,8 +17,6 @@ constexpr std::array<std::string_view, kUserSettingKindCount> kSettingNames{
     "letter-speed", "line-speed", "select-speed", "auto-speed", "show-controls", "sound-volume"};
 
 // The reader's switches that no row offers, written after the rows when on.
-constexpr std::string_view kFullscreenName = "fullscreen";
-constexpr std::string_view kMuteName = "mute";
 
 constexpr std::string_view kPrefix = "User:";
 
@@ -216,8 +214,8 @@ void UserSettings::apply_file_text(std::string_view text) {
     const std::string_view name = line.substr(0, space);
     const auto value = parse_f32(line.substr(space + 1));
     if (!value) continue;
-    if (name == kFullscreenName) fullscreen_ = *value > 0.5f;
-    if (name == kMuteName) muted_ = *value > 0.5f;
+    if (name == kFullscreenSettingName) fullscreen_ = *value > 0.5f;
+    if (name == kMuteSettingName) muted_ = *value > 0.5f;
     const auto kind = find_user_setting(name);
     if (!kind) continue;
     if (*kind == UserSettingKind::show_controls) shown = *value > 0.5f;
@@ -253,8 +251,8 @@ std::string UserSettings::file_text() const {
     text += format_f32(row.value);
     text += '\n';
   }
-  if (fullscreen_) (text += kFullscreenName) += " 1\n";
-  if (muted_) (text += kMuteName) += " 1\n";
+  if (fullscreen_) (text += kFullscreenSettingName) += " 1\n";
+  if (muted_) (text += kMuteSettingName) += " 1\n";
   return text;
 }
 

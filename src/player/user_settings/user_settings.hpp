@@ -28,6 +28,10 @@ enum class UserSettingKind : std::uint8_t {
 };
 inline constexpr std::size_t kUserSettingKindCount = 6;
 
+// The two switches the file remembers that no row offers, by their names in the file.
+inline constexpr std::string_view kFullscreenSettingName = "fullscreen";
+inline constexpr std::string_view kMuteSettingName = "mute";
+
 // The name used in User: keys and in the file, such as "letter-speed".
 std::string_view user_setting_name(UserSettingKind kind);
 std::optional<UserSettingKind> find_user_setting(std::string_view name);
