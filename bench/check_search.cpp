@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "check/state_search.hpp"
 #include "story/multilinear/multilinear_story.hpp"
 #include "story/petri/petri_story.hpp"
+#include "story/state_search.hpp"
 
 namespace quillon {
 namespace {
@@ -80,9 +80,9 @@ void search(benchmark::State& state, const E& story) {
   const EventDialogs& dialogs = dialogs_of(state.range(0));
   std::size_t states = 0;
   for (auto _ : state) {
-    const check::SearchResult result = check::search_states(
-        story, dialogs,
-        {.max_states = static_cast<std::size_t>(state.range(0)) + 1, .progress = {}});
+    const SearchResult result =
+        search_states(story, dialogs,
+                      {.max_states = static_cast<std::size_t>(state.range(0)) + 1, .progress = {}});
     if (!result.complete) std::abort();
     states = result.state_count();
     benchmark::DoNotOptimize(result.endings.data());

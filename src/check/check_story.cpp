@@ -8,7 +8,7 @@
 
 #include "check/config_places.hpp"
 #include "check/startup_adapter.hpp"
-#include "check/state_search.hpp"
+#include "story/state_search.hpp"
 #include "check/story_facts.hpp"
 #include "check/suggest.hpp"
 #include "layout/dialog_layout.hpp"

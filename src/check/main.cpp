@@ -15,9 +15,9 @@
 #include "check/check_story.hpp"
 #include "check/explain.hpp"
 #include "check/startup_adapter.hpp"
-#include "check/state_search.hpp"
 #include "check/story_graph.hpp"
 #include "start/command_line.hpp"
+#include "story/state_search.hpp"
 #include "util/diagnostics.hpp"
 #include "util/files.hpp"
 
@@ -135,7 +135,7 @@ std::expected<Options, std::string> parse_options(int argc, char** argv) {
       const auto [end, error] =
           std::from_chars(value->data(), value->data() + value->size(), count);
       if (error != std::errc() || end != value->data() + value->size() || count == 0 ||
-          count > quillon::check::kNoState) {
+          count > quillon::kNoState) {
         return std::unexpected(fmt::format("Invalid state bound: {}", *value));
       }
       options.max_states = count;

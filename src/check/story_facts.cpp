@@ -10,6 +10,7 @@
 
 #include "check/startup_adapter.hpp"
 #include "dialog/dialog_loader.hpp"
+#include "start/event_names.hpp"
 #include "story/petri/names_file.hpp"
 #include "util/files.hpp"
 #include "util/paths.hpp"
@@ -20,26 +21,6 @@ namespace {
 
 // The most values of an aspect a finding lists.
 constexpr std::size_t kListedValues = 20;
-
-// The dialogs as the loader finds them, in walk order, keys kept. The walk is repeated on a copy
-// of the story's registry and its warnings are dropped: the start-up has printed them already.
-std::vector<DialogKey> dialog_keys(const std::string& path, const StartedStory& story) {
-  SettingsRegistry registry = story.registry;
-  CollectedDiagnostics ignored;
-  auto found = walk_dialogs(path, {}, registry, ignored);
-  std::vector<DialogKey> keys;
-  if (!found) return keys;  // cannot happen: the same walk loaded the story
-  for (KeyedDialog& dialog : *found) keys.push_back(std::move(dialog.key));
-  return keys;
-}
-
-// The place of the n-th dialog of a key (0-based) in walk order.
-std::optional<DialogPlace> place_of(const DialogPlaces& places, const DialogKey& key,
-                                    std::size_t occurrence) {
-  const auto found = places.find(key);
-  if (found == places.end() || found->second.empty()) return std::nullopt;
-  return found->second[std::min(occurrence, found->second.size() - 1)];
-}
 
 void set_dialog_place(EventInfo& info, const std::optional<DialogPlace>& place) {
   if (!place) return;
@@ -89,41 +70,22 @@ StoryFacts story_facts(const OrderedStory& engine, const EventDialogs&, const La
                        const StartedStory& story) {
   StoryFacts facts;
   const std::string& story_path = story.settings.story_path;
-  // The walks in play order: the story path alone, or each line of the order file.
-  std::vector<std::pair<std::string, std::size_t>> walks;  // path, order-file line (0: none)
-  if (std::holds_alternative<OrderedPaths>(launch.variant)) {
-    const auto text = read_file(order_file(launch.variant));
-    if (text) {
-      const std::vector<std::string_view> lines = split_lines(*text);
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view path = trim(lines[i]);
-        if (!path.empty()) walks.emplace_back(join_path(story_path, path), i + 1);
-      }
-    }
-  } else {
-    walks.emplace_back(story_path, 0);
-  }
-
   std::set<std::string> played_files;
-  for (const auto& [path, order_line] : walks) {
+  for (const OrderedWalk& walk : ordered_walks(launch.variant, story_path)) {
     DialogPlaces places;
-    collect_dialog_places(path, {}, places);
+    collect_dialog_places(walk.path, {}, places);
     std::map<DialogKey, std::size_t> occurrences;
-    for (const DialogKey& key : dialog_keys(path, story)) {
+    for (const DialogKey& key : dialog_keys(walk.path, story.registry)) {
       EventInfo info;
       const EventId event = facts.events.size();
-      info.label = fmt::format("dialog {}", event + 1);
+      info.label = ordered_dialog_label(event);
       const auto place = place_of(places, key, occurrences[key]++);
-      // A file named directly adds no key name of its own: its file name tells it apart.
-      info.name = key_text(key);
-      if (place && (key.empty() || order_line != 0)) {
-        info.name = std::string(file_name(place->file)) + (key.empty() ? "" : "#" + info.name);
-      }
+      info.name = ordered_dialog_name(key, place, walk);
       if (info.name.empty()) info.name = info.label;
       set_dialog_place(info, place);
-      if (order_line != 0) {
+      if (walk.order_line != 0) {
         info.file = order_file(launch.variant);
-        info.line = order_line;
+        info.line = walk.order_line;
       } else if (place) {
         info.file = place->file;
         info.line = place->line;
@@ -164,7 +126,7 @@ StoryFacts story_facts(const PetriNetStory& engine, const EventDialogs& dialogs,
 
   DialogPlaces places;
   collect_dialog_places(story_path, {}, places);
-  const std::vector<DialogKey> keys = dialog_keys(story_path, story);
+  const std::vector<DialogKey> keys = dialog_keys(story_path, story.registry);
   const std::set<DialogKey> existing(keys.begin(), keys.end());
 
   const auto text = read_file(names_path);
@@ -233,7 +195,7 @@ StoryFacts story_facts(const MultilinearStory& engine, const EventDialogs& dialo
 
   DialogPlaces places;
   collect_dialog_places(story_path, {}, places);
-  const std::vector<DialogKey> keys = dialog_keys(story_path, story);
+  const std::vector<DialogKey> keys = dialog_keys(story_path, story.registry);
   const std::set<DialogKey> existing(keys.begin(), keys.end());
 
   DialogPlaces event_places;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "check/check_story.hpp"
-#include "check/dialog_places.hpp"
+#include "dialog/dialog_places.hpp"
 #include "check/findings.hpp"
 #include "story/multilinear/multilinear_story.hpp"
 #include "story/ordered_story.hpp"

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "check/startup_adapter.hpp"
-#include "check/state_search.hpp"
+#include "story/state_search.hpp"
 #include "check/story_facts.hpp"
 #include "util/paths.hpp"
 #include "util/unicode.hpp"

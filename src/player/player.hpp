@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -44,6 +45,9 @@ class Player final : public PlayerBase {
   void update(float dt) override;
   void handle_event(const WindowEvent& event, LoopControl& loop,
                     const Modifiers& modifiers) override;
+  PlayerHandOver hand_over() override;
+  bool take_over(const PlayerHandOver& handed) override;
+  void start_at(std::span<const EventId> way) override;
 
   const E& engine() const { return engine_; }
   // Whether a skip is under way: it goes on with each update until it stops by itself, or a
@@ -445,6 +449,70 @@ void Player<E>::reset_story() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Handing over to the player of the story loaded again, and starting inside the story
+
+template <StoryEngine E>
+PlayerHandOver Player<E>::hand_over() {
+  store_user_settings_if_changed();
+  CollectedDiagnostics unwritten;  // a record that cannot be written hands over the title
+  return PlayerHandOver{
+      .game = game_bytes(engine_, record(), E::kEventWidth, unwritten).value_or(std::string()),
+      .history = history_bytes(history_),
+      .unsaved = unsaved_,
+      .auto_mode = auto_mode_,
+      .view = view_,
+  };
+}
+
+template <StoryEngine E>
+bool Player<E>::take_over(const PlayerHandOver& handed) {
+  auto_mode_ = handed.auto_mode;
+  ByteSource source(handed.game);
+  auto restored = engine_.read_record(source);
+  if (!restored) return false;
+  auto record = read_player_state(source, E::kEventWidth);
+  // Bytes left over were written for a story with more to record than this one has.
+  if (!record || !source.rest().empty()) return false;
+  if (const auto* reading = std::get_if<ReadingRecord>(&*record)) {
+    const auto found = dialogs_.find(reading->event);
+    if (found == dialogs_.end() || found->second.blocks.empty() ||
+        !offers(restored->revertable_events(), reading->event)) {
+      return false;
+    }
+  }
+  engine_ = std::move(*restored);
+  skip_.reset();
+  scene_.clear(SettingLevel::dialog);
+  history_.clear();
+  if (auto entries = parse_history(handed.history); entries && check_history(*entries, dialogs_)) {
+    history_.assign(*entries);
+  }
+  CollectedDiagnostics unused;  // the record was checked above
+  rebuild(*record, unused);
+  // A history the edit has cut off from the block shown is let go: it was the way here.
+  if (const auto* reading = std::get_if<screen::Reading>(&screen_);
+      reading && history_.latest() != HistoryEntry{reading->event, reading->block}) {
+    history_.clear();
+  }
+  unsaved_ = handed.unsaved;
+  view_ = handed.view;
+  return true;
+}
+
+template <StoryEngine E>
+void Player<E>::start_at(std::span<const EventId> way) {
+  history_.clear();
+  for (const EventId event : way.first(way.size() - 1)) {
+    engine_.call_event(event);
+    history_.push_blocks(event, 0, dialog(event).blocks.size());
+  }
+  engine_.call_event(way.back());
+  scene_.clear(SettingLevel::dialog);
+  show_dialog(way.back(), DialogEntry::at_start);
+  unsaved_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // The frame update
 
 template <StoryEngine E>
@@ -635,6 +703,9 @@ void Player<E>::story_command(Command command, StepMode mode) {
       return;
     case Command::toggle_mute:
       toggle_mute();
+      return;
+    case Command::reload:
+      reload_requested_ = true;
       return;
     case Command::open_history:
       open_history();

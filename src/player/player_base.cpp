@@ -233,6 +233,12 @@ void PlayerBase::resize(int width, int height) {
   }
 }
 
+void PlayerBase::take_window_from(const PlayerBase& before) {
+  reported_pointer_ = before.reported_pointer_;
+  pointer_moved_ = before.pointer_moved_;
+  resize(static_cast<int>(before.window_width_), static_cast<int>(before.window_height_));
+}
+
 void PlayerBase::pointer_reported(float x, float y) {
   const Point at{x, y};
   const bool moved = reported_pointer_ && *reported_pointer_ != at;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -99,6 +100,19 @@ struct PlayerSetup {
   float view_height = 9;
 };
 
+// What a player hands the player that replaces it when the story is loaded again from its files
+// (F5, quillon --watch), besides its sound output.
+struct PlayerHandOver {
+  // The bytes a save slot would hold: the engine's record, then the screen's.
+  std::string game;
+  // The bytes the history file beside that slot would hold.
+  std::string history;
+  bool unsaved = false;
+  bool auto_mode = false;
+  // Where the smoothed view has got to, so that a reload does not set it moving again.
+  ViewState view;
+};
+
 // Opens the sound output when the player is created; null runs the story silently.
 using OpenSoundOutput = std::function<std::unique_ptr<SoundOutput>()>;
 // Opens self-voicing's speech through the sound output, in the story's language, the first time
@@ -108,6 +122,8 @@ using OpenSpeech = std::function<std::expected<std::unique_ptr<Speech>, std::str
 
 class PlayerBase : public FrameClient {
  public:
+  ~PlayerBase() override;
+
   const Screen& screen() const { return screen_; }
   const Overlay& current_overlay() const { return overlay_; }
   const SceneSettings& scene() const { return scene_; }
@@ -133,11 +149,39 @@ class PlayerBase : public FrameClient {
   // that moves what is drawn answers here.
   std::chrono::nanoseconds next_update_due() const override;
 
+  // ---- Loading the story again and starting inside it, for whoever runs the player
+  // (start/story_host.hpp), which makes the players of the story as its files now stand.
+
+  // F5 asks for the story to be loaded again; the request waits here until it is taken.
+  bool reload_requested() const { return reload_requested_; }
+  void take_reload_request() { reload_requested_ = false; }
+  // The reader's place for the player that takes over. The settings menu's changes are written
+  // first: the next player reads the reader's settings from their file.
+  virtual PlayerHandOver hand_over() = 0;
+  // Takes over the place another player of this story kind handed over: the story's state, the
+  // screen, the view, the unsaved progress, the auto mode and the history (as far as it leads to
+  // the screen in the story as it now is). False, with nothing changed but the auto
+  // mode, when the record no longer fits the story (it does not read, or it is reading a dialog
+  // the story no longer has or did not come to by its last event).
+  virtual bool take_over(const PlayerHandOver& handed) = 0;
+  // Plays the events of `way` from the story's start without showing them and enters the
+  // dialog of the last, as if the reader had read their way there: the history holds every
+  // block of the dialogs passed. `way` is not empty, and each of its events is a forward
+  // candidate in turn (the state search found it).
+  virtual void start_at(std::span<const EventId> way) = 0;
+  // The window's size and the pointer as `before` knew them, for the player that takes over
+  // from it: no event tells it again.
+  void take_window_from(const PlayerBase& before);
+  // The sound output, for the player that takes over.
+  std::unique_ptr<SoundOutput> release_sounds() { return std::move(sounds_); }
+  // Lets go of every picture the player has loaded on the canvas: a player that is replaced
+  // leaves the canvas nothing of its own.
+  void release_images(Canvas& canvas) { images_.release_all(canvas); }
+
  protected:
   // Taken by reference and moved from here, so that the story kinds' players do not each build
   // and destroy a copy of everything a player is made from.
   PlayerBase(EventDialogs&& dialogs, PlayerSetup&& setup, Diagnostics& diagnostics);
-  ~PlayerBase() override;
 
   void play(InterfaceSound sound) {
     if (sounds_) sounds_->play(sound);
@@ -344,6 +388,7 @@ class PlayerBase : public FrameClient {
   // The settings file's text as last read or written.
   std::string stored_settings_;
   Notices notices_;
+  bool reload_requested_ = false;
 
   OpenSpeech open_speech_;
   std::unique_ptr<Speech> speech_;  // none until self-voicing is first on, or unavailable

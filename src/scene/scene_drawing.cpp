@@ -100,6 +100,17 @@ std::optional<LoadedImage> ImageCache::load_file(Canvas& canvas, const std::stri
   return load_entry(canvas, file.entry, path, path, diagnostics);
 }
 
+void ImageCache::release_all(Canvas& canvas) {
+  for (Entry* entry : recency_) {
+    canvas.release_image(entry->image.id);
+    entry->state = Entry::State::released;
+    entry->bytes = 0;
+  }
+  recency_.clear();
+  held_bytes_ = 0;
+  frame_bytes_ = 0;
+}
+
 void ImageCache::forget(Canvas& canvas, Entry& entry) {
   if (entry.state == Entry::State::held) {
     canvas.release_image(entry.image.id);

@@ -65,6 +65,10 @@ class ImageCache {
   // What the images held now hold.
   std::size_t held_bytes() const { return held_bytes_; }
 
+  // Releases every image it holds on the canvas that loaded them; any is loaded again when it is
+  // next drawn.
+  void release_all(Canvas& canvas);
+
  private:
   struct Entry {
     enum class State : std::uint8_t { released, held, failed, no_room };

@@ -8,8 +8,6 @@
 namespace quillon {
 namespace {
 
-constexpr std::string_view kAspectPrefix = "Aspect:";
-
 struct AspectKeyParts {
   std::string_view aspect;
   std::string_view value;

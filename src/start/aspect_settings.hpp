@@ -14,6 +14,9 @@
 
 namespace quillon {
 
+// The prefix of the keys read here, Aspect:<aspect>:<value>:<setting>.
+inline constexpr std::string_view kAspectPrefix = "Aspect:";
+
 // changes[aspect][value]: the scene changes applied while that aspect has that value, in the
 // order of their keys. Indices follow the story's aspect list; empty for stories without aspects.
 struct AspectSettings {

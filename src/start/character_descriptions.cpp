@@ -3,19 +3,13 @@
 #include <string_view>
 
 namespace quillon {
-namespace {
-
-constexpr std::string_view kPrefix = "Character:";
-constexpr std::string_view kDescription = ":description";
-
-}  // namespace
 
 CharacterDescriptions read_character_descriptions(ConfigMap& config) {
   CharacterDescriptions descriptions;
-  for (const std::string& key : config.keys_with_prefix(kPrefix)) {
-    const std::string_view rest = std::string_view(key).substr(kPrefix.size());
+  for (const std::string& key : config.keys_with_prefix(kCharacterPrefix)) {
+    const std::string_view rest = std::string_view(key).substr(kCharacterPrefix.size());
     const std::size_t colon = rest.find(':');
-    if (colon == std::string_view::npos || rest.substr(colon) != kDescription) continue;
+    if (colon == std::string_view::npos || rest.substr(colon) != kDescriptionSuffix) continue;
     std::string name(rest.substr(0, colon));
     auto text = config.take(key);
     descriptions.emplace_back(std::move(name), std::move(text).value_or(""));

@@ -3,12 +3,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "config/config_map.hpp"
 
 namespace quillon {
+
+// The keys read here are kCharacterPrefix, a name, then kDescriptionSuffix.
+inline constexpr std::string_view kCharacterPrefix = "Character:";
+inline constexpr std::string_view kDescriptionSuffix = ":description";
 
 // Character name and description, in the order of their keys.
 using CharacterDescriptions = std::vector<std::pair<std::string, std::string>>;

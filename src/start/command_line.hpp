@@ -1,8 +1,11 @@
-// The options both programs read before any configuration file: --help and --version, and --
-// after which every argument is a file. Everything else is a configuration file name.
+// quillon's command line: the options before the configuration files (--help, --version,
+// --watch, --start-at NAME), "--" after which every argument is a file, then the files. The
+// first argument that is no option is the main configuration file, and every argument after it
+// is a file too, whatever it starts with.
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,11 +21,17 @@ enum class ProgramAction { run, show_help, show_version };
 struct CommandLine {
   ProgramAction action = ProgramAction::run;
   std::vector<std::string> files;  // in the order given
+  // --watch: the story is loaded again whenever one of its files changes.
+  bool watch = false;
+  // --start-at NAME (or --start-at=NAME): the dialog the story opens at, as quillon-check
+  // names it.
+  std::optional<std::string> start_at = std::nullopt;
 };
 
-// Reads the arguments in order. The first of --help (or -h) and --version decides, before any
-// file is looked at; any other argument that starts with '-' (but is not "-" itself) before
-// "--" is refused as "Unknown option: {}". An empty file list is the caller's to refuse.
+// Reads the options in order until "--" or the first argument that is no option ("-" alone is
+// a file). The first of --help (or -h) and --version decides at once; any other argument that
+// starts with '-' is refused as "Unknown option: {}", and --start-at without its name as
+// "Option --start-at needs a dialog name". An empty file list is the caller's to refuse.
 [[nodiscard]] std::expected<CommandLine, std::string> parse_command_line(
     std::span<const std::string> args);
 

@@ -60,13 +60,13 @@ std::expected<LaunchInput, StartupFailure> launch(std::span<const std::string> a
   }
   ConfigMap config = TRY(read_config_file(args[0]));
   for (const std::string& extra : args.subspan(1)) config.merge(TRY(read_config_file(extra)));
-  const std::string base_dir = base_directory(args[0], config.take("Path:base"));
+  const std::string base_dir = base_directory(args[0], config.take(kBaseDirectoryKey));
   StoryPathKeys keys;
-  keys.multilinear = config.take("Path:multilinear");
-  keys.aspects = config.take("Path:aspects");
-  keys.net = config.take("Path:net");
-  keys.names = config.take("Path:names");
-  keys.order = config.take("Path:order");
+  keys.multilinear = config.take(kStoryPathKeys[0]);
+  keys.aspects = config.take(kStoryPathKeys[1]);
+  keys.net = config.take(kStoryPathKeys[2]);
+  keys.names = config.take(kStoryPathKeys[3]);
+  keys.order = config.take(kStoryPathKeys[4]);
   auto variant = choose_variant(keys, base_dir);
   if (!variant) {
     StartupFailure failure("Invalid set of paths defined.");

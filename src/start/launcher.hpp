@@ -2,6 +2,7 @@
 // command line, the base directory, and the choice of story kind from the story paths present.
 #pragma once
 
+#include <array>
 #include <expected>
 #include <optional>
 #include <span>
@@ -24,6 +25,12 @@ namespace quillon {
 // has aspects or not. The `story` member of each is left empty here: the start-up sets it from
 // the start-up settings.
 using StartVariant = std::variant<PlainPaths, OrderedPaths, PetriPaths, MultilinearPaths>;
+
+// The key of the base directory, taken first.
+inline constexpr std::string_view kBaseDirectoryKey = "Path:base";
+// The five story-path keys, in the order they are taken.
+inline constexpr std::array<std::string_view, 5> kStoryPathKeys{
+    "Path:multilinear", "Path:aspects", "Path:net", "Path:names", "Path:order"};
 
 // The values of the five story-path keys, each present or not.
 struct StoryPathKeys {

@@ -19,10 +19,10 @@
 #include "shell/run_window.hpp"
 #include "start/command_line.hpp"
 #include "start/launcher.hpp"
-#include "start/player_setup.hpp"
-#include "start/players.hpp"
 #include "start/reader_files.hpp"
+#include "start/start_at.hpp"
 #include "start/startup.hpp"
+#include "start/story_host.hpp"
 #include "util/diagnostics.hpp"
 
 namespace {
@@ -91,26 +91,41 @@ int main(int argc, char** argv) {
   }
   // Saves and settings go beside the story when they can, into the reader's data directory
   // otherwise (an installed story).
-  quillon::StartupSettings settings =
-      quillon::take_reader_startup_settings(*input, quillon::reader_home_from_environment());
+  const quillon::ReaderHome home = quillon::reader_home_from_environment();
+  // The start-up takes the story paths; --start-at names a dialog by them.
+  const quillon::StartVariant variant = input->variant;
+  quillon::StartupSettings settings = quillon::take_reader_startup_settings(*input, home);
   const quillon::ShellOptions options = shell_options(settings);
+  std::optional<std::vector<quillon::WatchTarget>> watched;
+  if (command_line->watch) {
+    watched = quillon::story_watch_targets(command_line->files, *input, settings);
+  }
 
   // The story loads on a thread of its own while the window system and the GPU come up here.
   // Its messages are the first the program writes, so they go out as they come; the window's
   // wait until the story has loaded and the player exists, which is where they would come in a
-  // start-up one step after the other. A story that fails to load ends the program before the
-  // (hidden) window is ever shown.
+  // start-up one step after the other. A story that fails to load, or has no way to the dialog
+  // --start-at names, ends the program before the (hidden) window is ever shown.
   // Once loaded, the thread decodes the pictures of the first screen too, which the window
   // would otherwise decode one after the other before it can draw.
   quillon::prepare_window_environment();
   std::optional<std::expected<quillon::StartedStory, quillon::StartupFailure>> loaded;
+  std::vector<quillon::EventId> way;
   quillon::PredecodedImages first_images;
   std::thread loader([&] {
     loaded.emplace(quillon::start_story(std::move(*input), std::move(settings), diag));
-    if (*loaded) {
-      first_images =
-          quillon::predecode_images(first_screen_image_files(**loaded), quillon::kMaxPictureBytes);
+    if (!*loaded) return;
+    if (command_line->start_at) {
+      auto found = quillon::way_to_dialog(variant, **loaded, *command_line->start_at);
+      if (!found) {
+        loaded.emplace(std::unexpected(quillon::StartupFailure(std::move(found).error())));
+        return;
+      }
+      way = std::move(*found);
     }
+    if (watched) quillon::add_picture_targets(*watched, **loaded);
+    first_images =
+        quillon::predecode_images(first_screen_image_files(**loaded), quillon::kMaxPictureBytes);
   });
   quillon::CollectedDiagnostics window_messages;
   std::optional<quillon::PreparedWindow> window;
@@ -126,7 +141,6 @@ int main(int argc, char** argv) {
   }
   if (window) window->adopt_images(std::move(first_images));
 
-  quillon::PlayerSetup setup = quillon::take_player_setup(*started);
   // Self-voicing's speech: the speech library's voice, heard through the sound output.
   const quillon::OpenSpeech open_speech = [](quillon::SoundOutput& output,
                                              const std::string& language)
@@ -135,18 +149,18 @@ int main(int argc, char** argv) {
     if (!voice) return std::unexpected(std::move(voice).error());
     return std::make_unique<quillon::Speaker>(std::move(*voice), output);
   };
-  const int status = std::visit(
-      [&](auto& story) {
-        using Engine = std::decay_t<decltype(story.engine)>;
-        // Made on the heap and never destroyed: see end_program.
-        auto* player = new quillon::Player<Engine>(
-            std::move(story.engine), std::move(story.event_dialogs),
-            std::move(story.initial_record), std::move(setup),
-            [&] { return quillon::open_audio_output(diag); }, diag, open_speech);
-        for (std::string& line : window_messages.lines) diag.line(std::move(line));
-        return window ? window->run(*player) : 1;
-      },
-      started->story);
+  const std::size_t kind = started->story.index();
+  std::unique_ptr<quillon::PlayerBase> player = quillon::make_player(
+      *started, [&] { return quillon::open_audio_output(diag); }, diag, open_speech);
+  if (!way.empty()) player->start_at(way);
+  for (std::string& line : window_messages.lines) diag.line(std::move(line));
+  // Made on the heap and never destroyed: see end_program.
+  auto* host = new quillon::StoryHost({.config_files = command_line->files,
+                                       .home = home,
+                                       .watched = std::move(watched),
+                                       .open_speech = open_speech},
+                                      std::move(player), kind, diag);
+  const int status = window ? window->run(*host) : 1;
   // Closes the window and the display connection; the audio device closes with it.
   window.reset();
   end_program(status);

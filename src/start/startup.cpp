@@ -64,7 +64,7 @@ const AspectList& aspect_list(const AnyStartedEngine& story) {
 
 std::optional<DialogLayout> read_dialog_layout(ConfigMap& config, std::string_view base_dir,
                                                Diagnostics& diagnostics) {
-  const auto value = config.take("Path:dialog-layout");
+  const auto value = config.take(kDialogLayoutKey);
   if (!value) return std::nullopt;
   const std::string path = join_path(base_dir, *value);
   auto layout = read_layout(path, diagnostics);

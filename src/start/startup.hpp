@@ -27,6 +27,9 @@
 
 namespace quillon {
 
+// The key of the dialog layout file, taken after the story has loaded.
+inline constexpr std::string_view kDialogLayoutKey = "Path:dialog-layout";
+
 // A loaded story with the record of its fresh state, which resets the story later.
 template <StoryEngine E>
 struct StartedEngine {

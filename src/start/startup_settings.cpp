@@ -31,20 +31,25 @@ SceneSize parse_scene_size(std::string_view text) {
 StartupSettings read_startup_settings(ConfigMap& config, std::string_view main_path,
                                       std::string_view base_dir) {
   StartupSettings settings;
-  settings.story_path = path_or(config, "Path:story", base_dir, replace_extension(main_path, "pk"));
-  settings.save_dir = path_or(config, "Path:save", base_dir, replace_extension(main_path, "saves"));
-  settings.image_dir = path_or(config, "Path:image", base_dir, std::string(base_dir));
-  settings.user_settings_path =
-      path_or(config, "Path:user-settings", base_dir, replace_extension(main_path, "usr"));
-  if (const auto size = config.take("Size:size")) settings.size = parse_scene_size(*size);
+  settings.story_path =
+      path_or(config, startup_key(StartupKey::story), base_dir, replace_extension(main_path, "pk"));
+  settings.save_dir = path_or(config, startup_key(StartupKey::save), base_dir,
+                              replace_extension(main_path, "saves"));
+  settings.image_dir =
+      path_or(config, startup_key(StartupKey::image), base_dir, std::string(base_dir));
+  settings.user_settings_path = path_or(config, startup_key(StartupKey::user_settings), base_dir,
+                                        replace_extension(main_path, "usr"));
+  if (const auto size = config.take(startup_key(StartupKey::size))) {
+    settings.size = parse_scene_size(*size);
+  }
   for (std::size_t i = 0; i < kFontKeys.size(); ++i) {
     if (const auto font = config.take(kFontKeys[i])) settings.fonts[i] = join_path(base_dir, *font);
   }
-  if (auto title = config.take("Title:title")) settings.title = std::move(*title);
-  if (const auto size = config.take("Title:size")) {
+  if (auto title = config.take(startup_key(StartupKey::title))) settings.title = std::move(*title);
+  if (const auto size = config.take(startup_key(StartupKey::title_size))) {
     if (const auto factor = parse_f32(*size)) settings.title_size = *factor;
   }
-  if (auto language = config.take("Title:language")) {
+  if (auto language = config.take(startup_key(StartupKey::language))) {
     const std::string_view trimmed = trim(*language);
     if (!trimmed.empty()) settings.language = std::string(trimmed);
   }

@@ -26,6 +26,24 @@ struct SceneSize {
 // gives 16 9 120; a missing or bad scale gives 1; pieces after the third are ignored.
 SceneSize parse_scene_size(std::string_view text);
 
+// The keys of the start-up settings besides the Font: keys, in the order they are taken.
+enum class StartupKey : std::uint8_t {
+  story,
+  save,
+  image,
+  user_settings,
+  size,
+  title,
+  title_size,
+  language,
+};
+inline constexpr std::array<std::string_view, 8> kStartupKeys{
+    "Path:story", "Path:save",   "Path:image", "Path:user-settings",
+    "Size:size",  "Title:title", "Title:size", "Title:language"};
+constexpr std::string_view startup_key(StartupKey key) {
+  return kStartupKeys[static_cast<std::size_t>(key)];
+}
+
 // The Font: key names in slot order: default regular, bold, italic, bold italic, then the same
 // four of mono.
 inline constexpr std::size_t kFontKeyCount = 8;

@@ -38,19 +38,7 @@ struct Flags {
 };
 
 bool is_markup(char c) {
-  switch (c) {
-    case '*':
-    case '/':
-    case '`':
-    case '^':
-    case '|':
-    case '_':
-    case '~':
-    case '\\':
-      return true;
-    default:
-      return false;
-  }
+  return kMarkupCharacters.find(c) != std::string_view::npos;
 }
 
 void apply_markup(Flags& flags, char c) {

@@ -15,6 +15,10 @@
 
 namespace quillon {
 
+// The markup characters: *bold*, /italic/, `mono`, ^small^, |low|, _underline_, ~strike~, each
+// switching its style on and off, and the backslash, which shows the next character as it is.
+inline constexpr std::string_view kMarkupCharacters = "*/`^|_~\\";
+
 // How far the block being read is shown: lines before `line` in full, line `line` up to
 // `shown` bytes (always at a character boundary), later lines not at all.
 struct RevealPosition {

@@ -1,4 +1,4 @@
-#include "check/state_search.hpp"
+#include "story/state_search.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <map>
 
-#include "check/state_search.hpp"
+#include "story/state_search.hpp"
 #include "check_support.hpp"
 
 namespace quillon::check {

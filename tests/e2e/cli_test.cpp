@@ -64,11 +64,13 @@ TEST(CommandLine, ConfigurationFailures) {
 }
 
 // --help and --version answer on standard output before any configuration file is read; any
-// other dash word is refused, and after "--" every word is a file.
+// other dash word is refused. Options come before the files: after "--", or after the first
+// file, every word is a file.
 TEST(CommandLine, Options) {
   test_support::TempDir dir;
+  dir.write("good.qlx", "# Title\ntitle T\n");
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--help"}, {"missing.qlx", "-h"}, {"--help", "--version"}}) {
+           {"--help"}, {"--watch", "-h", "missing.qlx"}, {"--help", "--version"}}) {
     EXPECT_EQ(run_quillon(args, dir.path()).err, "");
     const auto [out, status] = quillon_output(args, dir.path());
     EXPECT_EQ(status, 0);
@@ -91,13 +93,47 @@ TEST(CommandLine, Options) {
       {{"--"}, "Usage: quillon <config.qlx> [extra.qlx ...]\n"},
       {{"--fullscreen", "tale.qlx"},
        "Unknown option: --fullscreen\nUsage: quillon <config.qlx> [extra.qlx ...]\n"},
-      {{"tale.qlx", "-v"}, "Unknown option: -v\nUsage: quillon <config.qlx> [extra.qlx ...]\n"},
+      {{"-v", "tale.qlx"}, "Unknown option: -v\nUsage: quillon <config.qlx> [extra.qlx ...]\n"},
+      {{"good.qlx", "-h"}, "Opening file -h failed\n"},
+      {{"good.qlx", "--watch"}, "Opening file --watch failed\n"},
+      {{"--watch", "--", "--watch"}, "Opening file --watch failed\n"},
+      {{"--start-at"},
+       "Option --start-at needs a dialog name\nUsage: quillon <config.qlx> [extra.qlx ...]\n"},
+      {{"--start-at=", "good.qlx"},
+       "Option --start-at needs a dialog name\nUsage: quillon <config.qlx> [extra.qlx ...]\n"},
+      {{"--start-at", "Start", "missing.qlx"}, "Opening file missing.qlx failed\n"},
   };
   for (const auto& c : cases) {
     const auto result = run_quillon(c.args, dir.path());
     EXPECT_EQ(result.status, 1) << c.args[0];
     EXPECT_EQ(result.err, c.err) << c.args[0];
   }
+}
+
+// A dialog --start-at cannot reach ends the program before any window, after the story's own
+// messages; one it can reach starts the story (here without a display, so the window fails).
+TEST(CommandLine, StartAtADialogThatCannotBeReached) {
+  test_support::TempDir dir;
+  dir.write("tale.qlx", "# Path\nmultilinear tale.mld\n");
+  dir.write("tale.mld", "# Start\nstep: > on\n\n# Never\nstep: off > on\n");
+  dir.write("tale.pk", "# Start\nAnn: Hi.\n- Colour:background 000\nBye.\n\n# Never\nAnn: No.\n");
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--start-at", "Never", "tale.qlx"},
+                                             {"--start-at=Nowhere", "tale.qlx"},
+                                             {"--start-at", "tale.qlx", "tale.qlx"}}) {
+    const auto result = run_quillon(args, dir.path());
+    EXPECT_EQ(result.status, 1) << args[0];
+    const std::string name =
+        args[0] == "--start-at" ? args[1] : args[0].substr(std::string("--start-at=").size());
+    EXPECT_EQ(result.err,
+              "Setting not available: Colour:background\nDialog " + name + " cannot be reached\n");
+  }
+  const auto reached = run_quillon({"--start-at", "Start", "tale.qlx"}, dir.path());
+  EXPECT_EQ(reached.status, 1);
+  EXPECT_TRUE(
+      reached.err.starts_with("Setting not available: Colour:background\nCannot open a "
+                              "window"))
+      << reached.err;
 }
 
 }  // namespace

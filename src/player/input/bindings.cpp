@@ -84,6 +84,7 @@ std::optional<Command> any_layer_key_command(const KeyInput& key, Modifiers modi
       if (key.text == view.text && modifiers.shift == view.shift) return view.command;
     }
   }
+  if (key.key == Key::f5) return Command::reload;
   return std::nullopt;
 }
 

@@ -50,22 +50,31 @@ bool write_save_file(const std::string& path, std::string_view bytes, Diagnostic
 // opened (or is a directory or a device), "Failed to read simulation: {}" when reading it fails.
 std::optional<std::string> read_save_file(const std::string& path, Diagnostics& diagnostics);
 
+// The bytes of a save: the engine's record, then the player's. Nothing when either cannot be
+// written ("Failed to write simulation: {}", "Failed to write state: {}").
+template <StoryEngine E>
+std::optional<std::string> game_bytes(const E& engine, const PlayerStateRecord& record,
+                                      EventWidth width, Diagnostics& diagnostics) {
+  BufferSink sink;
+  if (auto written = engine.write_record(sink); !written) {
+    diagnostics.report("Failed to write simulation: {}", written.error().message());
+    return std::nullopt;
+  }
+  if (auto written = write_player_state(sink, record, width); !written) {
+    diagnostics.report("Failed to write state: {}", written.error().message());
+    return std::nullopt;
+  }
+  return std::move(sink.bytes);
+}
+
 // Saves `engine` and `record` to `path`, creating the save directory when it is missing. True
 // when the file was written; on failure the file that was there before is unchanged.
 template <StoryEngine E>
 bool save_game(const std::string& path, const E& engine, const PlayerStateRecord& record,
                EventWidth width, Diagnostics& diagnostics) {
   if (!create_save_directory(path, diagnostics)) return false;
-  BufferSink sink;
-  if (auto written = engine.write_record(sink); !written) {
-    diagnostics.report("Failed to write simulation: {}", written.error().message());
-    return false;
-  }
-  if (auto written = write_player_state(sink, record, width); !written) {
-    diagnostics.report("Failed to write state: {}", written.error().message());
-    return false;
-  }
-  return write_save_file(path, sink.bytes, diagnostics);
+  const std::optional<std::string> bytes = game_bytes(engine, record, width, diagnostics);
+  return bytes && write_save_file(path, *bytes, diagnostics);
 }
 
 // Reads the save at `path` into a new engine made by `engine.read_record` (`engine` itself is

@@ -17,12 +17,6 @@ constexpr std::array<std::string_view, kUserSettingKindCount> kSettingNames{
     "letter-speed", "line-speed", "select-speed", "auto-speed", "show-controls", "sound-volume"};
 
 // The reader's switches that no row offers, written after the rows when on.
-constexpr std::string_view kFullscreenName = "fullscreen";
-constexpr std::string_view kMuteName = "mute";
-constexpr std::string_view kSelfVoicingName = "self-voicing";
-constexpr std::string_view kTextScaleName = "text-scale";
-constexpr std::string_view kHighContrastName = "high-contrast";
-
 // A factor from the file as a scale in percent: the nearest step, within the bounds.
 int text_scale_from_factor(float factor) {
   const float steps = std::round(factor * 100.0f / static_cast<float>(kTextScaleStep));
@@ -227,11 +221,11 @@ void UserSettings::apply_file_text(std::string_view text) {
     const std::string_view name = line.substr(0, space);
     const auto value = parse_f32(line.substr(space + 1));
     if (!value) continue;
-    if (name == kFullscreenName) fullscreen_ = *value > 0.5f;
-    if (name == kMuteName) muted_ = *value > 0.5f;
-    if (name == kSelfVoicingName) self_voicing_ = *value > 0.5f;
-    if (name == kHighContrastName) high_contrast_ = *value > 0.5f;
-    if (name == kTextScaleName && !std::isnan(*value)) {
+    if (name == kFullscreenSettingName) fullscreen_ = *value > 0.5f;
+    if (name == kMuteSettingName) muted_ = *value > 0.5f;
+    if (name == kSelfVoicingSettingName) self_voicing_ = *value > 0.5f;
+    if (name == kHighContrastSettingName) high_contrast_ = *value > 0.5f;
+    if (name == kTextScaleSettingName && !std::isnan(*value)) {
       text_scale_percent_ = text_scale_from_factor(*value);
     }
     const auto kind = find_user_setting(name);
@@ -269,13 +263,13 @@ std::string UserSettings::file_text() const {
     text += format_f32(row.value);
     text += '\n';
   }
-  if (fullscreen_) (text += kFullscreenName) += " 1\n";
-  if (muted_) (text += kMuteName) += " 1\n";
-  if (self_voicing_) (text += kSelfVoicingName) += " 1\n";
+  if (fullscreen_) (text += kFullscreenSettingName) += " 1\n";
+  if (muted_) (text += kMuteSettingName) += " 1\n";
+  if (self_voicing_) (text += kSelfVoicingSettingName) += " 1\n";
   if (text_scale_percent_ != 100) {
-    (((text += kTextScaleName) += ' ') += format_f32(text_scale())) += '\n';
+    (((text += kTextScaleSettingName) += ' ') += format_f32(text_scale())) += '\n';
   }
-  if (high_contrast_) (text += kHighContrastName) += " 1\n";
+  if (high_contrast_) (text += kHighContrastSettingName) += " 1\n";
   return text;
 }
 

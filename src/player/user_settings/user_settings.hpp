@@ -33,6 +33,13 @@ inline constexpr int kMinTextScale = 50;
 inline constexpr int kMaxTextScale = 200;
 inline constexpr int kTextScaleStep = 10;
 
+// The switches the file remembers that no row offers, by their names in the file.
+inline constexpr std::string_view kFullscreenSettingName = "fullscreen";
+inline constexpr std::string_view kMuteSettingName = "mute";
+inline constexpr std::string_view kSelfVoicingSettingName = "self-voicing";
+inline constexpr std::string_view kTextScaleSettingName = "text-scale";
+inline constexpr std::string_view kHighContrastSettingName = "high-contrast";
+
 // The name used in User: keys and in the file, such as "letter-speed".
 std::string_view user_setting_name(UserSettingKind kind);
 std::optional<UserSettingKind> find_user_setting(std::string_view name);

@@ -1,11 +1,11 @@
-#include "check/state_search.hpp"
+#include "story/state_search.hpp"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <unordered_map>
 
-namespace quillon::check {
+namespace quillon {
 namespace {
 
 constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
@@ -138,4 +138,4 @@ std::vector<EventId> SearchResult::path_to(StateIndex state) const {
   return events;
 }
 
-}  // namespace quillon::check
+}  // namespace quillon

@@ -1,5 +1,6 @@
-#include "check/dialog_places.hpp"
+#include "dialog/dialog_places.hpp"
 
+#include <algorithm>
 #include <variant>
 
 #include "config/header_line.hpp"
@@ -7,7 +8,7 @@
 #include "util/files.hpp"
 #include "util/unicode.hpp"
 
-namespace quillon::check {
+namespace quillon {
 namespace {
 
 void collect_file(const std::string& path, const DialogKey& components, DialogPlaces& places) {
@@ -40,6 +41,23 @@ void collect_dialog_places(const std::string& story_path, const DialogKey& compo
   }
 }
 
+std::optional<DialogPlace> place_of(const DialogPlaces& places, const DialogKey& key,
+                                    std::size_t occurrence) {
+  const auto found = places.find(key);
+  if (found == places.end() || found->second.empty()) return std::nullopt;
+  return found->second[std::min(occurrence, found->second.size() - 1)];
+}
+
+std::vector<DialogKey> dialog_keys(const std::string& path, const SettingsRegistry& registry) {
+  SettingsRegistry copy = registry;
+  CollectedDiagnostics ignored;
+  auto found = walk_dialogs(path, {}, copy, ignored);
+  std::vector<DialogKey> keys;
+  if (!found) return keys;  // cannot happen for a story that loaded: the same walk loaded it
+  for (KeyedDialog& dialog : *found) keys.push_back(std::move(dialog.key));
+  return keys;
+}
+
 std::string key_text(const DialogKey& key) {
   std::string out;
   for (std::size_t i = 0; i < key.size(); ++i) {
@@ -49,4 +67,4 @@ std::string key_text(const DialogKey& key) {
   return out;
 }
 
-}  // namespace quillon::check
+}  // namespace quillon

@@ -1,5 +1,6 @@
 // Breadth-first search over the states a reader can reach, written once against the StoryEngine
-// contract and what each engine states for the search (SearchableStory): a state is known by
+// contract and what each engine states for the search (SearchableStory). The checker explores
+// a story with it; quillon --start-at finds the shortest way to a dialog. A state is known by
 // the key its engine keeps (a digest of the record; of the marking for a Petri net). Per state
 // only that key, its predecessor, the event that led there and its depth are kept, so memory
 // grows with the number of states, not with their size, and a step costs what it changes.
@@ -21,7 +22,7 @@
 #include "story/story_engine.hpp"
 #include "util/flat_index.hpp"
 
-namespace quillon::check {
+namespace quillon {
 
 using StateIndex = std::uint32_t;
 inline constexpr StateIndex kNoState = UINT32_MAX;
@@ -48,16 +49,20 @@ class HashSet {
 struct SearchOptions {
   std::size_t max_states = 1'000'000;
   // Called now and then with the number of states seen.
-  std::function<void(std::size_t)> progress;
+  std::function<void(std::size_t)> progress = {};
   // Whether to note which event can follow which (SearchResult::follows), for the picture.
   bool note_follows = false;
+  // Stops the search at the first state in which one of these events is a forward candidate:
+  // SearchResult::first_callable of that event is then that state, and the search is not
+  // complete. Empty: the search goes on to the end.
+  std::vector<EventId> until_candidate = {};
 };
 
 // Before the first event: the `previous` of SearchResult::follows at the start.
 inline constexpr EventId kStartEvent = UINT32_MAX;
 
 struct SearchResult {
-  bool complete = true;  // false: the bound stopped the search
+  bool complete = true;  // false: the bound (or SearchOptions::until_candidate) stopped it
   // Per state, in the order found (state 0 is the start): the state it was reached from and
   // the event called on the way. Following them back gives a shortest way from the start.
   std::vector<StateIndex> parent;
@@ -233,6 +238,13 @@ SearchResult search_states(const E& start, const EventDialogs& dialogs,
         if (event < playable.size() && playable[event]) candidates.push_back(event);
       }
       if (candidates.empty()) result.endings.push_back(state);
+      if (std::ranges::any_of(candidates, [&](EventId event) {
+            return std::ranges::find(options.until_candidate, event) !=
+                   options.until_candidate.end();
+          })) {
+        result.complete = false;
+        break;
+      }
       if (options.note_follows) {
         if (state >= candidates_of.size()) candidates_of.resize(state + 1);
         candidates_of[state] = candidates;
@@ -301,4 +313,4 @@ SearchResult search_states(const E& start, const EventDialogs& dialogs,
   return result;
 }
 
-}  // namespace quillon::check
+}  // namespace quillon

@@ -1,17 +1,20 @@
 // Where dialogs (and multilinear events) stand in the story's files. The loaded story carries
-// only keys and names, so the checker walks the files again with the loader's walk and notes,
-// for every section key, the file and the line of its header.
+// only keys and names, so the tools that point an author at a dialog (the checker, quillon's
+// --start-at) walk the files again with the loader's walk and note, for every section key, the
+// file and the line of its header.
 #pragma once
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dialog/dialog_script.hpp"
+#include "scene/settings_registry.hpp"
 
-namespace quillon::check {
+namespace quillon {
 
 struct DialogPlace {
   std::string file;
@@ -28,7 +31,16 @@ using DialogPlaces = std::map<DialogKey, std::vector<DialogPlace>>;
 void collect_dialog_places(const std::string& story_path, const DialogKey& components,
                            DialogPlaces& places, std::string_view extension = "pk");
 
+// The place of the n-th dialog of a key (0-based) in walk order; an occurrence past the last
+// gives the last.
+std::optional<DialogPlace> place_of(const DialogPlaces& places, const DialogKey& key,
+                                    std::size_t occurrence);
+
+// The keys of the dialogs under `path` as the loader finds them, in walk order. The walk is made
+// on a copy of the registry and its warnings are dropped: loading the story printed them.
+std::vector<DialogKey> dialog_keys(const std::string& path, const SettingsRegistry& registry);
+
 // "a#b#c": the key as a names-file line would write it.
 std::string key_text(const DialogKey& key);
 
-}  // namespace quillon::check
+}  // namespace quillon
