@@ -26,6 +26,9 @@ class SilentSounds final : public SoundOutput {
  public:
   void play(InterfaceSound) override {}
   void set_volume(float) override {}
+  std::size_t queue_speech(std::span<const float> samples) override { return samples.size(); }
+  void cut_speech() override {}
+  std::size_t speech_queued() const override { return 0; }
 };
 
 class Loop final : public LoopControl {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace quillon {
 
@@ -30,6 +31,18 @@ class SoundOutput {
   virtual void play(InterfaceSound sound) = 0;
   // Every sound, playing or to come, is multiplied by `gain` (1 as made, 0 silent).
   virtual void set_volume(float gain) = 0;
+
+  // The speech channel: mono samples at kSpeechOutputRate, played one after the other beside
+  // the sounds and at their volume. Takes as many of `samples` as it has room for and returns
+  // how many; the rest is for a later call.
+  virtual std::size_t queue_speech(std::span<const float> samples) = 0;
+  // Drops the speech queued and not yet played.
+  virtual void cut_speech() = 0;
+  // Speech samples queued and not yet played.
+  virtual std::size_t speech_queued() const = 0;
 };
+
+// The rate of the speech channel's samples: the output's own.
+inline constexpr std::uint32_t kSpeechOutputRate = 44100;
 
 }  // namespace quillon

@@ -77,6 +77,7 @@ void Mixer::mix(std::span<float> out) {
   for (Voice& voice : voices_) {
     if (voice.active) add_voice(voice, out);
   }
+  speech_.mix_into(out);
   // Scaled before the clamp, so that a quieter volume also takes a loud sum back under full
   // scale instead of making its clipped peaks quieter.
   const float volume = volume_.load(std::memory_order_relaxed);

@@ -1,5 +1,6 @@
 // The mixer between the player and the audio device: the main thread hands it finished sound
-// descriptions, the audio thread pulls the sum of every playing source from it. The hand-over
+// descriptions and speech samples, the audio thread pulls the sum of every playing source and
+// the speech from it. The hand-over
 // is a lock-free single-producer, single-consumer ring, and the voices are a fixed pool, so
 // neither side ever waits for the other and the audio thread never allocates.
 #pragma once
@@ -12,6 +13,7 @@
 
 #include "audio/interface_sounds.hpp"
 #include "audio/sound_source.hpp"
+#include "audio/speech_stream.hpp"
 
 namespace quillon {
 
@@ -34,18 +36,24 @@ class Mixer {
   void set_volume(float gain) { volume_.store(gain, std::memory_order_relaxed); }
   // Either side.
   float volume() const { return volume_.load(std::memory_order_relaxed); }
+  // The speech channel, mixed in with the sources at the same volume. Its producer side is the
+  // main thread's, like add().
+  SpeechStream& speech() { return speech_; }
+  const SpeechStream& speech() const { return speech_; }
 
   // Consumer side; call from one thread only (the audio thread). Starts the sources handed
   // over since the last call (dropping any that find the voice pool full), then overwrites
-  // `out` with the sum of every playing source times the volume, clamped to [-1, 1]. A source
-  // whose rate is not the mixer's is converted by linear interpolation.
+  // `out` with the sum of every playing source and the speech times the volume, clamped to
+  // [-1, 1]. A source whose rate is not the mixer's is converted by linear interpolation.
   void mix(std::span<float> out);
 
   // Voices playing after the last mix(); consumer side only.
   std::size_t active_voices() const;
-  // Whether a sound handed over waits for the next mix(); consumer side only.
+  // Whether a sound handed over waits for the next mix(), or speech waits to be played;
+  // consumer side only.
   bool has_pending() const {
-    return read_.load(std::memory_order_relaxed) != written_.load(std::memory_order_acquire);
+    return read_.load(std::memory_order_relaxed) != written_.load(std::memory_order_acquire) ||
+           speech_.playing();
   }
   // Sources ever dropped because every voice was playing; consumer side only.
   std::size_t dropped_sources() const { return dropped_; }
@@ -77,6 +85,7 @@ class Mixer {
   std::atomic<std::size_t> written_{0};  // cues ever written; only the producer stores it
   std::atomic<std::size_t> read_{0};     // cues ever taken; only the consumer stores it
   std::atomic<float> volume_{1.0f};
+  SpeechStream speech_;
   std::array<Voice, kVoiceCount> voices_{};
   std::size_t dropped_ = 0;
 };

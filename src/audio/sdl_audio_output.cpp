@@ -26,6 +26,8 @@ void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
 #endif
 void ignore_sdl_log(void*, int, SDL_LogPriority, const char*) {}
 
+static_assert(kSpeechOutputRate == kSampleRate, "speech is mixed at the output's rate");
+
 // The ambient channel's samples are mixed in this many at a time.
 constexpr int kAmbientChunk = 256;
 // After this many silent buffers in a row (about half a second) the device's thread rests.
@@ -62,13 +64,24 @@ class SdlAudioOutput final : public SoundOutput {
   // A full hand-over ring means the device has stopped pulling; the sound is skipped then.
   void play(InterfaceSound sound) override {
     mixer_.add(interface_sound_sources(sound));
-    // One post is enough to wake a resting thread; more would only cut its next rests short.
-    if (wake_ != nullptr && SDL_SemValue(wake_) == 0) SDL_SemPost(wake_);
+    wake();
   }
   void set_volume(float gain) override { mixer_.set_volume(gain); }
+  std::size_t queue_speech(std::span<const float> samples) override {
+    const std::size_t taken = mixer_.speech().write(samples);
+    if (taken > 0) wake();
+    return taken;
+  }
+  void cut_speech() override { mixer_.speech().cut(); }
+  std::size_t speech_queued() const override { return mixer_.speech().pending(); }
 
  private:
   SdlAudioOutput() = default;
+
+  // One post is enough to wake a resting thread; more would only cut its next rests short.
+  void wake() {
+    if (wake_ != nullptr && SDL_SemValue(wake_) == 0) SDL_SemPost(wake_);
+  }
 
   static void fill(void* userdata, Uint8* stream, int length) {
     auto& self = *static_cast<SdlAudioOutput*>(userdata);

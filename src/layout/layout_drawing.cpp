@@ -81,7 +81,59 @@ ResolvedElement resolve_element(const LayoutElement& element, const SceneSetting
   return out;
 }
 
+// The element as the reader's look draws it: its text scaled (a name's pill, and any element's
+// corner, growing with it above 1), and in high contrast black with white text and a thicker
+// outline.
+void apply_look(ResolvedElement& e, LayoutContent content, const ReaderLook& look) {
+  const float grown = std::max(look.text_scale, 1.0f);
+  e.text_size *= look.text_scale;
+  e.corner *= grown;
+  if (content == LayoutContent::name) e.height *= grown;
+  if (look.high_contrast) {
+    e.fill = kContrastFill;
+    e.stroke = kContrastText;
+    e.line_width = std::max(e.line_width, kContrastLine);
+  }
+}
+
+// The height a box needs for `lines` visual lines of text at `text_size` inset by `corner`, as
+// draw_text_block places them: the first baseline half a line below the inset, the last line's
+// descenders, and half an inset below them.
+float needed_height(std::size_t lines, float text_size, float corner) {
+  return 1.5f * corner + text_size * (static_cast<float>(std::max<std::size_t>(lines, 1)) - 0.25f);
+}
+
+std::size_t block_lines(Canvas& canvas, std::span<const std::string_view> paragraphs,
+                        const TextBox& box, float unit) {
+  std::size_t lines = 0;
+  for (const std::string_view paragraph : paragraphs) {
+    lines += paragraph_lines(canvas, paragraph, box, unit);
+  }
+  return lines;
+}
+
 }  // namespace
+
+float lift_above(const ReaderLook& look, float bottom) {
+  return std::clamp(bottom - look.lift_limit, 0.0f, look.lift_most);
+}
+
+LayoutBox fit_dialog_box(Canvas& canvas, LayoutBox box,
+                         std::span<const std::string_view> paragraphs, float unit,
+                         const ReaderLook& look) {
+  if (!(look.text_scale > 1)) return box;
+  const float bottom = box.ver + box.height / 2;
+  const std::size_t lines = block_lines(canvas, paragraphs,
+                                        TextBox{.left = box.hor - box.width / 2,
+                                                .top = box.ver - box.height / 2,
+                                                .width = box.width,
+                                                .corner = box.corner,
+                                                .text_size = box.text_size},
+                                        unit);
+  box.height = std::max(box.height, needed_height(lines, box.text_size, box.corner));
+  box.ver = bottom - box.height / 2 - lift_above(look, bottom);
+  return box;
+}
 
 float resolve_number(const SceneSettings& scene, std::string_view name, std::string_view speaker,
                      std::string_view prefix, Diagnostics& diagnostics) {
@@ -97,17 +149,57 @@ Color resolve_color(const SceneSettings& scene, std::string_view name, std::stri
       [&](std::string_view key) { return scene.custom_color(key, speaker); }, diagnostics, "color");
 }
 
-void draw_layout(Canvas& canvas, const DialogLayout& layout, const SceneSettings& scene,
-                 std::string_view speaker, float unit, const BoxText& text,
-                 Diagnostics& diagnostics) {
+std::optional<VerticalExtent> draw_layout(Canvas& canvas, const DialogLayout& layout,
+                                          const SceneSettings& scene, std::string_view speaker,
+                                          float unit, const BoxText& text,
+                                          Diagnostics& diagnostics) {
+  const ReaderLook& look = scene.reader_look();
+  std::vector<std::pair<const LayoutElement*, ResolvedElement>> shown;
   for (const LayoutElement& element : layout.elements) {
     if (element.visibility == LayoutVisibility::when_name && text.name.empty()) continue;
-    const ResolvedElement e = resolve_element(element, scene, speaker, "", diagnostics);
+    shown.emplace_back(&element, resolve_element(element, scene, speaker, "", diagnostics));
+    apply_look(shown.back().second, element.content, look);
+  }
+  if (look.text_scale > 1) {
+    // The first content element grows with its lines, its bottom edge kept; the elements above
+    // its middle (a name tag on its top edge) move up with its top. Then the whole box clears
+    // the grown toolbar where it can.
+    for (auto& [element, content] : shown) {
+      if (element->content != LayoutContent::content) continue;
+      const std::size_t lines = block_lines(canvas, text.lines,
+                                            TextBox{.left = content.x - content.width / 2,
+                                                    .top = content.y - content.height / 2,
+                                                    .width = content.width,
+                                                    .corner = content.corner,
+                                                    .text_size = content.text_size},
+                                            unit);
+      const float grown =
+          std::max(0.0f, needed_height(lines, content.text_size, content.corner) - content.height);
+      const float middle = content.y;
+      const float lift = lift_above(look, content.y + content.height / 2);
+      for (auto& [other, e] : shown) {
+        if (&e == &content) continue;
+        if (e.y < middle) e.y -= grown;
+        e.y -= lift;
+      }
+      content.height += grown;
+      content.y -= grown / 2 + lift;
+      break;
+    }
+  }
+  std::optional<VerticalExtent> extent;
+  for (const auto& [element, e] : shown) {
+    if (e.height > 0) {
+      const VerticalExtent box{e.y - e.height / 2, e.y + e.height / 2};
+      extent = extent ? VerticalExtent{std::min(extent->top, box.top),
+                                       std::max(extent->bottom, box.bottom)}
+                      : box;
+    }
     const float r = e.corner * unit;
     const float line_width = e.line_width * unit;
-    if (element.content == LayoutContent::name) {
+    if (element->content == LayoutContent::name) {
       const float size = e.text_size * unit;
-      const bool automatic = !element.width;
+      const bool automatic = !element->width;
       const float advance = size > 0 && !text.name.empty()
                                 ? canvas.measure_text(FontSlot::default_regular, size, text.name)
                                 : 0;
@@ -130,6 +222,7 @@ void draw_layout(Canvas& canvas, const DialogLayout& layout, const SceneSettings
                       e.stroke, e.line_width, unit);
     }
   }
+  return extent;
 }
 
 std::optional<VerticalExtent> layout_extent(const DialogLayout& layout, const SceneSettings& scene,
@@ -161,15 +254,19 @@ std::optional<ContentMetrics> content_metrics(const DialogLayout& layout,
   const auto number = [&](std::string_view parameter) {
     return resolve_number(scene, parameter, speaker, prefix, diagnostics);
   };
+  // In the reader's look, as the choice boxes are one-line boxes of a list.
+  const ReaderLook& look = scene.reader_look();
+  const float grown = std::max(look.text_scale, 1.0f);
+  const float line_width = number(content->line_width);
   return ContentMetrics{
       .x = number(content->x),
       .y = number(content->y),
       .width = content->width ? number(*content->width) : 0,
-      .height = content->height ? number(*content->height) : 0,
-      .corner = number(content->corner),
-      .line_width = number(content->line_width),
-      .text_size = number(content->text_size),
-      .name_text_size = name != nullptr ? number(name->text_size) : 0,
+      .height = content->height ? number(*content->height) * grown : 0,
+      .corner = number(content->corner) * grown,
+      .line_width = look.high_contrast ? std::max(line_width, kContrastLine) : line_width,
+      .text_size = number(content->text_size) * look.text_scale,
+      .name_text_size = name != nullptr ? number(name->text_size) * look.text_scale : 0,
   };
 }
 

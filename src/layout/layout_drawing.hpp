@@ -34,21 +34,38 @@ struct BoxText {
   std::string_view name{};
 };
 
-// Draws every element of the layout for the speaker, in view units times `unit`, relative to
-// the canvas origin (the window centre). A name element's name is centred on the element's y
-// between the font's ascender and descender, as in a name tag.
-void draw_layout(Canvas& canvas, const DialogLayout& layout, const SceneSettings& scene,
-                 std::string_view speaker, float unit, const BoxText& text,
-                 Diagnostics& diagnostics);
-
-// The top and bottom edges (view units) of the boxes draw_layout draws for the speaker, the
-// when-name elements only `with_name`; none when it draws no box with an area. What the rest
-// of the screen keeps clear of.
+// A band of the view from `top` down to `bottom`, view units.
 struct VerticalExtent {
   float top = 0;
   float bottom = 0;
   friend bool operator==(const VerticalExtent&, const VerticalExtent&) = default;
 };
+
+// Draws every element of the layout for the speaker, in view units times `unit`, relative to
+// the canvas origin (the window centre), in the scene's reader look (ReaderLook): text scaled,
+// and above 1 the first content element grown with its lines (its bottom kept, the elements
+// above its middle moving up with its top) and the whole lifted clear of the toolbar as
+// lift_above() says; colours and outlines in high contrast. A name element's name is centred on
+// the element's y between the font's ascender and descender, as in a name tag. Returns the
+// vertical extent drawn (view units; none when no element has a height).
+std::optional<VerticalExtent> draw_layout(Canvas& canvas, const DialogLayout& layout,
+                                          const SceneSettings& scene, std::string_view speaker,
+                                          float unit, const BoxText& text,
+                                          Diagnostics& diagnostics);
+
+// How far a dialog box whose bottom edge is at `bottom` is lifted to clear the toolbar the
+// look reserves: up to lift_most, as far as it reaches below lift_limit (view units).
+float lift_above(const ReaderLook& look, float bottom);
+
+// The default dialog box as the look draws it: above a text scale of 1 as high as its
+// paragraphs need at `unit` (its bottom kept), then lifted by lift_above(); else unchanged.
+LayoutBox fit_dialog_box(Canvas& canvas, LayoutBox box,
+                         std::span<const std::string_view> paragraphs, float unit,
+                         const ReaderLook& look);
+
+// The top and bottom edges (view units) of the boxes draw_layout draws for the speaker, the
+// when-name elements only `with_name`; none when it draws no box with an area. What the rest
+// of the screen keeps clear of.
 std::optional<VerticalExtent> layout_extent(const DialogLayout& layout, const SceneSettings& scene,
                                             std::string_view speaker, bool with_name,
                                             Diagnostics& diagnostics);

@@ -36,9 +36,11 @@ template <StoryEngine E>
 class Player final : public PlayerBase {
  public:
   // Steps of creation: the user settings file is read, the title menu lists Continue when a
-  // save slot exists, and the sound output is opened.
+  // save slot exists, and the sound output is opened, then the speech when the settings have
+  // self-voicing on (later, when the reader turns it on; without `open_speech` it is
+  // unavailable).
   Player(E engine, EventDialogs dialogs, std::string initial_record, PlayerSetup setup,
-         const OpenSoundOutput& open_sounds, Diagnostics& diagnostics);
+         const OpenSoundOutput& open_sounds, Diagnostics& diagnostics, OpenSpeech open_speech = {});
 
   void update(float dt) override;
   void handle_event(const WindowEvent& event, LoopControl& loop,
@@ -127,12 +129,15 @@ class Player final : public PlayerBase {
 
 template <StoryEngine E>
 Player<E>::Player(E engine, EventDialogs dialogs, std::string initial_record, PlayerSetup setup,
-                  const OpenSoundOutput& open_sounds, Diagnostics& diagnostics)
+                  const OpenSoundOutput& open_sounds, Diagnostics& diagnostics,
+                  OpenSpeech open_speech)
     : PlayerBase(std::move(dialogs), std::move(setup), diagnostics),
       engine_(std::move(engine)),
       initial_record_(std::move(initial_record)) {
   if (open_sounds) sounds_ = open_sounds();
   apply_volume();
+  open_speech_ = std::move(open_speech);
+  start_speech();
 }
 
 template <StoryEngine E>
@@ -257,6 +262,7 @@ void Player<E>::choose(Direction direction, StepMode mode) {
 
 template <StoryEngine E>
 std::optional<MenuAction> Player<E>::advance(Direction direction, StepMode mode) {
+  stop_speech();
   const bool forward = direction == Direction::forward;
   const bool skip = mode == StepMode::skip;
   if (auto* title = std::get_if<screen::Title>(&screen_)) {
@@ -529,16 +535,20 @@ void Player<E>::update_aspects() {
 template <StoryEngine E>
 void Player<E>::update(float dt) {
   advance_clock(dt);
+  update_speech();
   update_owed_ = false;
   if (!std::holds_alternative<overlay::None>(overlay_) || ended_) return;
   if (skip_) {
-    // No reveal or automatic advance on the way: the skip moves the story by itself.
+    // No reveal or automatic advance on the way: the skip moves the story by itself, and only
+    // where it stops is said.
     go_on_skipping();
     update_aspects();
+    if (!skip_) speak_what_changed();
     return;
   }
   update_aspects();
   if (tick_screen(dt) == Tick::auto_advance) advance(Direction::forward, StepMode::step);
+  speak_what_changed();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -574,6 +584,7 @@ void Player<E>::handle_event(const WindowEvent& event, LoopControl& loop,
       },
       event);
   loop_ = nullptr;
+  if (!ended_ && !skip_) speak_what_changed();
 }
 
 template <StoryEngine E>
@@ -671,6 +682,7 @@ void Player<E>::story_command(Command command, StepMode mode) {
       return;
     case Command::toggle_controls:
       user_settings_.toggle_show_controls();
+      relayout_lists();  // the room the toolbar leaves a larger text's menus
       return;
     case Command::open_load_list:
       open_load_list();
@@ -697,6 +709,19 @@ void Player<E>::story_command(Command command, StepMode mode) {
       return;
     case Command::open_history:
       open_history();
+      return;
+    case Command::toggle_self_voicing:
+      toggle_self_voicing();
+      return;
+    case Command::text_larger:
+    case Command::text_smaller:
+      step_text_scale(command == Command::text_larger ? 1 : -1);
+      return;
+    case Command::text_reset:
+      reset_text_scale();
+      return;
+    case Command::toggle_high_contrast:
+      toggle_high_contrast();
       return;
     case Command::activate:
     case Command::page_up:

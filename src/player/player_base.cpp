@@ -28,6 +28,7 @@ PlayerBase::PlayerBase(EventDialogs&& dialogs, PlayerSetup&& setup, Diagnostics&
       window_height_(setup_.view_height) {
   load_user_settings(user_settings_, setup_.user_settings_path);
   stored_settings_ = user_settings_.file_text();
+  apply_reader_look();
   screen_ = screen::Title{title_menu_now()};
 }
 
@@ -49,10 +50,11 @@ std::string_view PlayerBase::speaker() const {
 }
 
 MenuList PlayerBase::title_menu_now() const {
-  return title_menu(scene_, any_slot_exists(setup_.save_dir));
+  return in_view(title_menu(scene_, any_slot_exists(setup_.save_dir)), true);
 }
 
 void PlayerBase::show_dialog(EventId event, DialogEntry entry) {
+  ++screens_shown_;
   const DialogScript& script = dialog(event);
   if (entry == DialogEntry::at_start) {
     screen_ = enter_dialog(event, script, scene_);
@@ -64,15 +66,18 @@ void PlayerBase::show_dialog(EventId event, DialogEntry entry) {
 }
 
 void PlayerBase::show_title() {
+  ++screens_shown_;
   screen_ = screen::Title{title_menu_now()};
   history_.clear();
 }
 
 void PlayerBase::show_ending() {
-  screen_ = screen::Ending{ending_menu(scene_)};
+  ++screens_shown_;
+  screen_ = screen::Ending{in_view(ending_menu(scene_), true)};
 }
 
 void PlayerBase::show_choices(Direction direction, const std::vector<EventId>& events) {
+  ++screens_shown_;
   screen::Choosing choosing;
   choosing.direction = direction;
   choosing.entries =
@@ -86,6 +91,7 @@ void PlayerBase::show_choices(Direction direction, const std::vector<EventId>& e
 }
 
 void PlayerBase::show_selecting(const ChoiceEntry& entry) {
+  ++screens_shown_;
   screen_ = screen::Selecting{.event = entry.event,
                               .entry = entry,
                               .counters = choose_dialog(dialog(entry.event), scene_),
@@ -127,6 +133,7 @@ void PlayerBase::show_history(std::size_t first_open) {
 }
 
 void PlayerBase::show_overlay(Overlay shown) {
+  ++overlays_shown_;
   if (std::holds_alternative<overlay::SettingsMenu>(overlay_) &&
       !std::holds_alternative<overlay::SettingsMenu>(shown)) {
     store_user_settings_if_changed();
@@ -138,8 +145,8 @@ void PlayerBase::show_overlay(Overlay shown) {
 
 void PlayerBase::open_pause_menu() {
   play(InterfaceSound::pause_noise);
-  show_overlay(overlay::PauseMenu{
-      pause_menu(scene_, !setup_.descriptions.empty(), !user_settings_.rows().empty())});
+  show_overlay(overlay::PauseMenu{in_view(
+      pause_menu(scene_, !setup_.descriptions.empty(), !user_settings_.rows().empty()), false)});
 }
 
 void PlayerBase::open_load_list(std::optional<std::size_t> selected) {
@@ -163,6 +170,7 @@ bool PlayerBase::load_would_lose_progress() const {
 }
 
 void PlayerBase::notify(std::string text) {
+  if (user_settings_.self_voicing()) notices_to_say_.push_back(text);
   notices_.post(std::move(text), clock_);
 }
 
@@ -275,7 +283,7 @@ void PlayerBase::hover() {
 
 std::optional<std::size_t> PlayerBase::toolbar_button_under_pointer() const {
   if (!controls_shown() || !unit_valid() || !reported_pointer_) return std::nullopt;
-  return toolbar_button_at(toolbar_geometry(unit_, setup_.view_height), pointer_);
+  return toolbar_button_at(toolbar_geometry(unit_, setup_.view_height, toolbar_scale()), pointer_);
 }
 
 void PlayerBase::flash_toolbar_button(std::size_t button) {
@@ -285,7 +293,7 @@ void PlayerBase::flash_toolbar_button(std::size_t button) {
 
 OverlayContext PlayerBase::overlay_context() {
   return {.scene = scene_,
-          .style = setup_.style,
+          .style = shown_style(),
           .unit = unit_,
           .user_settings = user_settings_,
           .characters = setup_.characters,
@@ -338,6 +346,7 @@ void PlayerBase::drop_history_leading_elsewhere() {
 }
 
 void PlayerBase::rebuild_reading(const ReadingRecord& record, Diagnostics& diagnostics) {
+  ++screens_shown_;
   const auto found = dialogs_.find(record.event);
   // A save file is outside input: an event without a dialog to show is refused like a tag
   // that names no screen.
@@ -398,6 +407,12 @@ PlayerBase::Tick PlayerBase::tick_screen(float dt) {
                                      user_speed(UserSettingKind::auto_speed));
   reading->timer += dt;
   if (reading->timer < auto_time) return Tick::done;
+  // Self-voicing: the block is heard to its end before the story moves on, which it then does
+  // at once.
+  if (voice_busy()) {
+    reading->timer = auto_time;
+    return Tick::done;
+  }
   reading->timer -= auto_time;
   return Tick::auto_advance;
 }
@@ -426,6 +441,8 @@ std::chrono::nanoseconds PlayerBase::next_update_due() const {
   if (update_owed_) next.now();
   // The flash of a clicked toolbar button fades, under an overlay too.
   if (flash_button_ && clock_ - flash_time_ < kToolbarFlashSeconds) next.now();
+  // Speech is made and handed to the output a little at a time, with every update.
+  if (speech_ && speech_->speaking()) next.now();
   // A notice stands still until its fade begins, then fades with every update until it goes.
   for (const Notice& notice : notices_.shown()) {
     next.after(kNoticeSeconds - kNoticeFadeSeconds - (clock_ - notice.posted));
@@ -569,15 +586,16 @@ std::optional<KeptClear> PlayerBase::dialog_box_band() const {
 }
 
 void PlayerBase::draw_toolbar_now(Canvas& canvas) {
-  const ToolbarGeometry geometry = toolbar_geometry(unit_, setup_.view_height);
+  const ToolbarGeometry geometry = toolbar_geometry(unit_, setup_.view_height, toolbar_scale());
   ToolbarLook look;
   if (reported_pointer_) look.hovered = toolbar_button_at(geometry, pointer_);
   look.auto_mode = auto_mode_;
+  look.high_contrast = user_settings_.high_contrast();
   if (flash_button_ && clock_ - flash_time_ < kToolbarFlashSeconds) {
     look.flash_button = flash_button_;
     look.flash_age = static_cast<float>(clock_ - flash_time_);
   }
-  draw_toolbar(canvas, geometry, look, setup_.style);
+  draw_toolbar(canvas, geometry, look, shown_style());
 }
 
 void PlayerBase::draw(Canvas& canvas) {
@@ -590,16 +608,20 @@ void PlayerBase::draw(Canvas& canvas) {
       .width = setup_.view_width, .height = setup_.view_height, .unit = unit_};
   draw_scene(canvas, scene_, talking, view_, geometry, images_, diagnostics_);
   const DialogLayout* layout = setup_.dialog_layout ? &*setup_.dialog_layout : nullptr;
+  // The toolbar may have been switched since the look was set.
+  apply_reader_look();
+  drawn_box_band_.reset();
   // Wrapped choice texts need the canvas's fonts to size their boxes; hit tests use them too.
   if (auto* choosing = std::get_if<screen::Choosing>(&screen_)) {
     fit_choice_entries(canvas, choosing->entries, dialogs_, unit_);
+    keep_choices_in_view(choosing->entries);
   }
   std::visit(
       [&](const auto& shown) {
         using S = std::decay_t<decltype(shown)>;
         if constexpr (std::is_same_v<S, screen::Title>) {
           draw_title_text(canvas, setup_.title, setup_.title_size,
-                          setup_.style.get(StyleColor::title_text), scene_, unit_,
+                          shown_style().get(StyleColor::title_text), scene_, unit_,
                           setup_.view_height);
           draw_menu(canvas, shown.menu, scene_, unit_);
         } else if constexpr (std::is_same_v<S, screen::Ending>) {
@@ -621,12 +643,22 @@ void PlayerBase::draw(Canvas& canvas) {
           if (shown.reveal.revealing) {
             text.reveal = RevealPosition{.line = shown.reveal.line, .shown = shown.reveal.shown};
           }
+          const bool grows = scene_.reader_look().text_scale > 1;
           if (layout) {
-            draw_layout(canvas, *layout, scene_, block.name, unit_, text, diagnostics_);
+            const auto drawn =
+                draw_layout(canvas, *layout, scene_, block.name, unit_, text, diagnostics_);
+            if (grows && drawn) drawn_box_band_ = KeptClear{drawn->top, drawn->bottom};
           } else {
-            draw_default_box(canvas, scene_.layout_box(LayoutBoxName::main, block.name),
+            const LayoutBox box =
+                fit_dialog_box(canvas, scene_.layout_box(LayoutBoxName::main, block.name), lines,
+                               unit_, scene_.reader_look());
+            draw_default_box(canvas, box,
                              scene_.color_set(ColorArea::dialog, ColorState::normal, block.name),
                              unit_, text);
+            if (grows) {
+              const float tag = text.name.empty() ? 0 : box.corner / 2;
+              drawn_box_band_ = KeptClear{box.ver - box.height / 2 - tag, box.ver + box.height / 2};
+            }
           }
         }
       },
@@ -637,7 +669,8 @@ void PlayerBase::draw(Canvas& canvas) {
   context.slot_picture = listed_slot_picture(canvas);
   fit_overlay(overlay_, canvas, context);
   draw_overlay(overlay_, canvas, context);
-  draw_notices(canvas, notices_, clock_, scene_, unit_, setup_.view_height, dialog_box_band());
+  draw_notices(canvas, notices_, clock_, scene_, unit_, setup_.view_height,
+               drawn_box_band_ ? drawn_box_band_ : dialog_box_band());
 }
 
 }  // namespace quillon

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "audio/interface_sound.hpp"
+#include "audio/speech.hpp"
 #include "canvas/frame_client.hpp"
 #include "layout/dialog_layout.hpp"
 #include "player/menu_list.hpp"
@@ -90,6 +93,7 @@ struct PlayerSetup {
   StyleSettings style;
   std::string title;
   float title_size = 1.2f;
+  std::string language = "en";  // what self-voicing speaks in
   std::string save_dir;
   std::string image_dir;
   float view_width = 16;
@@ -111,6 +115,10 @@ struct PlayerHandOver {
 
 // Opens the sound output when the player is created; null runs the story silently.
 using OpenSoundOutput = std::function<std::unique_ptr<SoundOutput>()>;
+// Opens self-voicing's speech through the sound output, in the story's language, the first time
+// the reader turns it on; the error says why it cannot ("Self-voicing unavailable: {}").
+using OpenSpeech = std::function<std::expected<std::unique_ptr<Speech>, std::string>(
+    SoundOutput& output, const std::string& language)>;
 
 class PlayerBase : public FrameClient {
  public:
@@ -291,6 +299,51 @@ class PlayerBase : public FrameClient {
   // Story time passes on the player's clock, overlays open or not; notices time out by it.
   void advance_clock(float dt);
 
+  // --- self-voicing, larger text and high contrast (player_access.cpp) ---
+  // V: self-voicing on or off, remembered in the settings file. On, the view is said anew after
+  // the notice.
+  void toggle_self_voicing();
+  // Control+Plus, Control+Minus, Control+0: the text a step larger or smaller, or back to 100 %.
+  void step_text_scale(int steps);
+  void reset_text_scale();
+  // Control+Shift+H.
+  void toggle_high_contrast();
+  // Opens the speech when self-voicing is on and the sound output is open, once; a speech that
+  // cannot be had is reported once ("Self-voicing unavailable: {}") and the story goes on
+  // without it.
+  void start_speech();
+  // After every event and tick: says what changed, with self-voicing on. A view that opened
+  // (a screen, an overlay, a block of the story) is said whole, its title and its selection; in
+  // the same view a new selection is said. The notices posted meanwhile are said first. A new
+  // utterance cuts the one before.
+  void speak_what_changed();
+  // An advance stops what is being said.
+  void stop_speech() {
+    if (speech_) speech_->stop();
+  }
+  // Once a tick, overlays open or not: the speech goes on being made.
+  void update_speech() {
+    if (speech_) speech_->update();
+  }
+  // The text scale and high contrast as the scene draws them (ReaderLook), after any change of
+  // them or of the toolbar; the menus and choices open are laid out anew, their selections kept.
+  void apply_reader_look();
+  void relayout_lists();
+  // Above a text scale of 1 a menu is kept inside the view, over the toolbar on the story's
+  // screens, and a choice list the same (after it is fitted to its texts).
+  MenuList in_view(MenuList menu, bool over_toolbar) const;
+  void keep_choices_in_view(std::vector<ChoiceEntry>& entries) const;
+  // The toolbar's scale: the text scale, as far as the bar fits the view.
+  float toolbar_scale() const;
+  // The style colours as drawn: the story's, or high contrast's.
+  const StyleSettings& shown_style() const {
+    return user_settings_.high_contrast() ? contrast_style_ : setup_.style;
+  }
+  // Whether self-voicing is still saying something: auto mode waits for it.
+  bool voice_busy() const {
+    return user_settings_.self_voicing() && speech_ && speech_->speaking();
+  }
+
   enum class Tick : std::uint8_t { done, auto_advance };
   // One tick of story time on the screen with no overlay open: the highlight of a chosen
   // option, the reveal, and the auto mode's timer, which asks for an advance when it runs out.
@@ -337,6 +390,20 @@ class PlayerBase : public FrameClient {
   Notices notices_;
   bool reload_requested_ = false;
 
+  OpenSpeech open_speech_;
+  std::unique_ptr<Speech> speech_;  // none until self-voicing is first on, or unavailable
+  bool speech_unavailable_ = false;
+  // Counts of the screens and the overlays shown: each one shown is a new view to be said.
+  std::uint64_t screens_shown_ = 0;
+  std::uint64_t overlays_shown_ = 0;
+  // What was last said of the view: which view, and its selection.
+  std::string spoken_view_;
+  std::string spoken_selection_;
+  std::vector<std::string> notices_to_say_;
+  StyleSettings contrast_style_ = high_contrast_style();
+  // The dialog box's band as last drawn above a text scale of 1, where it has grown.
+  std::optional<KeptClear> drawn_box_band_;
+
  private:
   // A picture of the screen without overlays and the screen it shows (as a save records it):
   // one taken of a different screen is of no use to a save.
@@ -347,6 +414,9 @@ class PlayerBase : public FrameClient {
 
   void hover();
   void hover_screen(const std::optional<Point>& p);
+  // What self-voicing says of the screen with no overlay open, and which view it is.
+  SpokenList spoken_screen() const;
+  std::string spoken_view_key() const;
   void draw_toolbar_now(Canvas& canvas);
   // The band of the dialog box as it is drawn now, which the notices keep clear of.
   std::optional<KeptClear> dialog_box_band() const;

@@ -219,16 +219,43 @@ Color SceneSettings::color(ColorSlot slot, std::string_view character) const {
 
 ColorSet SceneSettings::color_set(ColorArea area, ColorState state,
                                   std::string_view character) const {
+  if (look_.high_contrast) {
+    const Color text = state == ColorState::select ? kContrastSelect : kContrastText;
+    return ColorSet{text, kContrastFill, text, kContrastFill};
+  }
   const auto part = [&](ColorPart p) { return color(ColorSlot{area, state, p}, character); };
   return ColorSet{part(ColorPart::text_line), part(ColorPart::text_fill),
                   part(ColorPart::name_line), part(ColorPart::name_fill)};
+}
+
+float SceneSettings::outline(float line, ColorState state) const {
+  if (!look_.high_contrast) return line;
+  return std::max(line, state == ColorState::select ? kContrastSelectLine : kContrastLine);
 }
 
 float SceneSettings::layout_field(LayoutBoxName box, LayoutField field,
                                   std::string_view character) const {
   const auto index = layout_field_index(box, field);
   assert(index && "layout field outside its box");
-  return index ? layout_[*index].get(character) : 0.0f;
+  const float value = index ? layout_[*index].get(character) : 0.0f;
+  if (box == LayoutBoxName::view) return value;
+  const float scale = look_.text_scale;
+  // Boxes only grow: smaller text keeps its box, and its inset.
+  const float grown = std::max(scale, 1.0f);
+  switch (field) {
+    case LayoutField::text_size:
+    case LayoutField::name_size:
+      return value * scale;
+    case LayoutField::corner:
+      return value * grown;
+    case LayoutField::height:
+      // The dialog box holds lines of any number: it grows with them where it is drawn.
+      return box == LayoutBoxName::main ? value : value * grown;
+    case LayoutField::line:
+      return look_.high_contrast ? std::max(value, kContrastLine) : value;
+    default:
+      return value;
+  }
 }
 
 LayoutBox SceneSettings::layout_box(LayoutBoxName box, std::string_view character) const {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,6 +70,32 @@ struct ObjectState {
   friend bool operator==(const ObjectState&, const ObjectState&) = default;
 };
 
+// How the reader asked for the player's texts and boxes, over what the story says (the scene
+// itself, its images and colours, never changes with it):
+// - the text scale multiplies every text size of the layout boxes (and the boxes' corners, which
+//   inset the text and hold the name tags); above 1 the one-line boxes of lists and menus
+//   (List, Menu) grow as high as their text, and the dialog box (Main) grows with its lines
+//   where it is drawn;
+// - high contrast turns every colour set into opaque black boxes with white text, the selected
+//   ones in yellow, with outlines at least kContrastLine wide (kContrastSelectLine selected).
+struct ReaderLook {
+  float text_scale = 1;
+  bool high_contrast = false;
+  // The view's height in units: above a text scale of 1 the lists are kept inside it (0: the
+  // view is not known, nothing is kept).
+  float view_height = 0;
+  // The grown toolbar: a dialog box reaching below lift_limit (view units) is lifted by as much,
+  // up to lift_most, the height the toolbar has grown by.
+  float lift_limit = std::numeric_limits<float>::infinity();
+  float lift_most = 0;
+  friend bool operator==(const ReaderLook&, const ReaderLook&) = default;
+};
+inline constexpr float kContrastLine = 0.04f;        // view units
+inline constexpr float kContrastSelectLine = 0.09f;  // view units
+inline constexpr Color kContrastText = Color::from_rgba(255, 255, 255, 255);
+inline constexpr Color kContrastSelect = Color::from_rgba(255, 230, 0, 255);
+inline constexpr Color kContrastFill = Color::from_rgba(0, 0, 0, 255);
+
 class SceneSettings {
  public:
   // Defaults only; groups and objects appear as changes reach them.
@@ -82,6 +109,13 @@ class SceneSettings {
   void apply(const SettingChange& change, SettingLevel level);
   // Clears the aspect or the dialog level of every setting.
   void clear(SettingLevel level);
+
+  // The reader's look, which the layout boxes and colour sets below follow.
+  void set_reader_look(const ReaderLook& look) { look_ = look; }
+  const ReaderLook& reader_look() const { return look_; }
+  // The outline width of a box drawn in the look: in high contrast at least kContrastLine, a
+  // selected box's kContrastSelectLine.
+  float outline(float line, ColorState state) const;
 
   // Lookups for speaker `character` (empty: no speaker), in the order of SettingValue::get.
   float timing(Timing timing, std::string_view character) const;  // seconds
@@ -149,6 +183,7 @@ class SceneSettings {
   std::array<SettingValue<float>, kTimingCount> timings_;
   std::array<SettingValue<Color>, kColorSlotCount> colors_;
   std::array<SettingValue<float>, kLayoutFieldCount> layout_;
+  ReaderLook look_;
   std::vector<GroupState> groups_;
   std::vector<ObjectSettings> objects_;
   SettingValue<std::optional<std::string>> display_names_;

@@ -1,5 +1,6 @@
 #include "shell/event_translation.hpp"
 
+#include <optional>
 #include <utility>
 
 #include "util/unicode.hpp"
@@ -50,6 +51,25 @@ constexpr KeyName kNamedKeys[] = {
     {SDLK_LGUI, Key::super},
     {SDLK_RGUI, Key::super},
 };
+
+// Keypad keys whose codes are not their characters', taken as the keys that type them (the
+// reader's Control+Plus, Control+Minus and Control+0 work on the keypad too).
+struct KeypadCharacter {
+  SDL_Keycode code;
+  char32_t character;
+};
+constexpr KeypadCharacter kKeypadCharacters[] = {
+    {SDLK_KP_PLUS, U'+'},
+    {SDLK_KP_MINUS, U'-'},
+    {SDLK_KP_0, U'0'},
+};
+
+std::optional<char32_t> keypad_character(SDL_Keycode code) {
+  for (const auto& keypad : kKeypadCharacters) {
+    if (keypad.code == code) return keypad.character;
+  }
+  return std::nullopt;
+}
 
 // SDL's key codes for keys that type a character are that character's code point.
 bool is_character_code(SDL_Keycode code) {
@@ -122,7 +142,10 @@ std::vector<WindowEvent> translate_event(const SDL_Event& event, Uint32 window_i
                      .text = {},
                      .pressed = event.type == SDL_KEYDOWN,
                      .repeat = event.key.repeat != 0};
-      if (input.key == Key::character) {
+      if (const auto keypad = keypad_character(event.key.keysym.sym)) {
+        input.key = Key::character;
+        append_utf8(input.text, *keypad);
+      } else if (input.key == Key::character) {
         append_utf8(input.text, static_cast<char32_t>(event.key.keysym.sym));
       } else if (input.key == Key::space) {
         input.text = " ";

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "audio/audio_output.hpp"
+#include "audio/speaker.hpp"
+#include "audio/speech_voice.hpp"
 #include "player/user_settings/user_settings.hpp"
 #include "scene/scene_drawing.hpp"
 #include "shell/run_window.hpp"
@@ -139,15 +141,25 @@ int main(int argc, char** argv) {
   }
   if (window) window->adopt_images(std::move(first_images));
 
+  // Self-voicing's speech: the speech library's voice, heard through the sound output.
+  const quillon::OpenSpeech open_speech = [](quillon::SoundOutput& output,
+                                             const std::string& language)
+      -> std::expected<std::unique_ptr<quillon::Speech>, std::string> {
+    auto voice = quillon::open_speech_voice({.language = language});
+    if (!voice) return std::unexpected(std::move(voice).error());
+    return std::make_unique<quillon::Speaker>(std::move(*voice), output);
+  };
   const std::size_t kind = started->story.index();
   std::unique_ptr<quillon::PlayerBase> player = quillon::make_player(
-      *started, [&] { return quillon::open_audio_output(diag); }, diag);
+      *started, [&] { return quillon::open_audio_output(diag); }, diag, open_speech);
   if (!way.empty()) player->start_at(way);
   for (std::string& line : window_messages.lines) diag.line(std::move(line));
   // Made on the heap and never destroyed: see end_program.
-  auto* host = new quillon::StoryHost(
-      {.config_files = command_line->files, .home = home, .watched = std::move(watched)},
-      std::move(player), kind, diag);
+  auto* host = new quillon::StoryHost({.config_files = command_line->files,
+                                       .home = home,
+                                       .watched = std::move(watched),
+                                       .open_speech = open_speech},
+                                      std::move(player), kind, diag);
   const int status = window ? window->run(*host) : 1;
   // Closes the window and the display connection; the audio device closes with it.
   window.reset();

@@ -16,6 +16,7 @@ PlayerSetup take_player_setup(StartedStory& story) {
   setup.style = story.style;
   setup.title = story.settings.title;
   setup.title_size = story.settings.title_size;
+  setup.language = story.settings.language;
   setup.save_dir = story.settings.save_dir;
   setup.image_dir = story.settings.image_dir;
   setup.view_width = story.settings.logical_width();

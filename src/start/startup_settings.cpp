@@ -2,6 +2,7 @@
 
 #include "util/numbers.hpp"
 #include "util/paths.hpp"
+#include "util/unicode.hpp"
 
 namespace quillon {
 namespace {
@@ -47,6 +48,10 @@ StartupSettings read_startup_settings(ConfigMap& config, std::string_view main_p
   if (auto title = config.take(startup_key(StartupKey::title))) settings.title = std::move(*title);
   if (const auto size = config.take(startup_key(StartupKey::title_size))) {
     if (const auto factor = parse_f32(*size)) settings.title_size = *factor;
+  }
+  if (auto language = config.take(startup_key(StartupKey::language))) {
+    const std::string_view trimmed = trim(*language);
+    if (!trimmed.empty()) settings.language = std::string(trimmed);
   }
   return settings;
 }

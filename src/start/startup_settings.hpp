@@ -27,10 +27,19 @@ struct SceneSize {
 SceneSize parse_scene_size(std::string_view text);
 
 // The keys of the start-up settings besides the Font: keys, in the order they are taken.
-enum class StartupKey : std::uint8_t { story, save, image, user_settings, size, title, title_size };
-inline constexpr std::array<std::string_view, 7> kStartupKeys{
+enum class StartupKey : std::uint8_t {
+  story,
+  save,
+  image,
+  user_settings,
+  size,
+  title,
+  title_size,
+  language,
+};
+inline constexpr std::array<std::string_view, 8> kStartupKeys{
     "Path:story", "Path:save",   "Path:image", "Path:user-settings",
-    "Size:size",  "Title:title", "Title:size"};
+    "Size:size",  "Title:title", "Title:size", "Title:language"};
 constexpr std::string_view startup_key(StartupKey key) {
   return kStartupKeys[static_cast<std::size_t>(key)];
 }
@@ -53,6 +62,7 @@ struct StartupSettings {
   std::array<std::optional<std::string>, kFontKeyCount> fonts;
   std::string title = "Quillon";  // empty shows no title
   float title_size = 1.2f;        // size factor of the title text
+  std::string language = "en";    // the story's language, which self-voicing speaks in
 
   // The logical view size and the window's inner size in pixels.
   float logical_width() const { return static_cast<float>(size.width); }
@@ -64,9 +74,10 @@ struct StartupSettings {
 };
 
 // Takes Path:story, Path:save, Path:image, Path:user-settings, Size:size, the eight Font: keys,
-// Title:title and Title:size, in that order. Paths given are joined to the base directory; the
-// default file names come from the main file path with its extension replaced (pk, saves, usr),
-// the default image directory is the base directory. A bad Title:size keeps 1.2 silently.
+// Title:title, Title:size and Title:language, in that order. Paths given are joined to the base
+// directory; the default file names come from the main file path with its extension replaced (pk,
+// saves, usr), the default image directory is the base directory. A bad Title:size keeps 1.2
+// silently; an empty Title:language keeps "en".
 StartupSettings read_startup_settings(ConfigMap& config, std::string_view main_path,
                                       std::string_view base_dir);
 

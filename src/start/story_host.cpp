@@ -48,14 +48,15 @@ void add_tree(std::vector<WatchTarget>& targets, std::string path, std::string e
 }  // namespace
 
 std::unique_ptr<PlayerBase> make_player(StartedStory& story, const OpenSoundOutput& open_sounds,
-                                        Diagnostics& diagnostics) {
+                                        Diagnostics& diagnostics, OpenSpeech open_speech) {
   PlayerSetup setup = take_player_setup(story);
   return std::visit(
       [&](auto& started) -> std::unique_ptr<PlayerBase> {
         using Engine = std::decay_t<decltype(started.engine)>;
-        return std::make_unique<Player<Engine>>(
-            std::move(started.engine), std::move(started.event_dialogs),
-            std::move(started.initial_record), std::move(setup), open_sounds, diagnostics);
+        return std::make_unique<Player<Engine>>(std::move(started.engine),
+                                                std::move(started.event_dialogs),
+                                                std::move(started.initial_record), std::move(setup),
+                                                open_sounds, diagnostics, std::move(open_speech));
       },
       story.story);
 }
@@ -190,7 +191,7 @@ bool StoryHost::reload() {
   PlayerHandOver handed = player_->hand_over();
   const std::size_t kind = started->story.index();
   std::unique_ptr<PlayerBase> next = make_player(
-      *started, [&] { return player_->release_sounds(); }, diagnostics_);
+      *started, [&] { return player_->release_sounds(); }, diagnostics_, options_.open_speech);
   next->take_window_from(*player_);
   const bool kept = kind == kind_ && next->take_over(handed);
   retired_.push_back(std::move(player_));

@@ -39,7 +39,7 @@ inline constexpr std::string_view kPlaceLostText =
 
 // The player of the started story's kind, made from it: the story is moved from.
 std::unique_ptr<PlayerBase> make_player(StartedStory& story, const OpenSoundOutput& open_sounds,
-                                        Diagnostics& diagnostics);
+                                        Diagnostics& diagnostics, OpenSpeech open_speech = {});
 
 // The files of a story that a change reloads for: the configuration files, the story path
 // (a dialog file, or a tree of them), the files of its kind (order, net, names, the description
@@ -57,6 +57,8 @@ struct StoryHostOptions {
   // --watch: the files to watch, as story_watch_targets gave them for the first load; none
   // without --watch.
   std::optional<std::vector<WatchTarget>> watched;
+  // Self-voicing's speech for the players of the reloads, as the first player had it.
+  OpenSpeech open_speech = {};
   // The monotonic clock the quiet after a change is measured by; tests pass their own.
   std::function<std::chrono::nanoseconds()> clock = [] {
     return std::chrono::steady_clock::now().time_since_epoch();

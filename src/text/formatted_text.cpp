@@ -265,4 +265,19 @@ void draw_text_block(Canvas& canvas, std::span<const std::string_view> paragraph
   }
 }
 
+std::string plain_text(std::string_view paragraph) {
+  std::string plain;
+  plain.reserve(paragraph.size());
+  bool escaped = false;
+  for (const char c : paragraph) {
+    if (escaped || !is_markup(c)) {
+      plain += c;
+      escaped = false;
+    } else if (c == '\\') {
+      escaped = true;
+    }
+  }
+  return plain;
+}
+
 }  // namespace quillon

@@ -40,6 +40,10 @@ struct RevealStepResult {
 RevealStepResult reveal_step(std::string_view line, std::size_t shown, float timer,
                              float letter_time);
 
+// The text of a paragraph as it reads, without its markup: the eight markup characters are
+// dropped, and an escaped character is kept as it is (what self-voicing says aloud).
+std::string plain_text(std::string_view paragraph);
+
 // Where a paragraph goes, in pixels relative to the canvas origin.
 struct ParagraphPlacement {
   float size = 0;          // the base font size s; also the line height

@@ -210,7 +210,10 @@ TEST(KeyReference, LayoutMarkupAndReaderSettingsAreThePrograms) {
   const std::vector<std::string> characters = reference_names(text, "Markup");
   EXPECT_EQ(std::set<std::string>(characters.begin(), characters.end()), markup);
 
-  std::set<std::string> lines{std::string(kFullscreenSettingName), std::string(kMuteSettingName)};
+  std::set<std::string> lines{std::string(kFullscreenSettingName), std::string(kMuteSettingName),
+                              std::string(kSelfVoicingSettingName),
+                              std::string(kTextScaleSettingName),
+                              std::string(kHighContrastSettingName)};
   for (std::size_t kind = 0; kind < kUserSettingKindCount; ++kind) {
     lines.emplace(user_setting_name(static_cast<UserSettingKind>(kind)));
   }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cmath>
+#include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,10 +26,43 @@ class RecordedSounds final : public SoundOutput {
       : played_(played), volume_(volume) {}
   void play(InterfaceSound sound) override { played_.push_back(sound); }
   void set_volume(float gain) override { volume_ = gain; }
+  // Speech goes to the fake speech of the tests, never here.
+  std::size_t queue_speech(std::span<const float> samples) override { return samples.size(); }
+  void cut_speech() override {}
+  std::size_t speech_queued() const override { return 0; }
 
  private:
   std::vector<InterfaceSound>& played_;
   float& volume_;
+};
+
+// Self-voicing's speech, recorded: every utterance said, and whether one is still being heard
+// (from its say() until the test lets it end, or until it is stopped).
+struct SpokenLog {
+  std::vector<std::string> said;
+  bool speaking = false;
+  int stops = 0;
+  // Unavailable: opening the speech fails with this.
+  std::optional<std::string> refuse;
+  int opened = 0;
+};
+
+class FakeSpeech final : public Speech {
+ public:
+  explicit FakeSpeech(SpokenLog& log) : log_(log) {}
+  void say(std::string_view text) override {
+    log_.said.emplace_back(text);
+    log_.speaking = !text.empty();
+  }
+  void stop() override {
+    ++log_.stops;
+    log_.speaking = false;
+  }
+  bool speaking() const override { return log_.speaking; }
+  void update() override {}
+
+ private:
+  SpokenLog& log_;
 };
 
 class Loop final : public LoopControl {
@@ -62,7 +97,14 @@ class Reader {
     player = std::make_unique<Player<E>>(
         std::move(story.engine), std::move(story.event_dialogs), std::move(story.initial_record),
         std::move(setup), [this] { return std::make_unique<RecordedSounds>(sounds, volume); },
-        diagnostics);
+        diagnostics,
+        [this](SoundOutput&,
+               const std::string& language) -> std::expected<std::unique_ptr<Speech>, std::string> {
+          ++speech.opened;
+          speech_language = language;
+          if (speech.refuse) return std::unexpected(*speech.refuse);
+          return std::make_unique<FakeSpeech>(speech);
+        });
     event(Resized{1280, 720});
   }
 
@@ -119,6 +161,8 @@ class Reader {
 
   CollectedDiagnostics diagnostics;
   std::vector<InterfaceSound> sounds;
+  SpokenLog speech;
+  std::string speech_language;
   float volume = -1;  // as last handed to the sound output; -1 before
   Loop loop;
   Modifiers modifiers;

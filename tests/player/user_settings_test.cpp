@@ -430,6 +430,66 @@ TEST(UserSettingsFile, FullscreenAndMuteLinesFollowTheRows) {
   EXPECT_TRUE(diag.lines.empty());
 }
 
+// Self-voicing, the text scale and high contrast follow the same rule: lines after the standard
+// ones, written only when switched on (or the scale is not 100 %), so the standard lines keep
+// their bytes.
+TEST(UserSettingsFile, AccessibilityLinesFollowTheStandardOnes) {
+  test_support::TempDir dir;
+  const std::initializer_list<std::pair<const char*, const char*>> keys = {
+      {"User:letter-speed", "1 2"}, {"User:show-controls", "0 1"}};
+  const std::string standard = "show-controls 1\nletter-speed 1\nshow-controls 1\n";
+  auto settings = settings_from(keys);
+  EXPECT_EQ(settings.file_text(), standard);
+
+  settings.apply_file_text("text-scale 1.2\nhigh-contrast 1\nself-voicing 0.9\nmute 1\n");
+  EXPECT_TRUE(settings.self_voicing());
+  EXPECT_TRUE(settings.high_contrast());
+  EXPECT_EQ(settings.text_scale_percent(), 120);
+  EXPECT_EQ(settings.file_text(),
+            standard + "mute 1\nself-voicing 1\ntext-scale 1.2\nhigh-contrast 1\n");
+  const std::string path = dir.path() + "/tale.usr";
+  CollectedDiagnostics diag;
+  ASSERT_TRUE(save_user_settings(settings, path, diag));
+  auto reloaded = settings_from(keys);
+  load_user_settings(reloaded, path);
+  EXPECT_EQ(reloaded.file_text(), settings.file_text());
+
+  settings.set_muted(false);
+  settings.set_self_voicing(false);
+  settings.set_high_contrast(false);
+  settings.reset_text_scale();
+  EXPECT_EQ(settings.file_text(), standard);
+  EXPECT_TRUE(diag.lines.empty());
+}
+
+TEST(UserSettings, TextScaleStepsByTenWithinHalfAndDouble) {
+  struct Case {
+    const char* line;
+    int percent;
+  };
+  // A factor from the file goes to the nearest step within the bounds; one that does not read
+  // is skipped.
+  const Case cases[] = {{"text-scale 1.5", 150}, {"text-scale 1.24", 120}, {"text-scale 1.26", 130},
+                        {"text-scale 9", 200},   {"text-scale 0.1", 50},   {"text-scale -3", 50},
+                        {"text-scale nan", 100}, {"text-scale x", 100},    {"text-scale inf", 200}};
+  for (const auto& c : cases) {
+    UserSettings settings;
+    settings.apply_file_text(c.line);
+    EXPECT_EQ(settings.text_scale_percent(), c.percent) << c.line;
+  }
+  UserSettings settings;
+  int steps = 0;
+  while (settings.step_text_scale(+1)) ++steps;
+  EXPECT_EQ(steps, 10);
+  EXPECT_EQ(settings.text_scale_percent(), 200);
+  EXPECT_FALSE(settings.step_text_scale(+1));
+  for (int i = 0; i < 15; ++i) settings.step_text_scale(-1);
+  EXPECT_EQ(settings.text_scale_percent(), 50);
+  EXPECT_EQ(settings.file_text(), "show-controls 1\ntext-scale 0.5\n");
+  settings.reset_text_scale();
+  EXPECT_EQ(settings.text_scale_percent(), 100);
+}
+
 TEST(UserSettings, SoundGainIsTheVolumeWithinSilenceAndFullOrNothingWhenMuted) {
   EXPECT_EQ(UserSettings().sound_gain(), 1.0f);  // an author who offers no volume: full
   struct Case {

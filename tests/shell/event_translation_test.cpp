@@ -66,6 +66,10 @@ TEST(EventTranslation, KeysHaveLogicalNamesAndText) {
       {SDLK_SPACE, Key::space, " "},
       {SDLK_RETURN, Key::enter, ""},
       {SDLK_KP_ENTER, Key::enter, ""},
+      {SDLK_KP_PLUS, Key::character, "+"},  // the keypad's keys for the text scale
+      {SDLK_KP_MINUS, Key::character, "-"},
+      {SDLK_KP_0, Key::character, "0"},
+      {SDLK_KP_5, Key::unknown, ""},
       {SDLK_ESCAPE, Key::escape, ""},
       {SDLK_h, Key::character, "h"},
       {SDLK_o, Key::character, "o"},

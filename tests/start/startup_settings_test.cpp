@@ -51,6 +51,7 @@ mono-bold-italic /fonts/mbi.ttf
 # Title
 title
 size 2.5
+language  fr-FR 
 # Size
 size 4 3 200
 # Font
@@ -66,6 +67,7 @@ fancy x.ttf
   for (std::size_t i = 1; i < 7; ++i) EXPECT_FALSE(settings.fonts[i]) << i;
   EXPECT_EQ(settings.title, "");
   EXPECT_EQ(settings.title_size, 2.5f);
+  EXPECT_EQ(settings.language, "fr-FR");
   EXPECT_EQ(settings.window_width(), 800u);
   EXPECT_EQ(settings.window_height(), 600u);
   // Only the unknown font key is left for the scene settings.
@@ -101,6 +103,13 @@ TEST(StartupSettings, SizeAndTitleSizeValues) {
     EXPECT_EQ(read_startup_settings(config, "t.qlx", "").title_size, 1.2f) << bad;
     EXPECT_TRUE(config.empty());
   }
+  // Without a language, or with an empty one, the story is in English.
+  ConfigMap none;
+  EXPECT_EQ(read_startup_settings(none, "t.qlx", "").language, "en");
+  ConfigMap empty;
+  empty.insert("Title:language", " ");
+  EXPECT_EQ(read_startup_settings(empty, "t.qlx", "").language, "en");
+  EXPECT_TRUE(empty.empty());
 }
 
 }  // namespace

@@ -153,6 +153,7 @@ TEST_F(FormattedTextTest, EscapedCharactersAreOrdinary) {
       x += text.advance;
     }
     EXPECT_EQ(joined, c.shown) << c.text;
+    EXPECT_EQ(plain_text(c.text), c.shown) << c.text;  // what is read aloud is what is shown
     EXPECT_TRUE(lines().empty()) << c.text;
   }
   canvas().take_calls();
@@ -160,6 +161,14 @@ TEST_F(FormattedTextTest, EscapedCharactersAreOrdinary) {
   draw_paragraph(canvas(), "*unclosed", 9, placement());
   ASSERT_EQ(texts().size(), 1u);
   EXPECT_EQ(texts()[0].style.font, FontSlot::default_bold);
+}
+
+TEST(PlainText, DropsEveryMarkupCharacter) {
+  EXPECT_EQ(plain_text("*Bold* /it/ `mono` ^small^ |low| _under_ ~struck~ \\*"),
+            "Bold it mono small low under struck *");
+  EXPECT_EQ(plain_text("Schlo\xC3\x9F *\xC3\xBC*ber"),
+            "Schlo\xC3\x9F \xC3\xBC"
+            "ber");
 }
 
 TEST_F(FormattedTextTest, DecorationsFollowEachVisualLine) {

@@ -24,10 +24,15 @@ enum class Command : std::uint8_t {
   quick_load,
   quick_save,
   open_save_list,
-  toggle_fullscreen,  // F11, Alt+Enter: in every layer
-  toggle_mute,        // M: in every layer
-  reload,             // F5: in every layer
-  open_history,       // PageUp in the story
+  toggle_fullscreen,     // F11, Alt+Enter: in every layer
+  toggle_mute,           // M: in every layer
+  reload,                // F5: in every layer
+  toggle_self_voicing,   // V: in every layer
+  text_larger,           // Control+Plus: in every layer
+  text_smaller,          // Control+Minus: in every layer
+  text_reset,            // Control+0: in every layer
+  toggle_high_contrast,  // Control+Shift+H: in every layer
+  open_history,          // PageUp in the story
   page_up,
   page_down,
 };
@@ -45,7 +50,10 @@ std::optional<Command> bound_command(std::span<const KeyBinding> table, const Ke
 std::optional<Command> story_key_command(const KeyInput& key, Modifiers modifiers);
 
 // The keys that act whatever is open, before any layer reads them: F11 and Alt+Enter switch the
-// full screen, M (without Control, Alt or Super) mutes and unmutes, F5 loads the story again.
+// full screen, M (without Control, Alt or Super) mutes and unmutes, F5 loads the story again,
+// V (without Control, Alt or Super) switches self-voicing; with Control, Plus (or the = key it
+// shares) and Minus make the text larger and smaller, 0 resets it, and Shift+H switches high
+// contrast.
 std::optional<Command> any_layer_key_command(const KeyInput& key, Modifiers modifiers);
 
 }  // namespace quillon

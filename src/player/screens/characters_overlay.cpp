@@ -78,6 +78,17 @@ HoverTarget overlay_hover(overlay::Characters&, std::optional<Point>, const Over
   return HoverTarget::screen_below;
 }
 
+SpokenList overlay_spoken(const overlay::Characters& characters, const OverlayContext& context) {
+  std::vector<OverlayRow> rows = character_rows(context.characters, context.scene);
+  if (characters.selected < rows.size()) {
+    const std::string& name = context.characters[characters.selected];
+    for (const auto& [character, text] : context.descriptions) {
+      if (character == name) rows[characters.selected].value = plain_text(text);
+    }
+  }
+  return spoken_list("Characters", rows, characters.selected);
+}
+
 void draw_overlay(const overlay::Characters& characters, Canvas& canvas,
                   const OverlayContext& context) {
   const std::vector<OverlayRow> rows = character_rows(context.characters, context.scene);

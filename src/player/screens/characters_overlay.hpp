@@ -47,6 +47,8 @@ OverlayResult overlay_click(overlay::Characters& characters, MouseButton button,
 // The rows are not hovered: the screen below takes the pointer.
 HoverTarget overlay_hover(overlay::Characters& characters, std::optional<Point> view_point,
                           const OverlayContext& context);
+// What self-voicing says: "Characters", and the selected character's name and description.
+SpokenList overlay_spoken(const overlay::Characters& characters, const OverlayContext& context);
 void draw_overlay(const overlay::Characters& characters, Canvas& canvas,
                   const OverlayContext& context);
 

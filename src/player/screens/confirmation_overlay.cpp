@@ -78,6 +78,11 @@ HoverTarget overlay_hover(overlay::Confirmation& confirmation, std::optional<Poi
   return HoverTarget::overlay;
 }
 
+SpokenList overlay_spoken(const overlay::Confirmation& confirmation, const OverlayContext&) {
+  return spoken_list(confirmation_title(confirmation), confirmation_rows(),
+                     static_cast<std::size_t>(confirmation.selected));
+}
+
 void draw_overlay(const overlay::Confirmation& confirmation, Canvas& canvas,
                   const OverlayContext& context) {
   draw_overlay_list(canvas, confirmation_title(confirmation), confirmation_rows(),

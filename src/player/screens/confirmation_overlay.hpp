@@ -47,6 +47,8 @@ OverlayResult overlay_click(overlay::Confirmation& confirmation, MouseButton but
 // Selects the button under the pointer; off the buttons the selection stays.
 HoverTarget overlay_hover(overlay::Confirmation& confirmation, std::optional<Point> view_point,
                           const OverlayContext& context);
+// What self-voicing says: the question, and the selected button.
+SpokenList overlay_spoken(const overlay::Confirmation& confirmation, const OverlayContext& context);
 // The question as the list's title over the rows "Yes" and "No".
 void draw_overlay(const overlay::Confirmation& confirmation, Canvas& canvas,
                   const OverlayContext& context);

@@ -1,5 +1,7 @@
 #include "player/screens/history_overlay.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -184,8 +186,7 @@ HoverTarget overlay_hover(overlay::History& history, std::optional<Point> view_p
   return HoverTarget::overlay;
 }
 
-OverlayResult overlay_wheel(overlay::History& history, Direction direction,
-                           const OverlayContext&) {
+OverlayResult overlay_wheel(overlay::History& history, Direction direction, const OverlayContext&) {
   if (history.rows.empty()) return {};
   // The wheel stops at the ends instead of wrapping round, as the arrows do here.
   const std::size_t last = history.rows.size() - 1;
@@ -263,6 +264,19 @@ void overlay_fit(overlay::History& history, Canvas& canvas, const OverlayContext
                                      .name_size = m.name_size}});
     top += h + m.gap;
   }
+}
+
+SpokenList overlay_spoken(const overlay::History& history, const OverlayContext&) {
+  if (history.rows.empty()) {
+    return {.title = fmt::format("{}. {}", kTitle, kNothingRead), .selected = {}};
+  }
+  const overlay::HistoryRow& row = history.rows[history.selected];
+  std::string said = row.name;
+  for (const DialogLine& line : row.block.lines) {
+    if (!said.empty()) said += '\n';
+    said += plain_text(line.text);
+  }
+  return {.title = std::string(kTitle), .selected = std::move(said)};
 }
 
 void draw_overlay(const overlay::History& history, Canvas& canvas, const OverlayContext& context) {

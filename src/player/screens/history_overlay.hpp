@@ -87,6 +87,9 @@ OverlayResult overlay_wheel(overlay::History& history, Direction direction,
 // from the wrapping of their text, which needs the canvas's fonts, so the player fits the list
 // before each frame draws it and the keys and the pointer act on what was drawn.
 void overlay_fit(overlay::History& history, Canvas& canvas, const OverlayContext& context);
+// What self-voicing says: "History" (and that nothing has been read yet, without rows), and the
+// selected row's speaker and text without markup.
+SpokenList overlay_spoken(const overlay::History& history, const OverlayContext& context);
 // The title and the placed rows in the menu colours (the select set for the selected row), each
 // a rounded box with its name tag and text inside; closed rows with their alpha halved; a
 // bar at the right tells where the rows shown lie in the whole list. Without rows a note says

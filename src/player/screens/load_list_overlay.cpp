@@ -60,6 +60,10 @@ HoverTarget overlay_hover(overlay::LoadList& list, std::optional<Point> view_poi
   return HoverTarget::overlay;
 }
 
+SpokenList overlay_spoken(const overlay::LoadList& list, const OverlayContext&) {
+  return spoken_list("Load Game", slot_rows(list.slots, true), list.selected);
+}
+
 void draw_overlay(const overlay::LoadList& list, Canvas& canvas, const OverlayContext& context) {
   draw_overlay_list(canvas, "Load Game", slot_rows(list.slots, true), list.selected, context.scene,
                     context.unit);

@@ -36,6 +36,8 @@ HoverTarget overlay_hover(overlay::LoadList& list, std::optional<Point> view_poi
                           const OverlayContext& context);
 // The "Load Game" list, the empty slots' rows disabled.
 // Beside it the selected slot's picture with its time, when the context has one.
+// What self-voicing says: "Load Game", and the selected slot with its time or "Empty".
+SpokenList overlay_spoken(const overlay::LoadList& list, const OverlayContext& context);
 void draw_overlay(const overlay::LoadList& list, Canvas& canvas, const OverlayContext& context);
 
 }  // namespace quillon

@@ -139,6 +139,46 @@ void fit_choice_entries(Canvas& canvas, std::span<ChoiceEntry> entries, const Ev
   }
 }
 
+void keep_in_view(std::span<LayoutBox* const> boxes, float top, float bottom) {
+  if (boxes.empty() || !(bottom > top)) return;
+  const auto top_of = [](const LayoutBox* box) { return box->ver - box->height / 2; };
+  const auto bottom_of = [](const LayoutBox* box) { return box->ver + box->height / 2; };
+  float heights = 0;
+  for (const LayoutBox* box : boxes) heights += box->height;
+  const float first = top_of(boxes.front());
+  const float span = bottom_of(boxes.back()) - first;
+  if (span > bottom - top && boxes.size() > 1) {
+    const float gaps = span - heights;
+    const float ratio = gaps > 0 ? std::max(0.0f, bottom - top - heights) / gaps : 0;
+    std::vector<float> gap(boxes.size(), 0.0f);  // above each box, as stacked
+    for (std::size_t i = 1; i < boxes.size(); ++i) {
+      gap[i] = top_of(boxes[i]) - bottom_of(boxes[i - 1]);
+    }
+    float y = first;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      y += gap[i] * ratio;
+      boxes[i]->ver = y + boxes[i]->height / 2;
+      y += boxes[i]->height;
+    }
+  }
+  float shift = 0;
+  if (bottom_of(boxes.back()) > bottom) shift = bottom - bottom_of(boxes.back());
+  if (top_of(boxes.front()) + shift < top) shift = top - top_of(boxes.front());
+  for (LayoutBox* box : boxes) box->ver += shift;
+}
+
+void keep_in_view(MenuList& menu, float top, float bottom) {
+  std::vector<LayoutBox*> boxes;
+  for (MenuItem& item : menu.items) boxes.push_back(&item.box);
+  keep_in_view(boxes, top, bottom);
+}
+
+void keep_in_view(std::span<ChoiceEntry> entries, float top, float bottom) {
+  std::vector<LayoutBox*> boxes;
+  for (ChoiceEntry& entry : entries) boxes.push_back(&entry.box);
+  keep_in_view(boxes, top, bottom);
+}
+
 std::optional<std::size_t> item_at(const MenuList& menu, Point view_point) {
   return first_hit(std::span<const MenuItem>(menu.items), view_point);
 }

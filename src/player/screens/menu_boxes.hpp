@@ -59,6 +59,16 @@ std::string_view choice_text(const EventDialogs& dialogs, EventId event);
 void fit_choice_entries(Canvas& canvas, std::span<ChoiceEntry> entries, const EventDialogs& dialogs,
                         float unit);
 
+// Above a text scale of 1 the boxes grow, and a stack of them (top to bottom) may reach out of
+// the room from `top` to `bottom` (view units): the gaps between them shrink as far as needed,
+// to nothing, and then the stack moves into the room (its top first, where it is taller). A
+// stack that fits is left as it is.
+void keep_in_view(std::span<LayoutBox* const> boxes, float top, float bottom);
+// What the kept stacks leave free at the view's edges, view units.
+inline constexpr float kViewMargin = 0.1f;
+void keep_in_view(MenuList& menu, float top, float bottom);
+void keep_in_view(std::span<ChoiceEntry> entries, float top, float bottom);
+
 // The index of the first item or entry whose box contains the point (view units, edges
 // inside), or none.
 std::optional<std::size_t> item_at(const MenuList& menu, Point view_point);

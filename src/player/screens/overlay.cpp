@@ -67,6 +67,18 @@ OverlayResult overlay_wheel(Overlay& open, Direction direction, const OverlayCon
       open);
 }
 
+SpokenList overlay_spoken(const Overlay& open, const OverlayContext& context) {
+  return std::visit(
+      [&](const auto& shown) -> SpokenList {
+        if constexpr (kIsOpen<decltype(shown)>) {
+          return overlay_spoken(shown, context);
+        } else {
+          return {};
+        }
+      },
+      open);
+}
+
 void fit_overlay(Overlay& open, Canvas& canvas, const OverlayContext& context) {
   std::visit(
       [&](auto& shown) {

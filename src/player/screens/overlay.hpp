@@ -30,10 +30,9 @@ struct None {
 };
 }  // namespace overlay
 
-using Overlay =
-    std::variant<overlay::None, overlay::PauseMenu, overlay::SettingsMenu, overlay::Characters,
-                 overlay::SaveList, overlay::LoadList, overlay::Unsaved, overlay::Confirmation,
-                 overlay::History>;
+using Overlay = std::variant<overlay::None, overlay::PauseMenu, overlay::SettingsMenu,
+                             overlay::Characters, overlay::SaveList, overlay::LoadList,
+                             overlay::Unsaved, overlay::Confirmation, overlay::History>;
 
 // The open overlay's answer to a key, a click and the pointer (a point in view units from the
 // window centre; none while the window has no size). With no overlay open they do nothing:
@@ -47,6 +46,10 @@ HoverTarget overlay_hover(Overlay& open, std::optional<Point> view_point,
 // One notch of the wheel, down (`Direction::forward`) or up. An overlay that has no
 // `overlay_wheel` of its own takes it as the Down or Up key.
 OverlayResult overlay_wheel(Overlay& open, Direction direction, const OverlayContext& context);
+
+// What self-voicing says of the open overlay (overlay_spoken of its own); nothing with none
+// open.
+SpokenList overlay_spoken(const Overlay& open, const OverlayContext& context);
 
 // Before each drawing, an overlay with an `overlay_fit` of its own measures with the canvas's
 // fonts what its clicks need to know (where a text was drawn); the others need nothing.

@@ -112,6 +112,14 @@ struct OverlayResult {
   friend bool operator==(const OverlayResult&, const OverlayResult&) = default;
 };
 
+// What self-voicing says of an overlay: its title when it opens, then its selected row (its
+// label, and its value where it has one) whenever that changes. Plain text; empty says nothing.
+struct SpokenList {
+  std::string title;
+  std::string selected;
+  friend bool operator==(const SpokenList&, const SpokenList&) = default;
+};
+
 // Who takes the pointer's hover: the overlay, or the screen beneath it (for the overlays
 // without rows to hover).
 enum class HoverTarget : std::uint8_t { overlay, screen_below };

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "layout/layout_drawing.hpp"
+#include "player/screens/menu_boxes.hpp"
 
 namespace quillon {
 namespace {
@@ -55,7 +56,17 @@ std::vector<OverlayRow> slot_rows(std::span<const SlotEntry> entries, bool disab
 
 std::vector<LayoutBox> overlay_row_boxes(const SceneSettings& scene, std::size_t count) {
   const LayoutBox menu = scene.layout_box(LayoutBoxName::menu, "");
-  return stack_boxes(menu, count, 2 * menu.height);
+  std::vector<LayoutBox> rows = stack_boxes(menu, count, 2 * menu.height);
+  const ReaderLook& look = scene.reader_look();
+  if (look.text_scale > 1 && look.view_height > 0) {
+    // The title's pill rests on the first row: the room starts below it.
+    const float margin = kViewMargin;
+    std::vector<LayoutBox*> boxes;
+    for (LayoutBox& row : rows) boxes.push_back(&row);
+    keep_in_view(boxes, -look.view_height / 2 + margin + 1.5f * menu.name_size,
+                 look.view_height / 2 - margin);
+  }
+  return rows;
 }
 
 std::optional<std::size_t> overlay_row_at(const SceneSettings& scene, std::size_t count,
@@ -75,7 +86,10 @@ void draw_overlay_list(Canvas& canvas, std::string_view title, std::span<const O
   const ColorSet normal = scene.color_set(ColorArea::menu, ColorState::normal, "");
   const ColorSet select = scene.color_set(ColorArea::menu, ColorState::select, "");
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    draw_row(canvas, rows[i], boxes[i], selected == i ? select : normal, unit);
+    const ColorState state = selected == i ? ColorState::select : ColorState::normal;
+    LayoutBox box = boxes[i];
+    box.line = scene.outline(box.line, state);
+    draw_row(canvas, rows[i], box, state == ColorState::select ? select : normal, unit);
   }
   if (title.empty()) return;
   const LayoutBox& first = boxes.front();
@@ -119,6 +133,16 @@ void draw_slot_picture(Canvas& canvas, const LoadedImage& picture, std::string_v
                .size = first.text_size * unit,
                .color = colors.text_line,
                .align = {HorizontalAlign::left, VerticalAlign::top}});
+}
+
+SpokenList spoken_list(std::string_view title, std::span<const OverlayRow> rows,
+                       std::optional<std::size_t> selected) {
+  SpokenList spoken{.title = std::string(title), .selected = {}};
+  if (selected && *selected < rows.size()) {
+    const OverlayRow& row = rows[*selected];
+    spoken.selected = row.value.empty() ? row.label : row.label + ", " + row.value;
+  }
+  return spoken;
 }
 
 void draw_backdrop(Canvas& canvas, Color overlay) {

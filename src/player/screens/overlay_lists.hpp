@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "canvas/canvas.hpp"
+#include "player/screens/overlay_action.hpp"
 #include "player/state/save_slots.hpp"
 #include "scene/scene_settings.hpp"
 #include "util/geometry.hpp"
@@ -60,6 +61,11 @@ inline constexpr float kSlotPictureLeastWidth = 1.5f;
 // window centre.
 void draw_slot_picture(Canvas& canvas, const LoadedImage& picture, std::string_view time,
                        std::size_t count, const SceneSettings& scene, float unit);
+
+// What self-voicing says of a list: its title, and the selected row's label followed by its
+// value ("Slot 3, Empty"); a list without that row selects nothing.
+SpokenList spoken_list(std::string_view title, std::span<const OverlayRow> rows,
+                       std::optional<std::size_t> selected);
 
 // The overlay colour over the whole window; the canvas origin is the window centre.
 void draw_backdrop(Canvas& canvas, Color overlay);

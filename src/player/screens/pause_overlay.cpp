@@ -77,6 +77,14 @@ HoverTarget overlay_hover(overlay::PauseMenu& pause, std::optional<Point> view_p
   return HoverTarget::overlay;
 }
 
+SpokenList overlay_spoken(const overlay::PauseMenu& pause, const OverlayContext&) {
+  SpokenList spoken{.title = "Paused", .selected = {}};
+  if (pause.menu.selected) {
+    spoken.selected = menu_item_label(pause.menu.items[*pause.menu.selected].kind);
+  }
+  return spoken;
+}
+
 void draw_overlay(const overlay::PauseMenu& pause, Canvas& canvas, const OverlayContext& context) {
   draw_menu(canvas, pause.menu, context.scene, context.unit);
 }

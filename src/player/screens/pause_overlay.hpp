@@ -30,6 +30,8 @@ OverlayResult overlay_click(overlay::PauseMenu& pause, MouseButton button,
 // Selects the item under the pointer, or none.
 HoverTarget overlay_hover(overlay::PauseMenu& pause, std::optional<Point> view_point,
                           const OverlayContext& context);
+// What self-voicing says: "Paused", and the selected item's label.
+SpokenList overlay_spoken(const overlay::PauseMenu& pause, const OverlayContext& context);
 // The items as the title menu draws its own.
 void draw_overlay(const overlay::PauseMenu& pause, Canvas& canvas, const OverlayContext& context);
 

@@ -63,6 +63,10 @@ HoverTarget overlay_hover(overlay::SaveList& list, std::optional<Point> view_poi
   return HoverTarget::overlay;
 }
 
+SpokenList overlay_spoken(const overlay::SaveList& list, const OverlayContext&) {
+  return spoken_list("Save Game", slot_rows(list.slots, false), list.selected);
+}
+
 void draw_overlay(const overlay::SaveList& list, Canvas& canvas, const OverlayContext& context) {
   draw_overlay_list(canvas, "Save Game", slot_rows(list.slots, false), list.selected, context.scene,
                     context.unit);

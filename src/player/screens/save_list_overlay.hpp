@@ -34,6 +34,8 @@ HoverTarget overlay_hover(overlay::SaveList& list, std::optional<Point> view_poi
                           const OverlayContext& context);
 // The "Save Game" list, empty slots included.
 // Beside it the selected slot's picture with its time, when the context has one.
+// What self-voicing says: "Save Game", and the selected slot with its time or "Empty".
+SpokenList overlay_spoken(const overlay::SaveList& list, const OverlayContext& context);
 void draw_overlay(const overlay::SaveList& list, Canvas& canvas, const OverlayContext& context);
 
 }  // namespace quillon

@@ -85,7 +85,10 @@ void draw_menu(Canvas& canvas, const MenuList& menu, const SceneSettings& scene,
   const ColorSet select = scene.color_set(ColorArea::choice, ColorState::select, "");
   for (std::size_t i = 0; i < menu.items.size(); ++i) {
     const std::array<std::string_view, 1> lines{menu_item_label(menu.items[i].kind)};
-    draw_default_box(canvas, menu.items[i].box, menu.selected == i ? select : normal, unit,
+    const ColorState state = menu.selected == i ? ColorState::select : ColorState::normal;
+    LayoutBox box = menu.items[i].box;
+    box.line = scene.outline(box.line, state);
+    draw_default_box(canvas, box, state == ColorState::select ? select : normal, unit,
                      {.lines = lines, .reveal = std::nullopt, .name = {}});
   }
 }
@@ -99,7 +102,9 @@ void draw_choices(Canvas& canvas, Direction direction, std::span<const ChoiceEnt
     const std::string_view speaker = block == nullptr ? std::string_view() : block->name;
     std::array<std::string_view, 1> storage;
     const ColorState state = selected == i ? ColorState::select : ColorState::normal;
-    draw_default_box(canvas, entries[i].box, scene.color_set(area, state, speaker), unit,
+    LayoutBox box = entries[i].box;
+    box.line = scene.outline(box.line, state);
+    draw_default_box(canvas, box, scene.color_set(area, state, speaker), unit,
                      {.lines = first_line_of(block, storage),
                       .reveal = std::nullopt,
                       .name = speaker.empty() ? std::string_view() : scene.shown_name(speaker)});

@@ -38,6 +38,18 @@ std::string row_value(const UserSettingRow& row) {
   }
 }
 
+// The value as it is said: the arrows are for the eye.
+std::string spoken_value(const UserSettingRow& row) {
+  switch (row.kind) {
+    case UserSettingKind::show_controls:
+      return row.value > 0.5f ? "On" : "Off";
+    case UserSettingKind::sound_volume:
+      return fmt::format("{:.0f} percent", row.value * 100);
+    default:
+      return fmt::format("{:.1f} times", row.value);
+  }
+}
+
 }  // namespace
 
 std::vector<OverlayRow> settings_rows(const UserSettings& settings) {
@@ -125,6 +137,17 @@ void overlay_fit(overlay::SettingsMenu& settings, Canvas& canvas, const OverlayC
 
 HoverTarget overlay_hover(overlay::SettingsMenu&, std::optional<Point>, const OverlayContext&) {
   return HoverTarget::screen_below;
+}
+
+SpokenList overlay_spoken(const overlay::SettingsMenu&, const OverlayContext& context) {
+  const UserSettings& settings = context.user_settings;
+  SpokenList spoken{.title = "Settings", .selected = {}};
+  if (settings.selected() < settings.rows().size()) {
+    const UserSettingRow& row = settings.rows()[settings.selected()];
+    spoken.selected = fmt::format("{}, {}", kSettingLabels[static_cast<std::size_t>(row.kind)],
+                                  spoken_value(row));
+  }
+  return spoken;
 }
 
 void draw_overlay(const overlay::SettingsMenu&, Canvas& canvas, const OverlayContext& context) {

@@ -53,6 +53,9 @@ void overlay_fit(overlay::SettingsMenu& settings, Canvas& canvas, const OverlayC
 // The rows are not hovered: the screen below takes the pointer.
 HoverTarget overlay_hover(overlay::SettingsMenu& settings, std::optional<Point> view_point,
                           const OverlayContext& context);
+// What self-voicing says: "Settings", and the selected row's label and value in words
+// ("Text Speed, 1.5 times", "Sound Volume, 80 percent", "Show Controls, On").
+SpokenList overlay_spoken(const overlay::SettingsMenu& settings, const OverlayContext& context);
 // The "Settings" list with the selected row; no rows draw nothing.
 void draw_overlay(const overlay::SettingsMenu& settings, Canvas& canvas,
                   const OverlayContext& context);

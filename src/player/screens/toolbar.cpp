@@ -42,14 +42,19 @@ ButtonLook button_look(std::size_t index, const ToolbarLook& look, const StyleSe
 
 }  // namespace
 
-ToolbarGeometry toolbar_geometry(float unit, float view_height) {
-  const float button_width = 0.85f * unit;
-  return {.unit = unit,
+ToolbarGeometry toolbar_geometry(float unit, float view_height, float scale) {
+  const float scaled = unit * scale;
+  const float button_width = 0.85f * scaled;
+  return {.unit = scaled,
           .button_width = button_width,
-          .button_height = 0.5f * unit,
+          .button_height = 0.5f * scaled,
           .left = -9 * button_width / 2,
-          .top = view_height * unit / 2 - unit / 2,
-          .margin = 0.03f * unit};
+          .top = view_height * unit / 2 - scaled / 2,
+          .margin = 0.03f * scaled};
+}
+
+float toolbar_scale_limit(float view_width) {
+  return view_width / (kToolbarButtonCount * 0.85f + 0.06f);
 }
 
 std::optional<std::size_t> toolbar_button_at(const ToolbarGeometry& g, Point pointer) {
@@ -68,7 +73,9 @@ void draw_toolbar(Canvas& canvas, const ToolbarGeometry& g, const ToolbarLook& l
   canvas.fill_rounded_rect({g.left - m, g.top, kToolbarButtonCount * bw + 2 * m, bh + m},
                            0.06f * g.unit, style.get(StyleColor::toolbar_background));
   const Color text = style.get(StyleColor::toolbar_text);
-  const Color shortcut_color = Color::from_rgba(text.r() / 2, text.g() / 2, text.b() / 2, text.a());
+  const Color shortcut_color =
+      look.high_contrast ? text
+                         : Color::from_rgba(text.r() / 2, text.g() / 2, text.b() / 2, text.a());
   for (std::size_t i = 0; i < kToolbarButtonCount; ++i) {
     const float x = g.left + (static_cast<float>(i) + 0.5f) * bw;
     const ButtonLook button = button_look(i, look, style);

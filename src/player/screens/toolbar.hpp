@@ -62,7 +62,11 @@ struct ToolbarGeometry {
   float margin = 0;         // m = 0.03 unit
 };
 
-ToolbarGeometry toolbar_geometry(float unit, float view_height);
+// At `scale` times its size (the reader's text scale): the bar still ends at the view's bottom
+// edge and stays centred; `unit` of the result is the scaled one.
+ToolbarGeometry toolbar_geometry(float unit, float view_height, float scale = 1);
+// The largest scale at which the toolbar fits a view `view_width` units wide.
+float toolbar_scale_limit(float view_width);
 
 // The button under the pointer (pixels from the window centre); edges count as inside, and a
 // point on the line between two buttons belongs to the right-hand one.
@@ -73,6 +77,8 @@ struct ToolbarLook {
   std::optional<std::size_t> flash_button;  // the last clicked button
   float flash_age = 0;                      // seconds since that click
   bool auto_mode = false;
+  // The shortcut texts in the full text colour instead of a dimmer one.
+  bool high_contrast = false;
 };
 
 // The background, then per button its highlight (if any), icon and shortcut text, in the

@@ -88,6 +88,10 @@ HoverTarget overlay_hover(overlay::Unsaved& unsaved, std::optional<Point> view_p
   return HoverTarget::overlay;
 }
 
+SpokenList overlay_spoken(const overlay::Unsaved& unsaved, const OverlayContext&) {
+  return spoken_list("Unsaved Progress", unsaved_rows(unsaved.variant), row_of(unsaved.selected));
+}
+
 void draw_overlay(const overlay::Unsaved& unsaved, Canvas& canvas, const OverlayContext& context) {
   draw_overlay_list(canvas, "Unsaved Progress", unsaved_rows(unsaved.variant),
                     row_of(unsaved.selected), context.scene, context.unit);

@@ -40,6 +40,8 @@ OverlayResult overlay_click(overlay::Unsaved& unsaved, MouseButton button,
 // Selects the button under the pointer; off the buttons the selection stays.
 HoverTarget overlay_hover(overlay::Unsaved& unsaved, std::optional<Point> view_point,
                           const OverlayContext& context);
+// What self-voicing says: "Unsaved Progress", and the selected button.
+SpokenList overlay_spoken(const overlay::Unsaved& unsaved, const OverlayContext& context);
 // The "Unsaved Progress" list of the three buttons.
 void draw_overlay(const overlay::Unsaved& unsaved, Canvas& canvas, const OverlayContext& context);
 

@@ -72,4 +72,16 @@ StyleSettings read_style_settings(ConfigMap& config, Diagnostics& diagnostics) {
   return style;
 }
 
+StyleSettings high_contrast_style() {
+  StyleSettings style;
+  style.set(StyleColor::overlay, Color::from_rgba(0, 0, 0, 230));
+  style.set(StyleColor::toolbar_background, Color::from_rgba(0, 0, 0, 255));
+  style.set(StyleColor::toolbar_text, Color::from_rgba(255, 255, 255, 255));
+  style.set(StyleColor::toolbar_hover, Color::from_rgba(80, 80, 80, 255));
+  style.set(StyleColor::toolbar_active, Color::from_rgba(255, 230, 0, 255));
+  style.set(StyleColor::toolbar_active_text, Color::from_rgba(0, 0, 0, 255));
+  style.set(StyleColor::title_text, Color::from_rgba(255, 255, 255, 255));
+  return style;
+}
+
 }  // namespace quillon

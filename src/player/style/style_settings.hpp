@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "config/config_map.hpp"
-#include "util/geometry.hpp"
 #include "util/diagnostics.hpp"
+#include "util/geometry.hpp"
 
 namespace quillon {
 
@@ -45,6 +45,10 @@ class StyleSettings {
  private:
   std::array<Color, kStyleColorCount> colors_;
 };
+
+// The colours high contrast draws with, whatever the story's are: an opaque black toolbar with
+// white symbols, a switched-on button in yellow, a nearly opaque black overlay, a white title.
+StyleSettings high_contrast_style();
 
 // Takes every "Style:" key out of the configuration, in map order. The value is parsed before
 // the name is looked at: an invalid colour reports "Invalid style color for {}: {}", a valid

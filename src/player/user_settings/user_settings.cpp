@@ -17,6 +17,13 @@ constexpr std::array<std::string_view, kUserSettingKindCount> kSettingNames{
     "letter-speed", "line-speed", "select-speed", "auto-speed", "show-controls", "sound-volume"};
 
 // The reader's switches that no row offers, written after the rows when on.
+// A factor from the file as a scale in percent: the nearest step, within the bounds.
+int text_scale_from_factor(float factor) {
+  const float steps = std::round(factor * 100.0f / static_cast<float>(kTextScaleStep));
+  const float clamped = std::clamp(steps, static_cast<float>(kMinTextScale / kTextScaleStep),
+                                   static_cast<float>(kMaxTextScale / kTextScaleStep));
+  return static_cast<int>(clamped) * kTextScaleStep;
+}
 
 constexpr std::string_view kPrefix = "User:";
 
@@ -216,6 +223,11 @@ void UserSettings::apply_file_text(std::string_view text) {
     if (!value) continue;
     if (name == kFullscreenSettingName) fullscreen_ = *value > 0.5f;
     if (name == kMuteSettingName) muted_ = *value > 0.5f;
+    if (name == kSelfVoicingSettingName) self_voicing_ = *value > 0.5f;
+    if (name == kHighContrastSettingName) high_contrast_ = *value > 0.5f;
+    if (name == kTextScaleSettingName && !std::isnan(*value)) {
+      text_scale_percent_ = text_scale_from_factor(*value);
+    }
     const auto kind = find_user_setting(name);
     if (!kind) continue;
     if (*kind == UserSettingKind::show_controls) shown = *value > 0.5f;
@@ -253,7 +265,20 @@ std::string UserSettings::file_text() const {
   }
   if (fullscreen_) (text += kFullscreenSettingName) += " 1\n";
   if (muted_) (text += kMuteSettingName) += " 1\n";
+  if (self_voicing_) (text += kSelfVoicingSettingName) += " 1\n";
+  if (text_scale_percent_ != 100) {
+    (((text += kTextScaleSettingName) += ' ') += format_f32(text_scale())) += '\n';
+  }
+  if (high_contrast_) (text += kHighContrastSettingName) += " 1\n";
   return text;
+}
+
+bool UserSettings::step_text_scale(int steps) {
+  const int scaled =
+      std::clamp(text_scale_percent_ + steps * kTextScaleStep, kMinTextScale, kMaxTextScale);
+  if (scaled == text_scale_percent_) return false;
+  text_scale_percent_ = scaled;
+  return true;
 }
 
 std::vector<UserSettingRow> read_user_setting_rows(ConfigMap& config, Diagnostics& diagnostics) {

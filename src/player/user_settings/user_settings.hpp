@@ -1,8 +1,8 @@
 // User settings: the reader's own speeds, the sound volume and the show-controls switch. The
 // author chooses in the User: keys which rows exist and over which values; the reader's choices
 // live in the user settings file, read when the player starts and written when the settings menu
-// is left. The file also remembers two switches of the reader's own that no row offers: full
-// screen and muted sound.
+// is left. The file also remembers the reader's own switches that no row offers: full screen,
+// muted sound, self-voicing, the text scale and high contrast.
 #pragma once
 
 #include <cstddef>
@@ -28,9 +28,17 @@ enum class UserSettingKind : std::uint8_t {
 };
 inline constexpr std::size_t kUserSettingKindCount = 6;
 
-// The two switches the file remembers that no row offers, by their names in the file.
+// The text scale's bounds and step, in percent.
+inline constexpr int kMinTextScale = 50;
+inline constexpr int kMaxTextScale = 200;
+inline constexpr int kTextScaleStep = 10;
+
+// The switches the file remembers that no row offers, by their names in the file.
 inline constexpr std::string_view kFullscreenSettingName = "fullscreen";
 inline constexpr std::string_view kMuteSettingName = "mute";
+inline constexpr std::string_view kSelfVoicingSettingName = "self-voicing";
+inline constexpr std::string_view kTextScaleSettingName = "text-scale";
+inline constexpr std::string_view kHighContrastSettingName = "high-contrast";
 
 // The name used in User: keys and in the file, such as "letter-speed".
 std::string_view user_setting_name(UserSettingKind kind);
@@ -70,6 +78,19 @@ class UserSettings {
   bool muted() const { return muted_; }
   void set_fullscreen(bool on) { fullscreen_ = on; }
   void set_muted(bool on) { muted_ = on; }
+  // The reader's accessibility switches, all off (the text at 100 %) until the reader or the
+  // file changes them.
+  bool self_voicing() const { return self_voicing_; }
+  bool high_contrast() const { return high_contrast_; }
+  void set_self_voicing(bool on) { self_voicing_ = on; }
+  void set_high_contrast(bool on) { high_contrast_ = on; }
+  // Every text of the player is drawn at this many percent of its size: kMinTextScale to
+  // kMaxTextScale in steps of kTextScaleStep.
+  int text_scale_percent() const { return text_scale_percent_; }
+  float text_scale() const { return static_cast<float>(text_scale_percent_) / 100.0f; }
+  // One step larger or smaller, within the bounds; false when already at the bound.
+  bool step_text_scale(int steps);
+  void reset_text_scale() { text_scale_percent_ = 100; }
   // What every sound is multiplied by: 0 while muted, else the sound-volume value within 0
   // and 1 (a row of the author's may reach beyond full volume; the sounds never do).
   float sound_gain() const;
@@ -91,12 +112,14 @@ class UserSettings {
   void toggle_show_controls();
 
   // Applies the lines of a user settings file: "name value", split at the first U+0020 space;
-  // later lines override earlier ones, lines that do not read are skipped. "fullscreen" and
-  // "mute" above 0.5 switch those on.
+  // later lines override earlier ones, lines that do not read are skipped. "fullscreen", "mute",
+  // "self-voicing" and "high-contrast" above 0.5 switch those on; "text-scale" is the scale as a
+  // factor (1.2 for 120 %), taken to the nearest step within the bounds.
   void apply_file_text(std::string_view text);
   // The file's text: show-controls first, then every row, each "name value" with the shortest
-  // decimal that reads back as the same float; after them "fullscreen 1" and "mute 1" when they
-  // are on (so that a reader who never switches them gets the same file as ever).
+  // decimal that reads back as the same float; after them "fullscreen 1", "mute 1",
+  // "self-voicing 1", "text-scale <factor>" and "high-contrast 1" when they are on or the scale
+  // is not 100 % (so that a reader who never switches them gets the same file as ever).
   std::string file_text() const;
 
  private:
@@ -107,6 +130,9 @@ class UserSettings {
   bool show_controls_ = true;
   bool fullscreen_ = false;
   bool muted_ = false;
+  bool self_voicing_ = false;
+  bool high_contrast_ = false;
+  int text_scale_percent_ = 100;
 };
 
 // Takes every "User:" key out of the configuration, in map order, and builds a row for each
