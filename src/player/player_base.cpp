@@ -406,13 +406,13 @@ PlayerBase::Tick PlayerBase::tick_screen(float dt) {
   const float auto_time = paced_time(scene_.timing(Timing::auto_next, talking),
                                      user_speed(UserSettingKind::auto_speed));
   reading->timer += dt;
-  if (reading->timer < auto_time) return Tick::done;
-  // Self-voicing: the block is heard to its end before the story moves on, which it then does
-  // at once.
+  // Self-voicing: the block is heard to its end before the story moves on, a moment after it
+  // (or after the auto time, when that is shorter), so that blocks do not run into each other.
   if (voice_busy()) {
-    reading->timer = auto_time;
+    reading->timer = std::min(reading->timer, std::max(0.0f, auto_time - kPauseAfterSpeech));
     return Tick::done;
   }
+  if (reading->timer < auto_time) return Tick::done;
   reading->timer -= auto_time;
   return Tick::auto_advance;
 }

@@ -113,6 +113,10 @@ struct PlayerHandOver {
   ViewState view;
 };
 
+// In auto mode with self-voicing on, the story moves on this many seconds after a block has
+// been said (or after the auto time, when that is shorter).
+inline constexpr float kPauseAfterSpeech = 0.5f;
+
 // Opens the sound output when the player is created; null runs the story silently.
 using OpenSoundOutput = std::function<std::unique_ptr<SoundOutput>()>;
 // Opens self-voicing's speech through the sound output, in the story's language, the first time

@@ -164,9 +164,11 @@ TEST_F(Voicing, AutoModeWaitsForTheSpeechToEnd) {
   // Well past the automatic advance's 2 s, the block stays while it is being said.
   reader.seconds(5);
   EXPECT_EQ(reader.reading().block, 0u);
-  // Once it has been heard the story moves on at once.
+  // Once it has been heard the story moves on a moment later.
   reader.speech.speaking = false;
-  reader.ticks(1);
+  reader.seconds(0.45f);
+  EXPECT_EQ(reader.reading().block, 0u);
+  reader.seconds(0.1f);
   EXPECT_EQ(reader.reading().block, 1u);
   EXPECT_EQ(heard().back(), "Narration here.");
   // Not said, the auto mode keeps its time: the narration's reveal, then its 2 s.

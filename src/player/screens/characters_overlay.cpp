@@ -33,10 +33,13 @@ void draw_characters_screen(Canvas& canvas, std::span<const OverlayRow> rows,
   draw_overlay_list(canvas, "Characters", rows, selected, scene, unit);
   if (rows.empty() || description.empty()) return;
   const LayoutBox menu = scene.layout_box(LayoutBoxName::menu, "");
+  // Half a row height below the last row, where the rows are (a larger text may have moved
+  // them to keep them in the view).
+  const LayoutBox last = overlay_row_boxes(scene, rows.size()).back();
   const std::array<std::string_view, 1> paragraphs{description};
   draw_text_block(canvas, paragraphs, std::nullopt,
                   {.left = menu.hor - menu.width / 2,
-                   .top = menu.ver + static_cast<float>(rows.size()) * menu.height,
+                   .top = last.ver + last.height,
                    .width = menu.width,
                    .corner = menu.corner,
                    .text_size = menu.text_size},
