@@ -213,9 +213,13 @@ TEST_F(FullscreenE2e, TheNextStartFillsTheScreenAndF11ComesBackToTheConfiguredSi
   ASSERT_TRUE(wait_for_size(kScreenWidth, kScreenHeight));
   EXPECT_TRUE(wait_for_toolbar(500 + 420, 800, 771));
 
+  // The window manager may hand the full-screen window the focus again once it is drawn: the
+  // key waits past the focus block that follows.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   key("F11");
   EXPECT_TRUE(wait_for_size(640, 360));
-  EXPECT_EQ(settings(), "show-controls 1\n");
+  EXPECT_TRUE(test_support::poll_until([&] { return settings() == "show-controls 1\n"; }))
+      << settings();
   EXPECT_EQ(quillon->terminate(), 0);
   EXPECT_EQ(quillon->err(), "");
 }
