@@ -1,6 +1,6 @@
 // What Player<E>'s commands do: the story commands, the menu actions, leaving the story
-// (asking first when progress is unsaved), and what an overlay asks for. Part of player.hpp, which
-// includes it after the class; not included on its own.
+// (asking first when progress is unsaved), and what an overlay asks for. Part of player.hpp,
+// which includes it after the class; not included on its own.
 #pragma once
 
 #include <variant>

@@ -1,7 +1,7 @@
 // Player<E>'s steps through the story: the candidates each way, entering the next or the
 // previous dialog, taking an option of a choice list, and advance, where every forward and
-// backward command arrives. Part of player.hpp, which includes it after the class; not included on
-// its own.
+// backward command arrives. Part of player.hpp, which includes it after the class; not
+// included on its own.
 #pragma once
 
 #include <cstddef>
