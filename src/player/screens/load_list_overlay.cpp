@@ -1,6 +1,6 @@
 #include "player/screens/load_list_overlay.hpp"
 
-#include "player/screens/slot_lists.hpp"
+#include "player/screens/overlay_lists.hpp"
 
 namespace quillon {
 namespace {

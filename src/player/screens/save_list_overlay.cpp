@@ -1,7 +1,7 @@
 #include "player/screens/save_list_overlay.hpp"
 
 #include "player/menu_list.hpp"
-#include "player/screens/slot_lists.hpp"
+#include "player/screens/overlay_lists.hpp"
 
 namespace quillon {
 namespace {
