@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "player/player.hpp"
-#include "player/reader.hpp"
 #include "shell/frame_loop.hpp"
 #include "shell/sdl_window.hpp"
 #include "shell/xvfb.hpp"
+#include "support/player_reader.hpp"
 
 namespace quillon {
 namespace {
@@ -58,8 +58,7 @@ TEST(GamepadPlay, AForwardBBackStartPausesAndAShoulderSkips) {
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
 
   test_support::TempDir dir;
-  dir.write("tale.qlx", "");
-  dir.write("tale.pk", "# One\nAnn: Hello there.\n\n# Two\nBen: Bye.\n");
+  test_support::write_story(dir, "", "# One\nAnn: Hello there.\n\n# Two\nBen: Bye.\n");
   Reader<OrderedStory> reader{dir};
   reader.start();
   {

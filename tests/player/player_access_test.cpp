@@ -4,40 +4,15 @@
 // texts white. Drawn on the recording canvas, with the real fonts' glyphs.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "canvas/recording_canvas.hpp"
-#include "player/reader.hpp"
 #include "support/glyph_ink.hpp"
+#include "support/player_reader.hpp"
 
 namespace quillon {
 namespace {
-
-void copy_demo(const test_support::TempDir& dir) {
-  namespace fs = std::filesystem;
-  const fs::path from = fs::path(QUILLON_SOURCE_DIR) / "examples" / "demo";
-  for (const auto& entry : fs::recursive_directory_iterator(from)) {
-    const fs::path relative = fs::relative(entry.path(), from);
-    const std::string first = relative.begin()->string();
-    if (first.ends_with(".saves") || first.ends_with(".usr")) continue;
-    const fs::path to = fs::path(dir.path()) / relative;
-    if (entry.is_directory()) {
-      fs::create_directories(to);
-    } else {
-      fs::copy_file(entry.path(), to);
-    }
-  }
-}
-
-// One frame of the player as the window would get it (1280 x 720, as the Reader's window).
-RecordingCanvas frame_of(PlayerBase& player) {
-  auto canvas = RecordingCanvas::create({1280, 720});
-  EXPECT_TRUE(canvas) << canvas.error();
-  player.draw(*canvas);
-  return std::move(*canvas);
-}
 
 // Every glyph of every text lies inside the last box drawn before it (a rounded rectangle,
 // inside its outline when it has one); returns how many glyphs were looked at.
@@ -73,7 +48,7 @@ void complete_the_block(Reader<E>& reader) {
 
 TEST(LargerText, AtTwiceTheSizeTheDemosTextsStayInsideTheirBoxes) {
   test_support::TempDir dir;
-  copy_demo(dir);
+  test_support::copy_example("demo", dir);
   dir.write("demo.usr", "text-scale 2\n");
   Reader<MultilinearStory> reader{dir, "demo.qlx"};
   reader.start();
@@ -81,7 +56,7 @@ TEST(LargerText, AtTwiceTheSizeTheDemosTextsStayInsideTheirBoxes) {
   int blocks = 0;
   while (reader.on<screen::Reading>()) {
     complete_the_block(reader);
-    RecordingCanvas canvas = frame_of(*reader.player);
+    RecordingCanvas canvas = reader.frame();
     EXPECT_GT(expect_texts_inside_their_boxes(canvas, "block " + std::to_string(blocks)), 20);
     ++blocks;
     reader.right();
@@ -89,42 +64,39 @@ TEST(LargerText, AtTwiceTheSizeTheDemosTextsStayInsideTheirBoxes) {
   EXPECT_GE(blocks, 6);
   ASSERT_TRUE(reader.on<screen::Choosing>());
   reader.key(Key::down);
-  RecordingCanvas choices = frame_of(*reader.player);
+  RecordingCanvas choices = reader.frame();
   EXPECT_GT(expect_texts_inside_their_boxes(choices, "the choices"), 60);
   reader.key(Key::escape);
-  RecordingCanvas pause = frame_of(*reader.player);
+  RecordingCanvas pause = reader.frame();
   EXPECT_GT(expect_texts_inside_their_boxes(pause, "the pause menu"), 40);
   EXPECT_TRUE(reader.diagnostics.lines.empty());
 }
 
 TEST(LargerText, AtTwiceTheSizeTheDefaultBoxGrowsWithItsLines) {
   test_support::TempDir dir;
-  dir.write("tale.qlx",
-            "# Path\nmultilinear tale.mld\naspects tale.aspects\n# Character\n## Ann\n"
-            "name Ann Lee\ndescription Keeps the lamp.\n# User\nletter-speed 1 2\n");
-  dir.write("tale.aspects", "road: start\n");
-  dir.write("tale.mld",
-            "# Intro\nroad: start > middle\n\n# Left\nroad: middle > left\n\n"
-            "# Right\nroad: middle > right\n");
-  dir.write("tale.pk",
-            "# Intro\nAnn: The lamp has gone out again, and the pier is dark as far as the "
-            "water.\nNobody has come down the hill tonight, and the boat is late.\nThe wind is "
-            "rising.\n\n"
-            "# Left\nAnn: Go up the hundred and twelve steps and light the lamp before the ships "
-            "come in.\n\n# Right\nAnn: Stay.\n");
+  test_support::write_road_story(
+      dir,
+      "# Character\n## Ann\nname Ann Lee\ndescription Keeps the lamp.\n# User\nletter-speed 1 2\n",
+      "# Intro\nroad: start > middle\n\n# Left\nroad: middle > left\n\n"
+      "# Right\nroad: middle > right\n",
+      "# Intro\nAnn: The lamp has gone out again, and the pier is dark as far as the "
+      "water.\nNobody has come down the hill tonight, and the boat is late.\nThe wind is "
+      "rising.\n\n"
+      "# Left\nAnn: Go up the hundred and twelve steps and light the lamp before the ships "
+      "come in.\n\n# Right\nAnn: Stay.\n");
   dir.write("tale.usr", "text-scale 2\n");
   Reader<MultilinearStory> reader{dir};
   reader.start();
   reader.right();
   complete_the_block(reader);
-  RecordingCanvas reading = frame_of(*reader.player);
+  RecordingCanvas reading = reader.frame();
   EXPECT_GT(expect_texts_inside_their_boxes(reading, "the block"), 150);
   reader.right();
   ASSERT_TRUE(reader.on<screen::Choosing>());
-  RecordingCanvas choices = frame_of(*reader.player);
+  RecordingCanvas choices = reader.frame();
   EXPECT_GT(expect_texts_inside_their_boxes(choices, "the choices"), 60);
   reader.key(Key::escape);
-  RecordingCanvas pause = frame_of(*reader.player);
+  RecordingCanvas pause = reader.frame();
   EXPECT_GT(expect_texts_inside_their_boxes(pause, "the pause menu"), 40);
   // Every item in the view (9 units high, unit 80: 720 pixels, centred on the origin).
   for (const auto& outline : pause.calls_of<recorded::StrokeRoundedRect>()) {
@@ -135,7 +107,7 @@ TEST(LargerText, AtTwiceTheSizeTheDefaultBoxGrowsWithItsLines) {
 
 TEST(HighContrast, BoxesAreOpaqueBlackWithWhiteTextAndThickOutlines) {
   test_support::TempDir dir;
-  copy_demo(dir);
+  test_support::copy_example("demo", dir);
   dir.write("demo.usr", "high-contrast 1\n");
   Reader<MultilinearStory> reader{dir, "demo.qlx"};
   reader.start();
@@ -160,11 +132,11 @@ TEST(HighContrast, BoxesAreOpaqueBlackWithWhiteTextAndThickOutlines) {
     EXPECT_GT(texts, 2) << where;
   };
   reader.right();
-  RecordingCanvas reading = frame_of(*reader.player);
+  RecordingCanvas reading = reader.frame();
   expect_contrast(reading, "reading");
   reader.key(Key::escape);
   reader.key(Key::down);
-  RecordingCanvas pause = frame_of(*reader.player);
+  RecordingCanvas pause = reader.frame();
   expect_contrast(pause, "the pause menu");
   // The selected item stands out: yellow, with the thickest outline.
   int selected = 0;

@@ -3,15 +3,15 @@
 // and Escape go back to the list and leave the slot's file as it was; the quick keys never ask.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "player/reader.hpp"
 #include "player/screens/overlay_lists.hpp"
+#include "support/player_reader.hpp"
 
 namespace quillon {
 namespace {
+
+using test_support::file_bytes;
 
 constexpr const char* kDialogs =
     "# One\n"
@@ -22,20 +22,9 @@ constexpr const char* kDialogs =
     "# Two\n"
     "Ann: Bye.\n";
 
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-struct Confirmations : ::testing::Test {
-  test_support::TempDir dir;
-  Reader<OrderedStory> reader{dir};
-
+struct Confirmations : ReaderTest<OrderedStory> {
   void SetUp() override {
-    dir.write("tale.qlx", "# Color\nbackground 000\n");
-    dir.write("tale.pk", kDialogs);
+    test_support::write_story(dir, "# Color\nbackground 000\n", kDialogs);
     reader.start();
     reader.right();  // One, block 0
   }
@@ -64,7 +53,7 @@ TEST_F(Confirmations, SavingOverASaveAsksAndOnlyYesOverwrites) {
   open_save_list_at(1);
   reader.key(Key::enter);  // Slot 1 is empty: saved at once
   ASSERT_TRUE(reader.overlay<overlay::None>());
-  const std::string first = read_bytes(slot("1.sav"));
+  const std::string first = file_bytes(slot("1.sav"));
   ASSERT_FALSE(first.empty());
   next_block();  // block 1: another record
 
@@ -79,13 +68,13 @@ TEST_F(Confirmations, SavingOverASaveAsksAndOnlyYesOverwrites) {
   ASSERT_TRUE(list);
   EXPECT_EQ(list->selected, 1u) << "back on the slot it was asked for";
   EXPECT_EQ(reader.sounds.back(), InterfaceSound::back);
-  EXPECT_EQ(read_bytes(slot("1.sav")), first);
+  EXPECT_EQ(file_bytes(slot("1.sav")), first);
 
   reader.key(Key::right);  // Right asks as Enter does
   ASSERT_TRUE(question());
   reader.key(Key::escape);  // Escape is No
   EXPECT_TRUE(reader.overlay<overlay::SaveList>());
-  EXPECT_EQ(read_bytes(slot("1.sav")), first);
+  EXPECT_EQ(file_bytes(slot("1.sav")), first);
   EXPECT_TRUE(reader.player->unsaved());
 
   reader.key(Key::enter);
@@ -93,7 +82,7 @@ TEST_F(Confirmations, SavingOverASaveAsksAndOnlyYesOverwrites) {
   EXPECT_EQ(question()->selected, ConfirmButton::yes);
   reader.key(Key::enter);
   EXPECT_TRUE(reader.overlay<overlay::None>());
-  EXPECT_NE(read_bytes(slot("1.sav")), first);
+  EXPECT_NE(file_bytes(slot("1.sav")), first);
   EXPECT_FALSE(reader.player->unsaved());
   EXPECT_EQ(reader.sounds.back(), InterfaceSound::save);
 }
@@ -102,7 +91,7 @@ TEST_F(Confirmations, SavingOverASaveAsksAndOnlyYesOverwrites) {
 TEST_F(Confirmations, AClickOnYesOverwritesAndOneBesideTheButtonsDoesNothing) {
   reader.control_key('s');  // the quick slot holds a save
   next_block();
-  const std::string first = read_bytes(slot("quick.sav"));
+  const std::string first = file_bytes(slot("quick.sav"));
   open_save_list_at(0);
   reader.key(Key::enter);
   ASSERT_TRUE(question());
@@ -111,12 +100,12 @@ TEST_F(Confirmations, AClickOnYesOverwritesAndOneBesideTheButtonsDoesNothing) {
   reader.point_at(yes.x, yes.y - 0.35f);  // just above the Yes row
   reader.click();
   ASSERT_TRUE(question());
-  EXPECT_EQ(read_bytes(slot("quick.sav")), first);
+  EXPECT_EQ(file_bytes(slot("quick.sav")), first);
   reader.point_at(yes.x, yes.y);
   EXPECT_EQ(question()->selected, ConfirmButton::yes) << "the hover selects";
   reader.click();
   EXPECT_TRUE(reader.overlay<overlay::None>());
-  EXPECT_NE(read_bytes(slot("quick.sav")), first);
+  EXPECT_NE(file_bytes(slot("quick.sav")), first);
 }
 
 // Control+S and Control+Shift+O act at once, over a save and over unsaved progress.

@@ -8,18 +8,15 @@
 #include <vector>
 
 #include "player/player.hpp"
-#include "player/reader.hpp"
+#include "support/player_reader.hpp"
 #include "util/files.hpp"
 
 namespace quillon {
 namespace {
 
-struct Switches : ::testing::Test {
-  test_support::TempDir dir;
-  Reader<OrderedStory> reader{dir};
+struct Switches : ReaderTest<OrderedStory> {
   void SetUp() override {
-    dir.write("tale.qlx", "# User\nletter-speed 1 2\n");
-    dir.write("tale.pk", "Ann: Hello there.\n\nBen: Hi.\n");
+    test_support::write_story(dir, "# User\nletter-speed 1 2\n", "Ann: Hello there.\n\nBen: Hi.\n");
   }
   std::string settings_file() const { return read_file(dir.path() + "/tale.usr").value_or(""); }
   void alt_enter() {
@@ -102,8 +99,7 @@ TEST_F(Switches, MMutesAndUnmutesEverySoundAndTheFileRemembersIt) {
 
 TEST(SoundVolume, TheSettingsRowScalesEverySoundAndItsOwnSoundPlaysAtTheNewVolume) {
   test_support::TempDir dir;
-  dir.write("tale.qlx", "# User\nsound-volume 0..1\n");
-  dir.write("tale.pk", "Ann: Hello there.\n");
+  test_support::write_story(dir, "# User\nsound-volume 0..1\n", "Ann: Hello there.\n");
   dir.write("tale.usr", "show-controls 1\nsound-volume 0.5\n");
   Reader<OrderedStory> reader{dir};
   reader.start();

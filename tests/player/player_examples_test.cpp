@@ -3,37 +3,18 @@
 // has happened.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
-#include "player/reader.hpp"
+#include "support/player_reader.hpp"
 
 namespace quillon {
 namespace {
-
-// A copy of examples/<name>, without the saves and reader settings a developer may have left
-// beside it by playing it.
-void copy_example(const std::string& name, const test_support::TempDir& dir) {
-  namespace fs = std::filesystem;
-  const fs::path from = fs::path(QUILLON_SOURCE_DIR) / "examples" / name;
-  for (const auto& entry : fs::recursive_directory_iterator(from)) {
-    const fs::path relative = fs::relative(entry.path(), from);
-    const std::string first = relative.begin()->string();
-    if (first.ends_with(".saves") || first.ends_with(".usr")) continue;
-    const fs::path to = fs::path(dir.path()) / relative;
-    if (entry.is_directory()) {
-      fs::create_directories(to);
-    } else {
-      fs::copy_file(entry.path(), to);
-    }
-  }
-}
 
 template <StoryEngine E>
 void back_from_the_first_block_to_the_title(const std::string& name) {
   SCOPED_TRACE(name);
   test_support::TempDir dir;
-  copy_example(name, dir);
+  test_support::copy_example(name, dir);
   Reader<E> reader{dir, name + ".qlx"};
   reader.start();
   ASSERT_EQ(reader.title_items().front(), MenuItemKind::new_game);

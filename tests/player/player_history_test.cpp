@@ -4,30 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "canvas/recording_canvas.hpp"
-#include "player/reader.hpp"
 #include "support/little_endian.hpp"
+#include "support/player_reader.hpp"
 
 namespace quillon {
 namespace {
 
+using test_support::file_bytes;
 using test_support::le32;
 using test_support::le64;
+using test_support::write_road_story;
+using test_support::write_story;
 
 std::vector<HistoryEntry> entries_of(const PlayerBase& player) {
   return {player.history().entries().begin(), player.history().entries().end()};
-}
-
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 std::string history_file(const std::vector<HistoryEntry>& entries) {
@@ -39,14 +32,6 @@ std::string history_file(const std::vector<HistoryEntry>& entries) {
 template <typename E>
 const overlay::History& history_list(const Reader<E>& reader) {
   return std::get<overlay::History>(reader.player->current_overlay());
-}
-
-// A frame drawn, as the window would: the history list lays out the rows that fit.
-template <typename E>
-void draw(Reader<E>& reader) {
-  auto canvas = RecordingCanvas::create({1280, 720});
-  ASSERT_TRUE(canvas);
-  reader.player->draw(*canvas);
 }
 
 // Reads on with Right until the story shows the block complete.
@@ -79,12 +64,9 @@ constexpr const char* kThreeDialogs =
     "# Three\n"
     "The end.\n";
 
-struct PlainHistory : ::testing::Test {
-  test_support::TempDir dir;
-  Reader<OrderedStory> reader{dir};
+struct PlainHistory : ReaderTest<OrderedStory> {
   void SetUp() override {
-    dir.write("tale.qlx", "# Color\nbackground 000\n");
-    dir.write("tale.pk", kThreeDialogs);
+    write_story(dir, "# Color\nbackground 000\n", kThreeDialogs);
     reader.start();
   }
 };
@@ -150,8 +132,7 @@ TEST_F(PlainHistory, PageUpAndThePauseMenuOpenTheListOnTheLatestBlock) {
 // the same story state and the same scene.
 TEST_F(PlainHistory, AnEntryIsReachedAsGoingBackBlockByBlockReachesIt) {
   test_support::TempDir other_dir;
-  other_dir.write("tale.qlx", "# Color\nbackground 000\n");
-  other_dir.write("tale.pk", kThreeDialogs);
+  write_story(other_dir, "# Color\nbackground 000\n", kThreeDialogs);
   Reader<OrderedStory> stepping{other_dir};
   stepping.start();
   read_to(stepping, 2, 0);
@@ -188,20 +169,16 @@ TEST_F(PlainHistory, AnEntryIsReachedAsGoingBackBlockByBlockReachesIt) {
 struct BranchingHistory : ::testing::Test {
   test_support::TempDir dir;
   void SetUp() override {
-    dir.write("tale.qlx",
-              "# Path\nmultilinear tale.mld\naspects tale.aspects\n# Color\nbackground 000\n");
-    dir.write("tale.aspects", "road: start\n");
-    dir.write("tale.mld",
-              "# Left\nroad: start > left\n\n# Right\nroad: start > right\n\n"
-              "# HomeLeft\nroad: left > home\n\n# HomeRight\nroad: right > home\n\n"
-              "# Rest\nroad: home > rest\n");
-    dir.write("tale.pk",
-              "# Left\nAnn: Go left.\n- Color:background 333\nReally left.\n\n"
-              "Ann: Still left.\n- Color:background 444\n\n"
-              "# Right\nBen: Go right.\n\n"
-              "# HomeLeft\nAnn: Home from the left.\n\n"
-              "# HomeRight\nBen: Home from the right.\n\n"
-              "# Rest\nAnn: A rest at last.\n");
+    write_road_story(dir, "# Color\nbackground 000\n",
+                     "# Left\nroad: start > left\n\n# Right\nroad: start > right\n\n"
+                     "# HomeLeft\nroad: left > home\n\n# HomeRight\nroad: right > home\n\n"
+                     "# Rest\nroad: home > rest\n",
+                     "# Left\nAnn: Go left.\n- Color:background 333\nReally left.\n\n"
+                     "Ann: Still left.\n- Color:background 444\n\n"
+                     "# Right\nBen: Go right.\n\n"
+                     "# HomeLeft\nAnn: Home from the left.\n\n"
+                     "# HomeRight\nBen: Home from the right.\n\n"
+                     "# Rest\nAnn: A rest at last.\n");
   }
   // From the title: New, the Left way, home and the rest, each block completed.
   static void read_left_to_rest(Reader<MultilinearStory>& reader) {
@@ -268,7 +245,7 @@ TEST_F(BranchingHistory, AChoiceTakenWithASkipIsPassedWhole) {
   EXPECT_EQ(entries_of(*reader.player), read_left);
   // From the ending, the way back leads into the rest at its end, and on through the choice.
   reader.key(Key::page_up);
-  draw(reader);
+  reader.frame();            // the history list lays out the rows that fit
   reader.key(Key::page_up);  // a page up: the oldest entry
   EXPECT_EQ(history_list(reader).selected, 0u);
   reader.key(Key::enter);
@@ -285,9 +262,9 @@ TEST_F(BranchingHistory, TheHistoryIsSavedBesideTheSlotAndLoadedWithIt) {
   first.control_key('s');
   const std::string saves = dir.path() + "/tale.saves/";
   // The slot's bytes are as they always were; the history is a file of its own.
-  EXPECT_EQ(read_bytes(saves + "quick.sav"),
+  EXPECT_EQ(file_bytes(saves + "quick.sav"),
             le32(1) + le64(kAtRest) + '\x04' + le64(kRest) + le64(0));
-  EXPECT_EQ(read_bytes(saves + "quick.history"), history_file(read_left));
+  EXPECT_EQ(file_bytes(saves + "quick.history"), history_file(read_left));
 
   Reader<MultilinearStory> second{dir};
   second.start();
@@ -307,7 +284,7 @@ TEST_F(BranchingHistory, TheHistoryIsSavedBesideTheSlotAndLoadedWithIt) {
   second.control_key('s', true);
   second.key(Key::down);  // Slot 1
   second.key(Key::enter);
-  EXPECT_EQ(read_bytes(saves + "1.history"), history_file({{kLeft, 0}, {kLeft, 1}}));
+  EXPECT_EQ(file_bytes(saves + "1.history"), history_file({{kLeft, 0}, {kLeft, 1}}));
 
   // Main Menu starts the story over without a history; a save at the title writes that.
   second.key(Key::escape);
@@ -317,7 +294,7 @@ TEST_F(BranchingHistory, TheHistoryIsSavedBesideTheSlotAndLoadedWithIt) {
   ASSERT_TRUE(second.on<screen::Title>());
   EXPECT_TRUE(second.player->history().empty());
   second.control_key('s');
-  EXPECT_EQ(read_bytes(saves + "quick.history"), le32(0));
+  EXPECT_EQ(file_bytes(saves + "quick.history"), le32(0));
 }
 
 TEST_F(BranchingHistory, RestartClearsTheHistory) {

@@ -4,22 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "canvas/recording_canvas.hpp"
-#include "player/reader.hpp"
 #include "player/screens/overlay_lists.hpp"
+#include "support/player_reader.hpp"
 
 namespace quillon {
 namespace {
 
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test_support::file_bytes;
 
 // The window pixel of a point in view units (the Reader's window: 1280 x 720, unit 80).
 CursorMoved at_view(float x, float y) {
@@ -32,12 +27,10 @@ CursorMoved at_centre_of(const LayoutBox& box) {
 constexpr const char* kTwoDialogs =
     "# One\nAnn: Hello there.\nSecond line.\n\nBen: Hi.\n\n# Two\nAnn: Bye.\n";
 
-struct Story : ::testing::Test {
-  test_support::TempDir dir;
-  Reader<OrderedStory> reader{dir};
+struct Story : ReaderTest<OrderedStory> {
   void SetUp() override {
-    dir.write("tale.qlx", "# User\nletter-speed 0.5 1 2\nshow-controls 0 1\n");
-    dir.write("tale.pk", kTwoDialogs);
+    test_support::write_story(dir, "# User\nletter-speed 0.5 1 2\nshow-controls 0 1\n",
+                              kTwoDialogs);
   }
   const MenuList& title_menu() const { return std::get<screen::Title>(reader.screen()).menu; }
   std::vector<LayoutBox> overlay_rows(std::size_t count) const {
@@ -81,10 +74,9 @@ TEST_F(Story, APointerRestingWhereTheWindowAppearsSelectsNothingUntilItMoves) {
 
 TEST(Pointer, AChoiceListBuiltUnderARestingPointerSelectsNothing) {
   test_support::TempDir dir;
-  dir.write("tale.qlx", "# Path\nmultilinear tale.mld\naspects tale.aspects\n");
-  dir.write("tale.aspects", "road: start\n");
-  dir.write("tale.mld", "# Left\nroad: start > left\n\n# Right\nroad: start > right\n");
-  dir.write("tale.pk", "# Left\nAnn: Go left.\n\n# Right\nBen: Go right.\n");
+  test_support::write_road_story(dir, "",
+                                 "# Left\nroad: start > left\n\n# Right\nroad: start > right\n",
+                                 "# Left\nAnn: Go left.\n\n# Right\nBen: Go right.\n");
   const auto second_entry = [](const Reader<MultilinearStory>& r) {
     return std::get<screen::Choosing>(r.screen()).entries[1].box;
   };
@@ -202,9 +194,7 @@ TEST_F(Story, EnterReadsOnAsRightDoesAndSpaceStillTogglesAuto) {
 TEST_F(Story, AClickOnASettingsArrowChangesItsValueAsDrawn) {
   reader.start();
   open_settings();
-  auto canvas = RecordingCanvas::create({1280, 720});
-  ASSERT_TRUE(canvas) << canvas.error();
-  reader.player->draw(*canvas);  // the frame measures where the values are
+  reader.frame();  // the frame measures where the values are
   const auto& menu = std::get<overlay::SettingsMenu>(reader.player->current_overlay());
   ASSERT_EQ(menu.values.size(), 2u);
   const float y = overlay_rows(2)[0].ver;

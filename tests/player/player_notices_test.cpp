@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "canvas/recording_canvas.hpp"
-#include "player/reader.hpp"
+#include "support/player_reader.hpp"
 
 namespace quillon {
 namespace {
@@ -19,15 +19,10 @@ constexpr const char* kDialogs =
     "# Two\n"
     "Ann: Bye.\n";
 
-struct Notices : ::testing::Test {
-  test_support::TempDir dir;
-  Reader<OrderedStory> reader{dir};
+struct Notices : ReaderTest<OrderedStory> {
   RecordingCanvas canvas = *RecordingCanvas::create({1280, 720});
 
-  void SetUp() override {
-    dir.write("tale.qlx", "# Color\nbackground 000\n");
-    dir.write("tale.pk", kDialogs);
-  }
+  void SetUp() override { test_support::write_story(dir, "# Color\nbackground 000\n", kDialogs); }
   std::vector<std::string> texts() const {
     std::vector<std::string> out;
     for (const Notice& notice : reader.player->notices().shown()) out.push_back(notice.text);

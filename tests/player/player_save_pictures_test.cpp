@@ -6,17 +6,16 @@
 #include <png.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "canvas/recording_canvas.hpp"
-#include "player/reader.hpp"
 #include "support/little_endian.hpp"
+#include "support/player_reader.hpp"
 
 namespace quillon {
 namespace {
 
+using test_support::file_bytes;
 using test_support::le64;
 
 constexpr const char* kDialogs =
@@ -25,13 +24,6 @@ constexpr const char* kDialogs =
     "\n"
     "# Two\n"
     "Ann: Bye.\n";
-
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The PNG's size and its first pixel, or nothing when libpng cannot read it.
 struct Decoded {
@@ -51,14 +43,11 @@ std::optional<Decoded> decode(const std::string& path) {
 
 const Color kBackground = Color::from_rgba(0x20, 0x40, 0x60, 255);
 
-struct SavePictures : ::testing::Test {
-  test_support::TempDir dir;
-  Reader<OrderedStory> reader{dir};
+struct SavePictures : ReaderTest<OrderedStory> {
   RecordingCanvas canvas = *RecordingCanvas::create({1280, 720});
 
   void SetUp() override {
-    dir.write("tale.qlx", "# Color\nbackground 204060\n");
-    dir.write("tale.pk", kDialogs);
+    test_support::write_story(dir, "# Color\nbackground 204060\n", kDialogs);
     reader.start();
     reader.right();     // One
     reader.seconds(1);  // its line revealed
@@ -102,7 +91,7 @@ TEST_F(SavePictures, ASaveFromTheListKeepsThePictureOfTheScreenUnderIt) {
   EXPECT_EQ(picture->first, kBackground);
   // The slot's own bytes are those of any save: the story's position, then tag 4, event 0,
   // block 0.
-  EXPECT_EQ(read_bytes(saved("quick.sav")), le64(1) + '\x04' + le64(0) + le64(0));
+  EXPECT_EQ(file_bytes(saved("quick.sav")), le64(1) + '\x04' + le64(0) + le64(0));
 }
 
 // Control+S draws no frame of its own: the picture comes with the next one, and the picture of
@@ -137,7 +126,7 @@ TEST_F(SavePictures, APictureThatCannotBeWrittenCostsTheSaveNothing) {
   reader.control_key('s');
   draw();
   EXPECT_FALSE(reader.player->unsaved());
-  EXPECT_FALSE(read_bytes(saved("quick.sav")).empty());
+  EXPECT_FALSE(file_bytes(saved("quick.sav")).empty());
   ASSERT_EQ(reader.diagnostics.lines.size(), 1u);
   EXPECT_TRUE(reader.diagnostics.lines[0].starts_with("Failed to save picture: "))
       << reader.diagnostics.lines[0];

@@ -6,26 +6,18 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "player/reader.hpp"
 #include "support/little_endian.hpp"
+#include "support/player_reader.hpp"
 
 namespace quillon {
 namespace {
 
+using test_support::file_bytes;
 using test_support::le32;
 using test_support::le32_words;
 using test_support::le64;
-
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 constexpr const char* kDescription =
     "# Left\nroad: start > left\n\n# Right\nroad: start > right\n\n# Home\nroad: left > home\n";
@@ -47,11 +39,7 @@ constexpr const char* kDialogs =
 struct Saves : ::testing::Test {
   test_support::TempDir dir;
   void SetUp() override {
-    dir.write("tale.qlx",
-              "# Path\nmultilinear tale.mld\naspects tale.aspects\n# Color\nbackground 000\n");
-    dir.write("tale.aspects", "road: start\n");
-    dir.write("tale.mld", kDescription);
-    dir.write("tale.pk", kDialogs);
+    test_support::write_road_story(dir, "# Color\nbackground 000\n", kDescription, kDialogs);
   }
   std::string quick() const { return dir.path() + "/tale.saves/quick.sav"; }
 };
@@ -89,7 +77,7 @@ TEST_F(Saves, RoundTripsRebuildTheScreen) {
   first.right();  // block 1
   first.right();  // block 1 complete
   first.control_key('s');
-  EXPECT_EQ(read_bytes(quick()),
+  EXPECT_EQ(file_bytes(quick()),
             std::string("\x01\0\0\0", 4) + le64(1) + '\x04' + le64(0) + le64(1));
   second.control_key('o', true);
   ASSERT_TRUE(second.on<screen::Reading>());
@@ -172,7 +160,7 @@ TEST_F(Saves, ContinueLoadsTheLatestSlotAndTheLoadListSkipsEmptyRows) {
   reader.key(Key::down);
   reader.key(Key::enter);  // slot 2
   EXPECT_TRUE(reader.overlay<overlay::None>());
-  ASSERT_FALSE(read_bytes(dir.path() + "/tale.saves/2.sav").empty());
+  ASSERT_FALSE(file_bytes(dir.path() + "/tale.saves/2.sav").empty());
 
   Reader<MultilinearStory> later{dir};
   later.start();
@@ -205,7 +193,7 @@ TEST_F(Saves, SaveAndExitLeavesOnlyAfterTheSaveSucceeded) {
   std::filesystem::remove(dir.path() + "/tale.saves/quick.sav");
   reader.key(Key::enter);
   EXPECT_TRUE(reader.loop.ended);
-  EXPECT_FALSE(read_bytes(quick()).empty());
+  EXPECT_FALSE(file_bytes(quick()).empty());
 }
 
 TEST_F(Saves, MainMenuResetsTheStory) {
@@ -250,7 +238,7 @@ TEST_F(Saves, AQuickSlotThatIsALinkIsNotWrittenThrough) {
   EXPECT_EQ(reader.diagnostics.lines,
             std::vector<std::string>{"Failed to create file: Is a symbolic link"});
   EXPECT_TRUE(reader.player->unsaved());
-  EXPECT_EQ(read_bytes(victim), "the reader's own notes\n");
+  EXPECT_EQ(file_bytes(victim), "the reader's own notes\n");
   EXPECT_TRUE(std::filesystem::is_symlink(quick()));
 }
 

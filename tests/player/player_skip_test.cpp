@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "player/reader.hpp"
 #include "support/little_endian.hpp"
+#include "support/player_reader.hpp"
 
 namespace quillon {
 namespace {
@@ -80,10 +80,8 @@ void write_chain(const test_support::TempDir& dir, std::uint32_t length) {
   dir.write("tale.pk", dialogs);
 }
 
-struct LongChain : ::testing::Test {
+struct LongChain : ReaderTest<PetriNetStory> {
   static constexpr std::uint32_t kLength = 3 * kSkipDialogsPerUpdate + 10;
-  test_support::TempDir dir;
-  Reader<PetriNetStory> reader{dir};
   void SetUp() override {
     write_chain(dir, kLength);
     reader.start();

@@ -6,16 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "canvas/recording_canvas.hpp"
-#include "player/reader.hpp"
+#include "support/player_reader.hpp"
 
 namespace quillon {
 namespace {
+
+using test_support::file_bytes;
+using test_support::write_road_story;
+using test_support::write_story;
 
 // Two dialogs in play order; the first changes the background on its second line and after
 // its last block.
@@ -31,13 +33,8 @@ constexpr const char* kTwoDialogs =
     "# Two\n"
     "Ann: Bye.\n";
 
-struct PlainStory : ::testing::Test {
-  test_support::TempDir dir;
-  Reader<OrderedStory> reader{dir};
-  void SetUp() override {
-    dir.write("tale.qlx", "# Color\nbackground 000\n");
-    dir.write("tale.pk", kTwoDialogs);
-  }
+struct PlainStory : ReaderTest<OrderedStory> {
+  void SetUp() override { write_story(dir, "# Color\nbackground 000\n", kTwoDialogs); }
 };
 
 TEST_F(PlainStory, TitleMenuListsContinueOnlyWithASaveSlot) {
@@ -137,10 +134,7 @@ TEST_F(PlainStory, LeavingTheTitleEndsAtOnceWhileTheStoryAsksAboutUnsavedProgres
   // A quick save in the second dialog: nothing done on the title may write over it.
   const std::string saved = std::string("\x01\0\0\0\0\0\0\0\x04", 9) + std::string(16, '\0');
   dir.write("tale.saves/quick.sav", saved);
-  const auto quick_save = [&] {
-    std::ifstream in(dir.path() + "/tale.saves/quick.sav", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
+  const auto quick_save = [&] { return file_bytes(dir.path() + "/tale.saves/quick.sav"); };
   reader.start();
   reader.left();  // backward on the title is Exit
   EXPECT_TRUE(reader.loop.ended);
@@ -254,16 +248,11 @@ constexpr const char* kForkDialogs =
     "# Home\n"
     "Ann: Home at last.\n";
 
-struct ForkStory : ::testing::Test {
-  test_support::TempDir dir;
-  Reader<MultilinearStory> reader{dir};
+struct ForkStory : ReaderTest<MultilinearStory> {
   void SetUp() override {
-    dir.write("tale.qlx",
-              "# Path\nmultilinear tale.mld\naspects tale.aspects\n# Color\nbackground 000\n"
-              "# Aspect\n## road\n### left\nColor:foreground 0f0\n");
-    dir.write("tale.aspects", "road: start\n");
-    dir.write("tale.mld", kForkDescription);
-    dir.write("tale.pk", kForkDialogs);
+    write_road_story(dir,
+                     "# Color\nbackground 000\n# Aspect\n## road\n### left\nColor:foreground 0f0\n",
+                     kForkDescription, kForkDialogs);
   }
   const screen::Choosing& choosing() const { return std::get<screen::Choosing>(reader.screen()); }
 };
@@ -390,8 +379,7 @@ TEST(Player, EventsWithoutDialogsEndTheStory) {
 
 TEST(Player, PauseMenuOpensWithEscapeAndLeavesWithoutCharactersOrSettings) {
   test_support::TempDir dir;
-  dir.write("tale.qlx", "");
-  dir.write("tale.pk", kTwoDialogs);
+  write_story(dir, "", kTwoDialogs);
   Reader<OrderedStory> reader{dir};
   reader.start();
   reader.key(Key::escape);

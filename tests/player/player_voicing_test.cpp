@@ -1,12 +1,12 @@
 // Self-voicing as the reader hears it: what is said for each block, screen and list, when it is
 // cut, how auto mode waits for it, and what happens without a speech library. The speech is a
-// fake that records each utterance (reader.hpp).
+// fake that records each utterance (support/player_reader.hpp).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "player/reader.hpp"
+#include "support/player_reader.hpp"
 #include "util/files.hpp"
 
 namespace quillon {
@@ -19,9 +19,7 @@ constexpr const char* kConfig =
     "# Character\n## Ann\nname Ann Lee\ndescription Keeps the /lamp/.\n# User\nletter-speed 0.5 1 "
     "2\n";
 
-struct Voicing : ::testing::Test {
-  test_support::TempDir dir;
-  Reader<MultilinearStory> reader{dir};
+struct Voicing : ReaderTest<MultilinearStory> {
   void SetUp() override {
     dir.write("tale.qlx", kConfig);
     dir.write("tale.aspects", "road: start\n");

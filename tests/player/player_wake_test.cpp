@@ -8,9 +8,9 @@
 
 #include "canvas/recording_canvas.hpp"
 #include "player/player.hpp"
-#include "player/reader.hpp"
 #include "player/screens/toolbar.hpp"
 #include "shell/frame_loop.hpp"
+#include "support/player_reader.hpp"
 
 namespace quillon {
 namespace {
@@ -29,14 +29,12 @@ constexpr const char* kStory =
     "\n"
     "Ann: Bye.\n";
 
-struct PlayerWake : ::testing::Test {
-  test_support::TempDir dir;
-  Reader<OrderedStory> reader{dir};
+struct PlayerWake : ReaderTest<OrderedStory> {
   std::optional<RecordingCanvas> canvas;
 
   void SetUp() override {
-    dir.write("tale.qlx", "# Timing\nletter 0.05\nline 1\nview 0.02\nauto-next 2\n");
-    dir.write("tale.pk", kStory);
+    test_support::write_story(dir, "# Timing\nletter 0.05\nline 1\nview 0.02\nauto-next 2\n",
+                              kStory);
     auto created = RecordingCanvas::create({1280, 720});
     ASSERT_TRUE(created);
     canvas.emplace(std::move(*created));

@@ -10,15 +10,12 @@
 #include "player/screens/screen_drawing.hpp"
 #include "support/dialog_by.hpp"
 #include "support/glyph_ink.hpp"
+#include "support/scene_config.hpp"
 
 namespace quillon {
 namespace {
 
-void set_config(SceneSettings& scene, SettingTarget target, SettingData value,
-                std::optional<std::string> character = std::nullopt) {
-  scene.apply(SettingChange{SettingKey{std::move(target), std::move(character)}, std::move(value)},
-              SettingLevel::configuration);
-}
+using test_support::set_config;
 
 void set_color(SceneSettings& scene, ColorArea area, ColorState state, ColorPart part, Color color,
                std::optional<std::string> character = std::nullopt) {

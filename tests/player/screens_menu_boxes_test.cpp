@@ -5,15 +5,12 @@
 
 #include "player/screens/menu_boxes.hpp"
 #include "support/dialog_by.hpp"
+#include "support/scene_config.hpp"
 
 namespace quillon {
 namespace {
 
-void set_config(SceneSettings& scene, SettingTarget target, SettingData value,
-                std::optional<std::string> character = std::nullopt) {
-  scene.apply(SettingChange{SettingKey{std::move(target), std::move(character)}, std::move(value)},
-              SettingLevel::configuration);
-}
+using test_support::set_config;
 
 using test_support::dialog_by;
 

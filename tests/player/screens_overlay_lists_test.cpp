@@ -9,16 +9,13 @@
 #include "player/screens/overlay_lists.hpp"
 #include "player/screens/settings_overlay.hpp"
 #include "player/screens/unsaved_overlay.hpp"
+#include "support/scene_config.hpp"
 #include "text/formatted_text.hpp"
 
 namespace quillon {
 namespace {
 
-void set_config(SceneSettings& scene, SettingTarget target, SettingData value,
-                std::optional<std::string> character = std::nullopt) {
-  scene.apply(SettingChange{SettingKey{std::move(target), std::move(character)}, std::move(value)},
-              SettingLevel::configuration);
-}
+using test_support::set_config;
 
 void expect_rect_near(Rect actual, Rect expected) {
   EXPECT_NEAR(actual.x, expected.x, 1e-3f);

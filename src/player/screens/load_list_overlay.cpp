@@ -1,18 +1,11 @@
 #include "player/screens/load_list_overlay.hpp"
 
-#include <array>
-
-#include "player/input/bindings.hpp"
 #include "player/screens/overlay_lists.hpp"
 
 namespace quillon {
 namespace {
 
-constexpr std::array kLoadListKeys{
-    KeyBinding{Key::down, Command::next},      KeyBinding{Key::up, Command::previous},
-    KeyBinding{Key::enter, Command::activate}, KeyBinding{Key::right, Command::activate},
-    KeyBinding{Key::escape, Command::escape},
-};
+constexpr SlotListLook kLoadListLook{.title = "Load Game", .disable_empty = true};
 
 OverlayResult load_selected(const overlay::LoadList& list) {
   if (list.selected >= list.slots.size() || !list.slots[list.selected].modified) return {};
@@ -23,7 +16,7 @@ OverlayResult load_selected(const overlay::LoadList& list) {
 
 OverlayResult overlay_key(overlay::LoadList& list, const KeyInput& key, Modifiers,
                           const OverlayContext&) {
-  const std::optional<Command> command = bound_command(kLoadListKeys, key);
+  const std::optional<Command> command = slot_list_command(key);
   if (!command) return {};
   switch (*command) {
     case Command::next:
@@ -43,35 +36,22 @@ OverlayResult overlay_key(overlay::LoadList& list, const KeyInput& key, Modifier
 OverlayResult overlay_click(overlay::LoadList& list, MouseButton button,
                             std::optional<Point> view_point, const OverlayContext& context) {
   if (button != MouseButton::left) return {};
-  if (view_point) {
-    if (auto row = overlay_row_at(context.scene, list.slots.size(), *view_point)) {
-      list.selected = *row;
-    }
-  }
+  select_slot_at(list.selected, list.slots, view_point, context);
   return load_selected(list);
 }
 
 HoverTarget overlay_hover(overlay::LoadList& list, std::optional<Point> view_point,
                           const OverlayContext& context) {
-  if (!view_point) return HoverTarget::overlay;
-  if (auto row = overlay_row_at(context.scene, list.slots.size(), *view_point)) {
-    list.selected = *row;
-  }
+  select_slot_at(list.selected, list.slots, view_point, context);
   return HoverTarget::overlay;
 }
 
 SpokenList overlay_spoken(const overlay::LoadList& list, const OverlayContext&) {
-  return spoken_list("Load Game", slot_rows(list.slots, true), list.selected);
+  return spoken_slot_list(kLoadListLook, list.slots, list.selected);
 }
 
 void draw_overlay(const overlay::LoadList& list, Canvas& canvas, const OverlayContext& context) {
-  draw_overlay_list(canvas, "Load Game", slot_rows(list.slots, true), list.selected, context.scene,
-                    context.unit);
-  if (context.slot_picture && list.selected < list.slots.size()) {
-    draw_slot_picture(canvas, *context.slot_picture,
-                      format_slot_time(list.slots[list.selected].modified), list.slots.size(),
-                      context.scene, context.unit);
-  }
+  draw_slot_list(kLoadListLook, list.slots, list.selected, canvas, context);
 }
 
 }  // namespace quillon

@@ -1,6 +1,8 @@
 // What the overlays that show a list share (settings, characters, save and load, the
 // unsaved-progress question): rows as texts, their boxes, laid out anew every frame from
-// Layout:Menu, the row under the pointer, and how a list draws.
+// Layout:Menu, the row under the pointer, and how a list draws; and what the save and load lists
+// share besides (their keys, the row a click or the pointer selects, the slot's picture); what
+// their keys and clicks do is each list's own.
 //
 //      +--| Title |-------------------+   <- the title's pill over the first row's top edge
 //      | Label               Value    |   row 0
@@ -19,6 +21,8 @@
 #include <vector>
 
 #include "canvas/canvas.hpp"
+#include "canvas/window_event.hpp"
+#include "player/input/bindings.hpp"
 #include "player/screens/overlay_action.hpp"
 #include "player/state/save_slots.hpp"
 #include "scene/scene_settings.hpp"
@@ -69,5 +73,26 @@ SpokenList spoken_list(std::string_view title, std::span<const OverlayRow> rows,
 
 // The overlay colour over the whole window; the canvas origin is the window centre.
 void draw_backdrop(Canvas& canvas, Color overlay);
+
+// Which list it is: its title, and whether the rows of slots without a file are disabled (the
+// load list).
+struct SlotListLook {
+  std::string_view title;
+  bool disable_empty = false;
+};
+
+// Down and Up are next and previous, Enter and Right activate, Escape is escape.
+std::optional<Command> slot_list_command(const KeyInput& key);
+// Selects the row of `slots` under the view point, an empty slot's too; without a point, or off
+// the rows, the selection stays.
+void select_slot_at(std::size_t& selected, std::span<const SlotEntry> slots,
+                    std::optional<Point> view_point, const OverlayContext& context);
+// The title, and the selected slot with its time or "Empty".
+SpokenList spoken_slot_list(SlotListLook look, std::span<const SlotEntry> slots,
+                            std::size_t selected);
+// The list with its title, and beside it the selected slot's picture with its time, when the
+// context has one.
+void draw_slot_list(SlotListLook look, std::span<const SlotEntry> slots, std::size_t selected,
+                    Canvas& canvas, const OverlayContext& context);
 
 }  // namespace quillon

@@ -1,6 +1,9 @@
 // A story written into a temporary directory, loaded by the start-up and played by a Player as
-// the frame loop would drive it, with the sounds it plays recorded.
+// the frame loop would drive it, with the sounds it plays recorded; and the fixture of the
+// player's tests that read such a story.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <expected>
@@ -10,10 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "canvas/recording_canvas.hpp"
 #include "start/launcher.hpp"
 #include "start/player_setup.hpp"
 #include "start/players.hpp"
 #include "start/startup.hpp"
+#include "support/story_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace quillon {
@@ -139,6 +144,14 @@ class Reader {
     for (int i = 0; i < count; ++i) player->update(kTick);
   }
   void seconds(float s) { ticks(static_cast<int>(std::lround(s * 60))); }
+  // One frame as the window would get it, recorded.
+  RecordingCanvas frame() {
+    auto created = RecordingCanvas::create({1280, 720});
+    EXPECT_TRUE(created) << created.error();
+    RecordingCanvas canvas = std::move(created).value();  // a canvas not created ends the test
+    player->draw(canvas);
+    return canvas;
+  }
 
   const Screen& screen() const { return player->screen(); }
   template <typename S>
@@ -172,6 +185,14 @@ class Reader {
   const test_support::TempDir& dir_;
   std::string main_file_;
   bool pointer_reported_ = false;
+};
+
+// The story's temporary directory, whose files the test writes (support/story_files.hpp), and a
+// Reader of kind E over it, which the test starts.
+template <StoryEngine E>
+struct ReaderTest : ::testing::Test {
+  test_support::TempDir dir;
+  Reader<E> reader{dir};
 };
 
 }  // namespace quillon
