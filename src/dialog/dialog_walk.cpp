@@ -3,14 +3,13 @@
 // system and machine.
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 #include <cerrno>
 #include <deque>
 #include <memory>
 #include <optional>
-#include <set>
 #include <thread>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 
 #include "dialog/dialog_loader.hpp"
@@ -116,22 +115,18 @@ class IndexMap {
   // The change sets name keys by their place in the dialog, which a new index does not move.
   void apply(std::vector<KeyedDialog>& dialogs) const {
     if (identity_) return;
-    // The dialogs of a file share one key table; each table is rewritten once.
-    std::set<const void*> tables;
+    // The file was just parsed: nothing else views its keys and values yet, so they are
+    // rewritten in place. The dialogs of a file share its keys; each is rewritten once.
+    std::unordered_set<const SettingKey*> keys;
     for (KeyedDialog& dialog : dialogs) {
-      if (!dialog.script.storage) continue;
-      if (const auto& keys = dialog.script.storage->keys;
-          keys && tables.insert(keys.get()).second) {
-        for (SettingKey& key : *std::const_pointer_cast<std::deque<SettingKey>>(keys)) remap(key);
-      }
-      // The dialog was just parsed: nothing else shares its storage yet.
-      assert(dialog.script.storage.use_count() == 1);
-      const auto storage = std::const_pointer_cast<DialogStorage>(dialog.script.storage);
-      for (StoredValue& stored : storage->values) {
-        auto value = stored.value();
-        if (!value || std::holds_alternative<std::string>(*value)) continue;
-        remap(*value);
-        stored = StoredValue::of(value, nullptr);
+      for (const KeyChanges& entry : dialog.script.changes) {
+        if (keys.insert(entry.key).second) remap(const_cast<SettingKey&>(*entry.key));
+        for (const StoredValue& stored : entry.values) {
+          auto value = stored.value();
+          if (!value || std::holds_alternative<std::string>(*value)) continue;
+          remap(*value);
+          const_cast<StoredValue&>(stored) = StoredValue::of(value, nullptr);
+        }
       }
     }
   }
