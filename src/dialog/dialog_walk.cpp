@@ -208,8 +208,10 @@ std::expected<std::vector<KeyedDialog>, DialogError> load_dialog_file(const std:
   auto reader = PieceReader::open(path);
   if (!reader) return std::unexpected(failed(std::move(reader).error()));
   // Files are parsed side by side: a piece at a time keeps a story's text from being in
-  // memory whole beside the dialogs made of it.
-  constexpr std::size_t kPieceBytes = 256 * 1024;
+  // memory whole beside the dialogs made of it. The buffer stays below the size the allocator
+  // maps on its own, so it comes from the thread's heap: a mapping of its own would be unmapped
+  // at the end of every file, stopping each thread of the process to flush its address cache.
+  constexpr std::size_t kPieceBytes = 32 * 1024;
   const ReadMore read_more = [&](std::string& buffer) -> std::expected<bool, DialogError> {
     auto got = reader->read(buffer, kPieceBytes);
     if (!got) return std::unexpected(failed(std::move(got).error()));
@@ -247,6 +249,12 @@ std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::str
   if (threads > 1) parsed = parse_in_parallel(items, base, threads);
 
   std::vector<KeyedDialog> found;
+  // Room for every dialog parsed side by side at once, rather than copies as the list grows.
+  std::size_t parsed_dialogs = 0;
+  for (const auto& file : parsed) {
+    if (file && file->dialogs) parsed_dialogs += file->dialogs->size();
+  }
+  found.reserve(parsed_dialogs);
   for (std::size_t i = 0; i < items.size(); ++i) {
     WalkItem& item = items[i];
     if (item.error) return std::unexpected(std::move(*item.error));
