@@ -6,12 +6,13 @@
 // process's memory map).
 #pragma once
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -20,16 +21,16 @@ namespace quillon {
 
 class StorageArena {
  public:
-  // Room for `count` objects of T, value-initialised. T is never destroyed: only trivially
-  // destructible types are kept.
+  // Room for `count` objects of T, not written yet: the caller writes every one of them before
+  // anything reads it (which is why only trivial types are kept, and none is ever destroyed).
   template <typename T>
   std::span<T> take(std::size_t count) {
     static_assert(std::is_trivially_destructible_v<T> && std::is_trivially_copyable_v<T>);
     static_assert(alignof(T) <= alignof(std::max_align_t));
     if (count == 0) return {};
-    std::byte* at = room(count * sizeof(T), alignof(T));
-    T* first = new (at) T[count]();
-    return {first, count};
+    // The pieces are arrays of bytes, in which objects of such types begin to exist as they
+    // are written.
+    return {reinterpret_cast<T*>(room(count * sizeof(T), alignof(T))), count};
   }
 
   // A copy of `from` in the arena.
@@ -49,6 +50,11 @@ class StorageArena {
   // memory, so the last piece's unused end costs nothing but address space.
   static constexpr std::size_t kFirstPiece = 64 * 1024;
   static constexpr std::size_t kLargestPiece = 16 * 1024 * 1024;
+  // The pages about to be written are asked for this many bytes at a time, in one system call,
+  // rather than each in a fault of its own when first written (faults that the loader threads
+  // take side by side, each entering the kernel and the memory map's lock). At most this much
+  // of a file's last piece is made ready and left unwritten.
+  static constexpr std::size_t kReadyAhead = 128 * 1024;
 
   std::byte* room(std::size_t bytes, std::size_t alignment) {
     std::size_t skip =
@@ -57,6 +63,7 @@ class StorageArena {
       const std::size_t size = std::max(bytes, std::clamp(reserved_, kFirstPiece, kLargestPiece));
       pieces_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
       next_ = pieces_.back().get();
+      ready_ = next_;
       left_ = size;
       reserved_ += size;
       skip = 0;  // a new piece is aligned for any type
@@ -64,11 +71,28 @@ class StorageArena {
     std::byte* at = next_ + skip;
     next_ = at + bytes;
     left_ -= skip + bytes;
+    if (next_ > ready_) make_ready(next_ + std::min(left_, kReadyAhead));
     return at;
+  }
+
+  // Maps the whole pages of the piece from ready_ up to `end`, writable. Only a hint: where
+  // the system cannot, the pages come as they are written.
+  void make_ready(std::byte* end) {
+    constexpr std::uintptr_t kPage = 4096;
+    const auto from = reinterpret_cast<std::uintptr_t>(ready_) & ~(kPage - 1);
+    const auto to = reinterpret_cast<std::uintptr_t>(end) & ~(kPage - 1);
+    ready_ = end;
+#ifdef MADV_POPULATE_WRITE
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)from;
+    (void)to;
+#endif
   }
 
   std::vector<std::unique_ptr<std::byte[]>> pieces_;
   std::byte* next_ = nullptr;
+  std::byte* ready_ = nullptr;  // where the pages not made ready yet begin
   std::size_t left_ = 0;
   std::size_t reserved_ = 0;
 };
