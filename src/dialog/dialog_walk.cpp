@@ -230,10 +230,18 @@ std::vector<WalkItem> walk_story_path(const std::string& path, const DialogKey& 
   return items;
 }
 
-std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::string& path,
-                                                                  const DialogKey& components,
-                                                                  SettingsRegistry& registry,
-                                                                  Diagnostics& diagnostics) {
+namespace {
+
+// The walk of walk_dialogs, handing each dialog found to `take` in order of discovery as soon
+// as its file is taken, together with the number of dialogs the files parsed side by side hold
+// (room a caller can make at once). A list of them all is never made: each caller keeps only
+// what it needs of a dialog, so its key is gone before the next file's dialogs come.
+template <typename Reserve, typename Take>
+std::expected<void, DialogError> walk_each_dialog(const std::string& path,
+                                                  const DialogKey& components,
+                                                  SettingsRegistry& registry,
+                                                  Diagnostics& diagnostics, const Reserve& reserve,
+                                                  const Take& take) {
   std::vector<WalkItem> items = walk_story_path(path, components);
   const std::size_t files =
       static_cast<std::size_t>(std::count_if(items.begin(), items.end(), [](const WalkItem& item) {
@@ -248,13 +256,11 @@ std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::str
   std::vector<std::unique_ptr<ParsedFile>> parsed;
   if (threads > 1) parsed = parse_in_parallel(items, base, threads);
 
-  std::vector<KeyedDialog> found;
-  // Room for every dialog parsed side by side at once, rather than copies as the list grows.
   std::size_t parsed_dialogs = 0;
   for (const auto& file : parsed) {
     if (file && file->dialogs) parsed_dialogs += file->dialogs->size();
   }
-  found.reserve(parsed_dialogs);
+  reserve(parsed_dialogs);
   for (std::size_t i = 0; i < items.size(); ++i) {
     WalkItem& item = items[i];
     if (item.error) return std::unexpected(std::move(*item.error));
@@ -274,29 +280,43 @@ std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::str
       IndexMap(base, file.registry, registry).apply(dialogs);
       parsed[i].reset();
     }
-    for (KeyedDialog& dialog : dialogs) found.push_back(std::move(dialog));
+    for (KeyedDialog& dialog : dialogs) take(std::move(dialog));
   }
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::string& path,
+                                                                  const DialogKey& components,
+                                                                  SettingsRegistry& registry,
+                                                                  Diagnostics& diagnostics) {
+  std::vector<KeyedDialog> found;
+  TRY_VOID(walk_each_dialog(
+      path, components, registry, diagnostics, [&](std::size_t count) { found.reserve(count); },
+      [&](KeyedDialog&& dialog) { found.push_back(std::move(dialog)); }));
   return found;
 }
 
 std::expected<std::vector<DialogScript>, DialogError> load_dialog_list(const std::string& path,
                                                                        SettingsRegistry& registry,
                                                                        Diagnostics& diagnostics) {
-  auto found = TRY(walk_dialogs(path, {}, registry, diagnostics));
   std::vector<DialogScript> dialogs;
-  dialogs.reserve(found.size());
-  for (KeyedDialog& dialog : found) dialogs.push_back(std::move(dialog.script));
+  TRY_VOID(walk_each_dialog(
+      path, {}, registry, diagnostics, [&](std::size_t count) { dialogs.reserve(count); },
+      [&](KeyedDialog&& dialog) { dialogs.push_back(std::move(dialog.script)); }));
   return dialogs;
 }
 
 std::expected<DialogMap, DialogError> load_dialog_map(const std::string& path,
                                                       SettingsRegistry& registry,
                                                       Diagnostics& diagnostics) {
-  auto found = TRY(walk_dialogs(path, {}, registry, diagnostics));
   DialogMap dialogs;
-  for (KeyedDialog& dialog : found) {
-    dialogs.insert_or_assign(std::move(dialog.key), std::move(dialog.script));
-  }
+  TRY_VOID(walk_each_dialog(
+      path, {}, registry, diagnostics, [](std::size_t) {},
+      [&](KeyedDialog&& dialog) {
+        dialogs.insert_or_assign(std::move(dialog.key), std::move(dialog.script));
+      }));
   return dialogs;
 }
 
