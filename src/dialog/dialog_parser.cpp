@@ -12,6 +12,7 @@
 
 #include "config/header_line.hpp"
 #include "dialog/dialog_loader.hpp"
+#include "dialog/storage_arena.hpp"
 #include "util/files.hpp"
 #include "util/flat_index.hpp"
 #include "util/try.hpp"
@@ -123,7 +124,6 @@ class DialogParser {
         const std::string_view name = trim(raw.substr(0, colon));
         line_texts_ += name;  // the name comes first of the block's texts
         block_name_size_ = static_cast<std::uint32_t>(name.size());
-        text_bytes_ += name.size();
         const std::string_view text = trim(raw.substr(colon + 1));
         if (!text.empty()) add_line(text, 0);
         return {};
@@ -207,7 +207,7 @@ class DialogParser {
   // A setting name resolves to the same key every time it is met (the registry only grows, and
   // what it looks up never changes), so each name is resolved once per file.
   struct KnownKey {
-    const SettingKey* key;              // in key_table_
+    const SettingKey* key;              // in storage_->keys
     std::uint64_t dialog = UINT64_MAX;  // the dialog whose `id` it is
     KeyId id{};
     std::uint64_t gap = UINT64_MAX;  // the last gap it was changed in
@@ -234,9 +234,9 @@ class DialogParser {
       return found->second;
     }
     const auto index = static_cast<std::uint32_t>(known_.size());
-    key_table_->push_back(std::move(key));
-    known_.push_back(KnownKey{&key_table_->back()});
-    known_by_key_.emplace(&key_table_->back(), index);
+    storage_->keys.push_back(std::move(key));
+    known_.push_back(KnownKey{&storage_->keys.back()});
+    known_by_key_.emplace(&storage_->keys.back(), index);
     return index;
   }
 
@@ -255,8 +255,8 @@ class DialogParser {
     std::uint32_t& index = known[position];
     if (index == NameTable::kMissing) {
       index = static_cast<std::uint32_t>(known_.size());
-      key_table_->push_back(parameter.key());
-      known_.push_back(KnownKey{&key_table_->back()});
+      storage_->keys.push_back(parameter.key());
+      known_.push_back(KnownKey{&storage_->keys.back()});
     }
     return &known_[index];
   }
@@ -269,7 +269,6 @@ class DialogParser {
     line_sizes_.push_back(static_cast<std::uint32_t>(text.size()));
     ++block_lines_;
     gap_sizes_.push_back(changes);
-    text_bytes_ += text.size();
   }
 
   // The number of changes in the gap that ends here; the next gap begins.
@@ -320,38 +319,38 @@ class DialogParser {
     values_.clear();
     value_texts_.clear();
     gap_sizes_.clear();
-    text_bytes_ = 0;
     ++dialog_serial_;
   }
 
-  // Moves the texts and change sets of the dialog into its own storage and points the lines
-  // there. Gaps were counted in the order lines and blocks were added, which is this walk's.
+  // Copies the texts and change sets of the dialog into the file's storage and points the
+  // lines there: each array is written once, at its final place. Gaps were counted in the order
+  // lines and blocks were added, which is this walk's.
   void store_views() {
-    auto storage = std::make_shared<DialogStorage>();
-    storage->lines.resize(line_sizes_.size());
-    storage->texts.reserve(text_bytes_ + value_texts_.size());  // exact: nothing viewed moves
-    storage->texts += line_texts_;
+    StorageArena& arena = storage_->arena;
+    const std::span<char> texts = arena.take<char>(line_texts_.size() + value_texts_.size());
+    std::memcpy(texts.data(), line_texts_.data(), line_texts_.size());
+    std::memcpy(texts.data() + line_texts_.size(), value_texts_.data(), value_texts_.size());
+    const std::string_view all_texts(texts.data(), texts.size());
     std::size_t text_at = 0;
     std::size_t line_index = 0;
-    storage->change_keys.assign(change_keys_.begin(), change_keys_.end());
-    const KeyId* keys = storage->change_keys.data();
+    const KeyId* keys = arena.copy(std::span<const KeyId>(change_keys_)).data();
     std::size_t gap = 0;
     const auto next_set = [&] {
       const ChangeSet set(keys, gap_sizes_[gap++]);
       keys += set.size();
       return set;
     };
-    DialogLine* lines = storage->lines.data();
+    DialogLine* lines = arena.take<DialogLine>(line_sizes_.size()).data();
     for (std::size_t b = 0; b < blocks_.size(); ++b) {
       DialogBlock& block = blocks_[b];
-      block.name = std::string_view(storage->texts).substr(text_at, name_sizes_[b]);
+      block.name = all_texts.substr(text_at, name_sizes_[b]);
       text_at += block.name.size();
       const std::span<DialogLine> own(lines, block_sizes_[b]);
       lines += own.size();
       block.lines = own;
       for (DialogLine& line : own) {
         const std::size_t size = line_sizes_[line_index++];
-        line.text = std::string_view(storage->texts).substr(text_at, size);
+        line.text = all_texts.substr(text_at, size);
         text_at += size;
         line.changes = next_set();
       }
@@ -362,14 +361,12 @@ class DialogParser {
     next.assign(changes_.size() + 1, 0);
     for (const KeyId key : change_keys_) ++next[static_cast<std::size_t>(key) + 1];
     for (std::size_t k = 1; k < next.size(); ++k) next[k] += next[k - 1];
-    storage->values.resize(values_.size());
-    StoredValue* values = storage->values.data();
+    StoredValue* values = arena.take<StoredValue>(values_.size()).data();
     for (std::size_t k = 0; k + 1 < next.size(); ++k) {
       changes_[k].values = {values + next[k], next[k + 1] - next[k]};
     }
     // The text values follow the line texts, in file order as they were kept.
-    const char* text = storage->texts.data() + storage->texts.size();
-    storage->texts += value_texts_;
+    const char* text = texts.data() + line_texts_.size();
     const std::size_t count = values_.size();
     for (std::size_t i = 0; i < count; ++i) {
       StoredValue value = values_[i];
@@ -379,8 +376,7 @@ class DialogParser {
       }
       values[next[static_cast<std::size_t>(change_keys_[i])]++] = value;
     }
-    storage->keys = key_table_;
-    dialog_.storage = std::move(storage);
+    dialog_.storage = storage_;
   }
 
   const DialogKey& components_;
@@ -403,10 +399,15 @@ class DialogParser {
   struct SameKey {
     bool operator()(const SettingKey* a, const SettingKey* b) const { return *a == *b; }
   };
-  // The known_ entry of every key resolve_name gave, by the key (in key_table_).
+  // The known_ entry of every key resolve_name gave, by the key (in storage_->keys).
   std::unordered_map<const SettingKey*, std::uint32_t, KeyHash, SameKey> known_by_key_;
-  // The keys themselves, shared with the file's dialogs (a deque: they never move).
-  std::shared_ptr<std::deque<SettingKey>> key_table_ = std::make_shared<std::deque<SettingKey>>();
+  // What the file's dialogs view: the keys (a deque: they never move) and the arena of their
+  // texts, lines, change sets and values. Every dialog of the file shares it.
+  struct FileStorage {
+    std::deque<SettingKey> keys;
+    StorageArena arena;
+  };
+  std::shared_ptr<FileStorage> storage_ = std::make_shared<FileStorage>();
   DialogScript dialog_;
   // The dialog's blocks and changed keys while it grows; where each key's values start. The
   // number of lines of each block, block_lines_ of the block still open; whether a block with a
@@ -428,7 +429,6 @@ class DialogParser {
   std::string value_texts_;          // the texts of text values, in file order
   std::vector<std::uint32_t> gap_sizes_;
   std::uint32_t pending_ = 0;
-  std::size_t text_bytes_ = 0;
   std::uint64_t dialog_serial_ = 0;
   std::uint64_t gap_serial_ = 0;
   std::vector<KeyedDialog> dialogs_;

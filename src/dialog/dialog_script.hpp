@@ -5,8 +5,8 @@
 // A story holds millions of lines, so the form is compact: the keys a file changes are stored
 // once, in a table its dialogs share, and named by a small KeyId in change sets; the texts of
 // all lines and speakers, the lines themselves, the keys of all change sets and the values of
-// all changes live in one storage block per dialog that the dialog views into. Copies of a
-// dialog share that block (it never changes once loaded).
+// all changes live in storage that the dialogs of a file share and view into. Copies of a
+// dialog share that storage (what a dialog views never changes once loaded).
 #pragma once
 
 #include <algorithm>
@@ -93,8 +93,8 @@ struct KeyChanges {
   }
 };
 
-// What the views of a dialog's blocks, lines and changes point into. The values are grouped by
-// key, each key's in file order.
+// What the views of a dialog built by hand may point into (a loaded dialog's point into the
+// storage of its file). The values are grouped by key, each key's in file order.
 struct DialogStorage {
   std::vector<DialogLine> lines;
   std::string texts;  // line texts, then text values
@@ -108,9 +108,10 @@ struct DialogScript {
   std::vector<DialogBlock> blocks;
   // By KeyId, in order of first change. Every KeyId of every ChangeSet above has an entry.
   std::vector<KeyChanges> changes;
-  // Owns what the blocks' lines, the lines' texts and change sets and the keys' values view
-  // (none for a dialog built of views into longer-lived data).
-  std::shared_ptr<const DialogStorage> storage;
+  // Owns what the blocks' lines, the lines' texts and change sets and the keys' values view:
+  // the storage of the dialog's file, or a DialogStorage for a dialog built by hand (none for a
+  // dialog built of views into longer-lived data).
+  std::shared_ptr<const void> storage;
 
   const SettingKey& key(KeyId id) const { return *changes[static_cast<std::size_t>(id)].key; }
   const KeyChanges& changes_of(KeyId id) const { return changes[static_cast<std::size_t>(id)]; }

@@ -3,14 +3,13 @@
 // system and machine.
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 #include <cerrno>
 #include <deque>
 #include <memory>
 #include <optional>
-#include <set>
 #include <thread>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 
 #include "dialog/dialog_loader.hpp"
@@ -116,22 +115,18 @@ class IndexMap {
   // The change sets name keys by their place in the dialog, which a new index does not move.
   void apply(std::vector<KeyedDialog>& dialogs) const {
     if (identity_) return;
-    // The dialogs of a file share one key table; each table is rewritten once.
-    std::set<const void*> tables;
+    // The file was just parsed: nothing else views its keys and values yet, so they are
+    // rewritten in place. The dialogs of a file share its keys; each is rewritten once.
+    std::unordered_set<const SettingKey*> keys;
     for (KeyedDialog& dialog : dialogs) {
-      if (!dialog.script.storage) continue;
-      if (const auto& keys = dialog.script.storage->keys;
-          keys && tables.insert(keys.get()).second) {
-        for (SettingKey& key : *std::const_pointer_cast<std::deque<SettingKey>>(keys)) remap(key);
-      }
-      // The dialog was just parsed: nothing else shares its storage yet.
-      assert(dialog.script.storage.use_count() == 1);
-      const auto storage = std::const_pointer_cast<DialogStorage>(dialog.script.storage);
-      for (StoredValue& stored : storage->values) {
-        auto value = stored.value();
-        if (!value || std::holds_alternative<std::string>(*value)) continue;
-        remap(*value);
-        stored = StoredValue::of(value, nullptr);
+      for (const KeyChanges& entry : dialog.script.changes) {
+        if (keys.insert(entry.key).second) remap(const_cast<SettingKey&>(*entry.key));
+        for (const StoredValue& stored : entry.values) {
+          auto value = stored.value();
+          if (!value || std::holds_alternative<std::string>(*value)) continue;
+          remap(*value);
+          const_cast<StoredValue&>(stored) = StoredValue::of(value, nullptr);
+        }
       }
     }
   }
@@ -213,8 +208,10 @@ std::expected<std::vector<KeyedDialog>, DialogError> load_dialog_file(const std:
   auto reader = PieceReader::open(path);
   if (!reader) return std::unexpected(failed(std::move(reader).error()));
   // Files are parsed side by side: a piece at a time keeps a story's text from being in
-  // memory whole beside the dialogs made of it.
-  constexpr std::size_t kPieceBytes = 256 * 1024;
+  // memory whole beside the dialogs made of it. The buffer stays below the size the allocator
+  // maps on its own, so it comes from the thread's heap: a mapping of its own would be unmapped
+  // at the end of every file, stopping each thread of the process to flush its address cache.
+  constexpr std::size_t kPieceBytes = 32 * 1024;
   const ReadMore read_more = [&](std::string& buffer) -> std::expected<bool, DialogError> {
     auto got = reader->read(buffer, kPieceBytes);
     if (!got) return std::unexpected(failed(std::move(got).error()));
@@ -233,10 +230,18 @@ std::vector<WalkItem> walk_story_path(const std::string& path, const DialogKey& 
   return items;
 }
 
-std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::string& path,
-                                                                  const DialogKey& components,
-                                                                  SettingsRegistry& registry,
-                                                                  Diagnostics& diagnostics) {
+namespace {
+
+// The walk of walk_dialogs, handing each dialog found to `take` in order of discovery as soon
+// as its file is taken, together with the number of dialogs the files parsed side by side hold
+// (room a caller can make at once). A list of them all is never made: each caller keeps only
+// what it needs of a dialog, so its key is gone before the next file's dialogs come.
+template <typename Reserve, typename Take>
+std::expected<void, DialogError> walk_each_dialog(const std::string& path,
+                                                  const DialogKey& components,
+                                                  SettingsRegistry& registry,
+                                                  Diagnostics& diagnostics, const Reserve& reserve,
+                                                  const Take& take) {
   std::vector<WalkItem> items = walk_story_path(path, components);
   const std::size_t files =
       static_cast<std::size_t>(std::count_if(items.begin(), items.end(), [](const WalkItem& item) {
@@ -251,7 +256,11 @@ std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::str
   std::vector<std::unique_ptr<ParsedFile>> parsed;
   if (threads > 1) parsed = parse_in_parallel(items, base, threads);
 
-  std::vector<KeyedDialog> found;
+  std::size_t parsed_dialogs = 0;
+  for (const auto& file : parsed) {
+    if (file && file->dialogs) parsed_dialogs += file->dialogs->size();
+  }
+  reserve(parsed_dialogs);
   for (std::size_t i = 0; i < items.size(); ++i) {
     WalkItem& item = items[i];
     if (item.error) return std::unexpected(std::move(*item.error));
@@ -271,29 +280,43 @@ std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::str
       IndexMap(base, file.registry, registry).apply(dialogs);
       parsed[i].reset();
     }
-    for (KeyedDialog& dialog : dialogs) found.push_back(std::move(dialog));
+    for (KeyedDialog& dialog : dialogs) take(std::move(dialog));
   }
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::vector<KeyedDialog>, DialogError> walk_dialogs(const std::string& path,
+                                                                  const DialogKey& components,
+                                                                  SettingsRegistry& registry,
+                                                                  Diagnostics& diagnostics) {
+  std::vector<KeyedDialog> found;
+  TRY_VOID(walk_each_dialog(
+      path, components, registry, diagnostics, [&](std::size_t count) { found.reserve(count); },
+      [&](KeyedDialog&& dialog) { found.push_back(std::move(dialog)); }));
   return found;
 }
 
 std::expected<std::vector<DialogScript>, DialogError> load_dialog_list(const std::string& path,
                                                                        SettingsRegistry& registry,
                                                                        Diagnostics& diagnostics) {
-  auto found = TRY(walk_dialogs(path, {}, registry, diagnostics));
   std::vector<DialogScript> dialogs;
-  dialogs.reserve(found.size());
-  for (KeyedDialog& dialog : found) dialogs.push_back(std::move(dialog.script));
+  TRY_VOID(walk_each_dialog(
+      path, {}, registry, diagnostics, [&](std::size_t count) { dialogs.reserve(count); },
+      [&](KeyedDialog&& dialog) { dialogs.push_back(std::move(dialog.script)); }));
   return dialogs;
 }
 
 std::expected<DialogMap, DialogError> load_dialog_map(const std::string& path,
                                                       SettingsRegistry& registry,
                                                       Diagnostics& diagnostics) {
-  auto found = TRY(walk_dialogs(path, {}, registry, diagnostics));
   DialogMap dialogs;
-  for (KeyedDialog& dialog : found) {
-    dialogs.insert_or_assign(std::move(dialog.key), std::move(dialog.script));
-  }
+  TRY_VOID(walk_each_dialog(
+      path, {}, registry, diagnostics, [](std::size_t) {},
+      [&](KeyedDialog&& dialog) {
+        dialogs.insert_or_assign(std::move(dialog.key), std::move(dialog.script));
+      }));
   return dialogs;
 }
 

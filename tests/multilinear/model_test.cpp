@@ -169,6 +169,40 @@ TEST(MultilinearModel, AffectedEventsUseAMovedValue) {
   EXPECT_EQ(affected(f), (std::vector<EventId>{}));
 }
 
+// Two aspects of many values, each a chain of steps v -> v + 1 added side by side: a step is
+// affected by the steps before and after it on its own aspect only, however many values the
+// aspect has (past the first few, a value's users are found another way).
+TEST(MultilinearModel, AffectedEventsAlongLongChains) {
+  constexpr std::size_t kValues = 12;
+  MultilinearDescription d;
+  for (const AspectIndex aspect : {d.aspects().add("left", "0"), d.aspects().add("right", "0")}) {
+    for (std::size_t v = 1; v < kValues; ++v) d.aspects().add_value(aspect, std::to_string(v));
+  }
+  // Step v of aspect a is event 2 * v + a.
+  for (std::size_t v = 0; v + 1 < kValues; ++v) {
+    for (const AspectIndex aspect : {AspectIndex{0}, AspectIndex{1}}) {
+      const EventId event = d.add_event({std::to_string(aspect), std::to_string(v)});
+      ASSERT_TRUE(d.add_group(event, ChangeGroup{{aspect, v, v + 1}}));
+    }
+  }
+  for (std::size_t v = 0; v + 1 < kValues; ++v) {
+    for (const AspectIndex aspect : {AspectIndex{0}, AspectIndex{1}}) {
+      std::vector<EventId> expected;
+      if (v > 0) expected.push_back(2 * (v - 1) + aspect);
+      expected.push_back(2 * v + aspect);
+      if (v + 2 < kValues) expected.push_back(2 * (v + 1) + aspect);
+      EXPECT_EQ(d.events_affected(d.groups(2 * v + aspect)[0]), expected)
+          << "aspect " << aspect << " step " << v;
+    }
+  }
+  // A value no event uses, of an aspect added after the last event: no users at all.
+  const AspectIndex unused = d.aspects().add("unused", "0");
+  for (std::size_t v = 1; v < kValues; ++v) d.aspects().add_value(unused, std::to_string(v));
+  for (const AspectValue to : {AspectValue{1}, AspectValue{kValues - 1}}) {
+    EXPECT_EQ(d.events_affected(ChangeGroup{{unused, 0, to}}), std::vector<EventId>{});
+  }
+}
+
 // After any walk of calls and reverts of offered events, the kept sets equal a full re-test.
 TEST(MultilinearModel, IncrementalSetsEqualAFullRetest) {
   std::mt19937 random(20240611);

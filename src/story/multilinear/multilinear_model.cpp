@@ -122,7 +122,7 @@ std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId even
 }
 
 void MultilinearDescription::add_user(AspectIndex aspect, AspectValue value, EventId event) {
-  UserList& list = user_lists_[{aspect, value}];
+  UserList& list = list_of(aspect, value);
   // Events take groups in number order, so an event already among the users is the last.
   if (list.last != kNoUser && users_[list.last].event == event) return;
   const std::size_t added = users_.size();
@@ -135,12 +135,51 @@ void MultilinearDescription::add_user(AspectIndex aspect, AspectValue value, Eve
   list.last = added;
 }
 
+std::uint32_t MultilinearDescription::value_tag(AspectIndex aspect, AspectValue value) {
+  std::uint64_t h = (aspect + 1) * 0x9E3779B97F4A7C15ULL ^ value * 0xC4CEB9FE1A85EC53ULL;
+  h ^= h >> 29;
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+MultilinearDescription::UserList& MultilinearDescription::list_of(AspectIndex aspect,
+                                                                  AspectValue value) {
+  if (value < kListedValues) {
+    const std::size_t at = aspect * kListedValues + value;
+    // Aspects come mostly in number order: the lists grow by doubling like any vector.
+    if (at >= listed_users_.size()) listed_users_.resize((aspect + 1) * kListedValues);
+    return listed_users_[at];
+  }
+  const std::uint32_t tag = value_tag(aspect, value);
+  const auto position = static_cast<std::uint32_t>(more_users_.size());
+  const auto [slot, added] =
+      more_users_index_.insert(PositionSlot{tag, position}, [&](const PositionSlot& candidate) {
+        const MoreUsers& users = more_users_[candidate.position];
+        return candidate.tag == tag && users.aspect == aspect && users.value == value;
+      });
+  if (added) more_users_.push_back(MoreUsers{.aspect = aspect, .value = value, .list = {}});
+  return more_users_[slot.position].list;
+}
+
+const MultilinearDescription::UserList* MultilinearDescription::find_users(
+    AspectIndex aspect, AspectValue value) const {
+  if (value < kListedValues) {
+    const std::size_t at = aspect * kListedValues + value;
+    return at < listed_users_.size() ? &listed_users_[at] : nullptr;
+  }
+  const std::uint32_t tag = value_tag(aspect, value);
+  const PositionSlot* slot = more_users_index_.find(tag, [&](const PositionSlot& candidate) {
+    const MoreUsers& users = more_users_[candidate.position];
+    return candidate.tag == tag && users.aspect == aspect && users.value == value;
+  });
+  return slot == nullptr ? nullptr : &more_users_[slot->position].list;
+}
+
 std::vector<EventId> MultilinearDescription::events_affected(std::span<const Change> group) const {
   std::vector<EventId> affected;
   const auto visit = [&](AspectIndex aspect, AspectValue value) {
-    const auto found = user_lists_.find({aspect, value});
-    if (found == user_lists_.end()) return;
-    for (std::size_t u = found->second.first; u != kNoUser; u = users_[u].next) {
+    const UserList* found = find_users(aspect, value);
+    if (found == nullptr) return;
+    for (std::size_t u = found->first; u != kNoUser; u = users_[u].next) {
       affected.push_back(users_[u].event);
     }
   };

@@ -8,11 +8,11 @@
 #include <iterator>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "story/multilinear/aspect_table.hpp"
+#include "util/flat_index.hpp"
 
 namespace quillon {
 
@@ -150,14 +150,25 @@ class MultilinearDescription {
     std::size_t first = kNoUser;
     std::size_t last = kNoUser;
   };
-  struct AspectValueHash {
-    std::size_t operator()(const std::pair<AspectIndex, AspectValue>& slot) const {
-      return std::hash<std::uint64_t>{}(slot.first * 0x9E3779B97F4A7C15ULL ^ slot.second);
-    }
-  };
   std::vector<ValueUser> users_;
-  std::unordered_map<std::pair<AspectIndex, AspectValue>, UserList, AspectValueHash> user_lists_;
+  // The user lists of the first kListedValues values of every aspect, side by side by aspect
+  // (aspect * kListedValues + value), next to each other as the aspect's lines are read; the
+  // lists of the values past those, which few aspects have, through an index by (aspect, value).
+  // A node per value would scatter a story of a million values over the memory.
+  static constexpr std::size_t kListedValues = 4;
+  std::vector<UserList> listed_users_;
+  struct MoreUsers {
+    AspectIndex aspect;
+    AspectValue value;
+    UserList list;
+  };
+  std::vector<MoreUsers> more_users_;
+  FlatIndex<PositionSlot> more_users_index_;
 
+  static std::uint32_t value_tag(AspectIndex aspect, AspectValue value);
+  // The users of a value: made empty if there are none yet (list_of), or null (find_users).
+  UserList& list_of(AspectIndex aspect, AspectValue value);
+  const UserList* find_users(AspectIndex aspect, AspectValue value) const;
   // Appends the event to the value's users unless it is the last one already.
   void add_user(AspectIndex aspect, AspectValue value, EventId event);
 };
