@@ -112,9 +112,19 @@ class ImageStore {
     int height = 0;
     PixelBytes pending_rgba;  // emptied once uploaded
     std::vector<DecodedImage> pending_mipmaps;
+
+    // Frees the pixels once the texture holds them. Assigning {} would only clear the vectors
+    // and keep their memory (the initializer-list assignment keeps the capacity).
+    void drop_pixels() {
+      pending_rgba = PixelBytes();
+      pending_mipmaps = std::vector<DecodedImage>();
+    }
   };
   // The images held: loaded and not released.
   std::map<ImageId, Entry>& entries() { return entries_; }
+  // The bytes of decoded pixels the store holds on the CPU: those waiting to be uploaded and
+  // those decoded ahead and not taken yet.
+  std::size_t pixel_bytes() const;
 
   // What the renderer takes before each frame: the images loaded since the last call (their
   // pixels wait in their entries) and those released since (their textures go).
