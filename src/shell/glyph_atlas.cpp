@@ -6,7 +6,9 @@
 namespace quillon {
 namespace {
 
-constexpr int kInitialHeight = 512;
+// Grown by doubling: a first screen needs a few shelves of glyphs, and every row is held twice
+// (here and in the texture).
+constexpr int kInitialHeight = 64;
 constexpr int kPadding = 1;
 // Glyphs larger than this are rasterised at this size and scaled up when drawn, so one huge
 // title cannot fill the atlas.
