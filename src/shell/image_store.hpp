@@ -127,12 +127,17 @@ class ImageStore {
   std::size_t pixel_bytes() const;
 
   // What the renderer takes before each frame: the images loaded since the last call (their
-  // pixels wait in their entries) and those released since (their textures go).
+  // pixels wait in their entries) and those released since (their textures go). Images decoded
+  // ahead that the first frame did not take are let go then: they would be held for good, and
+  // one asked for later is decoded from its file as usual.
   struct Changes {
     std::vector<ImageId> loaded;
     std::vector<ImageId> released;
   };
-  Changes take_changes() { return std::exchange(changes_, {}); }
+  Changes take_changes() {
+    predecoded_ = {};
+    return std::exchange(changes_, {});
+  }
 
  private:
   int max_dimension_;
