@@ -313,7 +313,9 @@ PresentResult SdlWindow::present(const DrawList& frame) {
   // warm-up) and the first frame's shader compiling leave freed memory behind in the C
   // library's arenas, which it would keep for threads that are gone: handed back once the
   // first frame is on the screen, where the time it takes delays no one.
+#ifndef __EMSCRIPTEN__  // one thread in a web page, and an allocator without the call
   if (first) ::malloc_trim(0);
+#endif
   return PresentResult::presented;
 }
 
