@@ -2,7 +2,8 @@
 // program first shows a window holding a presented frame, and ends the program there. The
 // launcher sets FIRST_FRAME_PROBE_START to its CLOCK_MONOTONIC time in nanoseconds just before
 // starting the program; the probe prints the milliseconds since then to the file named by
-// FIRST_FRAME_PROBE_OUT (or standard error).
+// FIRST_FRAME_PROBE_OUT (or standard error). With FIRST_FRAME_PROBE_STAY set, the program goes on
+// running after the report (for figures taken while it runs on, such as its memory).
 //
 // A frame counts once both are true: a frame has been presented, and the window is shown
 // (created without SDL_WINDOW_HIDDEN, or SDL_ShowWindow called). So a program that opens its
@@ -22,9 +23,11 @@
 
 static int swapped = 0;
 static int shown = 0;
+static int reported = 0;
 
 static void report_if_visible(void) {
-  if (!swapped || !shown) return;
+  if (!swapped || !shown || reported) return;
+  reported = 1;
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   const char* start_text = getenv("FIRST_FRAME_PROBE_START");
@@ -36,7 +39,7 @@ static void report_if_visible(void) {
     fprintf(out, "%.3f\n", (double)(now_ns - start) / 1e6);
     if (out != stderr) fclose(out);
   }
-  _exit(0);
+  if (!getenv("FIRST_FRAME_PROBE_STAY")) _exit(0);
 }
 
 SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {

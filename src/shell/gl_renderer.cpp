@@ -256,8 +256,7 @@ struct GlRenderer::Impl {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      entry.pending_rgba = {};
-      entry.pending_mipmaps = {};
+      entry.drop_pixels();
       images.emplace(static_cast<std::uint32_t>(id), texture);
     }
   }

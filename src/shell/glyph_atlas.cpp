@@ -6,7 +6,9 @@
 namespace quillon {
 namespace {
 
-constexpr int kInitialHeight = 512;
+// Grown by doubling: a first screen needs a few shelves of glyphs, and every row is held twice
+// (here and in the texture).
+constexpr int kInitialHeight = 64;
 constexpr int kPadding = 1;
 // Glyphs larger than this are rasterised at this size and scaled up when drawn, so one huge
 // title cannot fill the atlas.
@@ -47,16 +49,23 @@ std::optional<std::pair<int, int>> GlyphAtlas::place(int width, int height) {
   width += kPadding;
   height += kPadding;
   if (width > width_) return std::nullopt;
+  const auto put = [width](Shelf& shelf) {
+    const std::pair<int, int> at{shelf.next_x, shelf.y};
+    shelf.next_x += width;
+    return at;
+  };
+  // The lowest shelf that has room and is taller than it need be.
+  Shelf* roomy = nullptr;
   for (Shelf& shelf : shelves_) {
+    if (height > shelf.height || shelf.next_x + width > width_) continue;
     // A shelf takes glyphs up to its height and not much shorter, so rows stay dense.
-    if (height <= shelf.height && height * 4 >= shelf.height * 3 &&
-        shelf.next_x + width <= width_) {
-      const std::pair<int, int> at{shelf.next_x, shelf.y};
-      shelf.next_x += width;
-      return at;
-    }
+    if (height * 4 >= shelf.height * 3) return put(shelf);
+    if (roomy == nullptr || shelf.height < roomy->height) roomy = &shelf;
   }
   const int top = shelves_.empty() ? 0 : shelves_.back().y + shelves_.back().height;
+  // Rather than grow the atlas (held twice, here and in the texture), a glyph sits on a taller
+  // shelf: one size of text alone spans several shelves' heights, from commas to capitals.
+  if (top + height > height_ && roomy != nullptr) return put(*roomy);
   while (top + height > height_) {
     if (height_ >= max_height_) return std::nullopt;
     const int grown = std::min(height_ * 2, max_height_);

@@ -220,6 +220,20 @@ std::expected<LoadedImage, std::string> ImageStore::load(const std::string& path
   return LoadedImage{id, entry.width, entry.height};
 }
 
+std::size_t ImageStore::pixel_bytes() const {
+  // By capacity: what the vectors hold, not what they are sized to.
+  const auto held = [](const PixelBytes& base, const std::vector<DecodedImage>& levels) {
+    std::size_t bytes = base.capacity();
+    for (const DecodedImage& level : levels) bytes += level.rgba.capacity();
+    return bytes;
+  };
+  std::size_t bytes = 0;
+  for (const auto& [id, entry] : entries_) bytes += held(entry.pending_rgba, entry.pending_mipmaps);
+  for (const auto& [path, image] : predecoded_.images)
+    bytes += held(image.base.rgba, image.mipmaps);
+  return bytes;
+}
+
 void ImageStore::release(ImageId image) {
   if (entries_.erase(image) > 0) changes_.released.push_back(image);
 }

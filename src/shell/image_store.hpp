@@ -112,17 +112,32 @@ class ImageStore {
     int height = 0;
     PixelBytes pending_rgba;  // emptied once uploaded
     std::vector<DecodedImage> pending_mipmaps;
+
+    // Frees the pixels once the texture holds them. Assigning {} would only clear the vectors
+    // and keep their memory (the initializer-list assignment keeps the capacity).
+    void drop_pixels() {
+      pending_rgba = PixelBytes();
+      pending_mipmaps = std::vector<DecodedImage>();
+    }
   };
   // The images held: loaded and not released.
   std::map<ImageId, Entry>& entries() { return entries_; }
+  // The bytes of decoded pixels the store holds on the CPU: those waiting to be uploaded and
+  // those decoded ahead and not taken yet.
+  std::size_t pixel_bytes() const;
 
   // What the renderer takes before each frame: the images loaded since the last call (their
-  // pixels wait in their entries) and those released since (their textures go).
+  // pixels wait in their entries) and those released since (their textures go). Images decoded
+  // ahead that the first frame did not take are let go then: they would be held for good, and
+  // one asked for later is decoded from its file as usual.
   struct Changes {
     std::vector<ImageId> loaded;
     std::vector<ImageId> released;
   };
-  Changes take_changes() { return std::exchange(changes_, {}); }
+  Changes take_changes() {
+    predecoded_ = {};
+    return std::exchange(changes_, {});
+  }
 
  private:
   int max_dimension_;

@@ -1,6 +1,7 @@
 #include "shell/sdl_window.hpp"
 
 #include <GLES3/gl3.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -290,23 +291,31 @@ PresentResult SdlWindow::present(const DrawList& frame) {
   }
   renderer_.render(frame, atlas_, images_);
   if (capture_) last_capture_ = renderer_.read_pixels(frame.size);
-  if (!shown_) {
+  const bool first = !shown_;
+  if (first) {
     SDL_ShowWindow(window_.get());
     shown_ = true;
   }
   if (!back_buffer_copy_) {
     SDL_GL_SwapWindow(window_.get());
-    return PresentResult::presented;
-  }
-  // The same frame again means the window is to be repaired.
-  const PixelRect whole{0, 0, frame.size.width, frame.size.height};
-  const auto& changed = renderer_.last_damage();
-  if (contents_lost_ || changed.empty()) {
-    back_buffer_copy_->copy(std::span(&whole, 1), frame.size.height);
   } else {
-    back_buffer_copy_->copy(changed, frame.size.height);
+    // The same frame again means the window is to be repaired.
+    const PixelRect whole{0, 0, frame.size.width, frame.size.height};
+    const auto& changed = renderer_.last_damage();
+    if (contents_lost_ || changed.empty()) {
+      back_buffer_copy_->copy(std::span(&whole, 1), frame.size.height);
+    } else {
+      back_buffer_copy_->copy(changed, frame.size.height);
+    }
+    contents_lost_ = false;
   }
-  contents_lost_ = false;
+  // The start-up's threads (the story's loading, the pictures decoded ahead, the driver's
+  // warm-up) and the first frame's shader compiling leave freed memory behind in the C
+  // library's arenas, which it would keep for threads that are gone: handed back once the
+  // first frame is on the screen, where the time it takes delays no one.
+#ifndef __EMSCRIPTEN__  // one thread in a web page, and an allocator without the call
+  if (first) ::malloc_trim(0);
+#endif
   return PresentResult::presented;
 }
 

@@ -137,6 +137,26 @@ TEST(Predecoding, TheStoreTakesAnImageDecodedAheadInsteadOfTheFile) {
   }
 }
 
+// What the first frame did not take is let go once the renderer takes that frame's images; a
+// picture asked for later is decoded from its file.
+TEST(Predecoding, ImagesTheFirstFrameDidNotTakeAreLetGo) {
+  test_support::TempDir dir;
+  const std::vector<std::string> files = {write_png(dir, "a.png", 8, 4, 200),
+                                          write_png(dir, "b.png", 16, 16, 90)};
+  ImageStore store(4096);
+  store.adopt(predecode_images(files, std::size_t{1} << 20));
+  ASSERT_TRUE(store.load(files[0]));
+  const std::size_t first = store.pixel_bytes();
+  EXPECT_GE(first, image_bytes(8, 4) + image_bytes(16, 16));
+  EXPECT_EQ(store.take_changes().loaded.size(), 1u);
+  EXPECT_LT(store.pixel_bytes(), first);
+  store.entries().at(ImageId{0}).drop_pixels();
+  EXPECT_EQ(store.pixel_bytes(), 0u);
+  const auto later = store.load(files[1]);
+  ASSERT_TRUE(later) << later.error();
+  EXPECT_EQ(store.entries().at(later->id).pending_rgba[0], 90);
+}
+
 // The pictures decoded ahead are the first ones whose images the cache could hold together.
 TEST(Predecoding, OnlyTheFirstImagesWithinTheBytesAreDecodedAhead) {
   test_support::TempDir dir;

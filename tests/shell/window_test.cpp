@@ -201,8 +201,9 @@ TEST_F(WindowTest, RendersShapesImagesAndText) {
   EXPECT_EQ(outside, 0);
 }
 
-// A released image's texture is deleted before the next frame, and drawing its handle draws
-// nothing; an image loaded after it gets a handle of its own.
+// Once uploaded, an image's pixels are let go on the CPU. A released image's texture is deleted
+// before the next frame, and drawing its handle draws nothing; an image loaded after it gets a
+// handle of its own.
 TEST_F(WindowTest, AReleasedImageLeavesTheGpu) {
   test_support::TempDir dir;
   const std::string green = dir.path() + "/green.png";
@@ -226,8 +227,11 @@ TEST_F(WindowTest, AReleasedImageLeavesTheGpu) {
   const auto first = window->canvas().load_image(green);
   const auto second = window->canvas().load_image(blue);
   ASSERT_TRUE(first && second);
+  EXPECT_GT(window->images().pixel_bytes(), 0u);
   frame({first->id, second->id});
   EXPECT_EQ(window->texture_count(), 2u);
+  // Uploaded, the pixels live in the textures alone.
+  EXPECT_EQ(window->images().pixel_bytes(), 0u);
 
   window->canvas().release_image(first->id);
   frame({first->id, second->id});
