@@ -7,10 +7,90 @@
 #include <unordered_map>
 #include <utility>
 
-#include "shell/gl_program.hpp"
-
 namespace quillon {
 namespace {
+
+constexpr const char* kVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_local;
+layout(location = 2) in vec4 a_shape;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in uint a_mode;
+uniform vec2 u_surface;
+out vec2 v_local;
+out vec4 v_shape;
+out vec4 v_color;
+flat out uint v_mode;
+void main() {
+  v_local = a_local;
+  v_shape = a_shape;
+  v_color = a_color;
+  v_mode = a_mode;
+  gl_Position = vec4(a_position.x / u_surface.x * 2.0 - 1.0,
+                     1.0 - a_position.y / u_surface.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// Shapes are shaded by their signed distance: about one pixel of smooth edge, whatever the
+// size, so rounded corners and thin outlines come out anti-aliased. Output is premultiplied.
+constexpr const char* kFragmentShader = R"(#version 300 es
+precision highp float;
+in vec2 v_local;
+in vec4 v_shape;
+in vec4 v_color;
+flat in uint v_mode;
+uniform sampler2D u_image;
+uniform sampler2D u_atlas;
+uniform vec2 u_atlas_size;
+out vec4 o_color;
+float rounded_box(vec2 p, vec2 half_size, float radius) {
+  vec2 q = abs(p) - half_size + radius;
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+}
+void main() {
+  if (v_mode == 0u) {
+    float radius = v_shape.z;
+    float half_line = v_shape.w;
+    float coverage;
+    if (half_line < 0.0) {
+      coverage = clamp(0.5 - rounded_box(v_local, v_shape.xy, radius), 0.0, 1.0);
+    } else {
+      // The band between the outline's outer and inner edges. Square corners stay square
+      // outside (a mitred join); round ones grow by half the line width.
+      float outer_radius = radius > 0.0 ? radius + half_line : 0.0;
+      coverage = clamp(0.5 - rounded_box(v_local, v_shape.xy + half_line, outer_radius), 0.0, 1.0);
+      vec2 inner_half = v_shape.xy - half_line;
+      if (inner_half.x > 0.0 && inner_half.y > 0.0) {
+        float inner = rounded_box(v_local, inner_half, max(radius - half_line, 0.0));
+        coverage *= clamp(0.5 + inner, 0.0, 1.0);
+      }
+    }
+    float a = v_color.a * coverage;
+    o_color = vec4(v_color.rgb * a, a);
+  } else if (v_mode == 1u) {
+    o_color = texture(u_image, v_local) * v_color.a;
+  } else {
+    float a = v_color.a * texture(u_atlas, v_local / u_atlas_size).r;
+    o_color = vec4(v_color.rgb * a, a);
+  }
+}
+)";
+
+std::expected<GLuint, std::string> compile(GLenum kind, const char* source) {
+  const GLuint shader = glCreateShader(kind);
+  if (shader == 0) return std::unexpected(std::string("cannot create a shader"));
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    glDeleteShader(shader);
+    return std::unexpected(std::string("shader: ") + log);
+  }
+  return shader;
+}
 
 struct Texture {
   GLuint name = 0;
@@ -194,15 +274,30 @@ int max_texture_size() {
   return size;
 }
 
-std::expected<GlRenderer, std::string> GlRenderer::create(FrameStore store,
-                                                          const ProgramCache* cache) {
+std::expected<GlRenderer, std::string> GlRenderer::create(FrameStore store) {
   auto impl = std::make_unique<Impl>();
   impl->store = store;
-  auto program = build_program(cache);
-  if (!program) return std::unexpected(program.error());
-  impl->program = program->name;
-  impl->surface_uniform = program->surface_uniform;
-  impl->atlas_size_uniform = program->atlas_size_uniform;
+  auto vertex = compile(GL_VERTEX_SHADER, kVertexShader);
+  if (!vertex) return std::unexpected(vertex.error());
+  auto fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+  if (!fragment) {
+    glDeleteShader(*vertex);
+    return std::unexpected(fragment.error());
+  }
+  impl->program = glCreateProgram();
+  glAttachShader(impl->program, *vertex);
+  glAttachShader(impl->program, *fragment);
+  glLinkProgram(impl->program);
+  glDeleteShader(*vertex);
+  glDeleteShader(*fragment);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(impl->program, GL_LINK_STATUS, &linked);
+  if (linked != GL_TRUE) return std::unexpected(std::string("cannot link the shader program"));
+  glUseProgram(impl->program);
+  impl->surface_uniform = glGetUniformLocation(impl->program, "u_surface");
+  impl->atlas_size_uniform = glGetUniformLocation(impl->program, "u_atlas_size");
+  glUniform1i(glGetUniformLocation(impl->program, "u_image"), 0);
+  glUniform1i(glGetUniformLocation(impl->program, "u_atlas"), 1);
 
   glGenVertexArrays(1, &impl->vertex_array);
   glGenBuffers(1, &impl->vertex_buffer);

@@ -21,8 +21,6 @@
 
 namespace quillon {
 
-class ProgramCache;
-
 // Where frames are kept between renders.
 enum class FrameStore : std::uint8_t {
   offscreen_target,   // copied into the window's framebuffer, which may then be swapped
@@ -31,10 +29,8 @@ enum class FrameStore : std::uint8_t {
 
 class GlRenderer {
  public:
-  // Builds the shader program (from `cache` where it holds it, see program_cache.hpp) and
-  // creates the buffers; the error says which step failed.
-  [[nodiscard]] static std::expected<GlRenderer, std::string> create(
-      FrameStore store, const ProgramCache* cache = nullptr);
+  // Compiles the shaders and creates the buffers; the error says which step failed.
+  [[nodiscard]] static std::expected<GlRenderer, std::string> create(FrameStore store);
   GlRenderer(GlRenderer&&) noexcept;
   GlRenderer& operator=(GlRenderer&&) noexcept;
   ~GlRenderer();

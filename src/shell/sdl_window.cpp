@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "shell/event_translation.hpp"
-#include "shell/program_cache.hpp"
 #include "shell/surface_format.hpp"
 #include "shell/window_placement.hpp"
 
@@ -152,10 +151,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const ShellOptions& options, Diagnost
   // be presented by copying from it.
   auto back_buffer_copy =
       options.present_path == PresentPath::automatic ? BackBufferCopy::find() : std::nullopt;
-  const auto program_cache = ProgramCache::from_environment();
-  auto renderer = GlRenderer::create(
-      back_buffer_copy ? FrameStore::window_back_buffer : FrameStore::offscreen_target,
-      program_cache ? &*program_cache : nullptr);
+  auto renderer = GlRenderer::create(back_buffer_copy ? FrameStore::window_back_buffer
+                                                      : FrameStore::offscreen_target);
   auto fonts = FontEngine::create();
   if (!renderer || !fonts) {
     diagnostics.report("Cannot create canvas");

@@ -62,8 +62,7 @@ is_darkened() {
 # play_first_block QUILLON DEMO_QLX: starts QUILLON on the demo story in its own X server (with
 # the reader's data directory in the scratch directory), takes New on the title menu and waits
 # until the first block's dialog box shows, then closes the window, leaves without saving and
-# checks that the program ended with status 0, wrote nothing on standard error and nothing in
-# the reader's home but its cache.
+# checks that the program ended with status 0 and wrote nothing on standard error.
 play_first_block() {
   local quillon=$1 story=$2 run="$scratch/play"
   mkdir -p "$run/home"
@@ -120,10 +119,6 @@ play_first_block() {
   wait "$pid" || status=$?
   [[ $status -eq 0 ]] || fail "quillon ended with status $status"
   [[ ! -s "$run/err.txt" ]] || fail "quillon wrote: $(cat "$run/err.txt")"
-  # Its own cache of the linked shader program is all it may leave there.
-  local left
-  left=$(cd "$run/home" && find . -mindepth 1 ! -path ./.cache ! -path ./.cache/quillon \
-    ! -path ./.cache/quillon/shader-program)
-  [[ -z $left ]] || fail "quillon wrote into the reader's home: $left"
+  [[ -z $(ls -A "$run/home") ]] || fail "quillon wrote into the reader's home: $(find "$run/home")"
   unset DISPLAY
 }
