@@ -3,6 +3,8 @@
 // the browser gives the program one thread, so the story loads before the window opens instead
 // of beside it, and that the frame loop hands control back to the browser between frames (see
 // SteadyClock::sleep_for).
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <expected>
@@ -49,6 +51,9 @@ int main(int argc, char** argv) {
   ::setenv("XDG_DATA_HOME", "/data", 1);
   ::setenv("HOME", "/data", 1);
   ::setenv("ICU_DATA", "/icu", 1);
+  // The runtime starts with a umask that takes every permission away: files the reader saved
+  // could then be neither replaced nor read again. A desktop session's usual mask instead.
+  ::umask(022);
   // The page's canvas is the window: no display server to look for.
   ::setenv("SDL_VIDEODRIVER", "emscripten", 1);
   quillon::StderrDiagnostics diag;
