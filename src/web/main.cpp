@@ -3,6 +3,7 @@
 // the browser gives the program one thread, so the story loads before the window opens instead
 // of beside it, and that the frame loop hands control back to the browser between frames (see
 // SteadyClock::sleep_for).
+#include <emscripten.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
   window->adopt_images(std::move(first_images));
 
   quillon::PlayerSetup setup = quillon::take_player_setup(*started);
-  return std::visit(
+  const int status = std::visit(
       [&](auto& story) {
         using Engine = std::decay_t<decltype(story.engine)>;
         // The page goes away with the player in it: it is never destroyed.
@@ -99,4 +100,9 @@ int main(int argc, char** argv) {
         return window->run(*player);
       },
       started->story);
+  // A page cannot close itself: it says that the story has ended instead of going blank.
+  EM_ASM({
+    if (Module['onQuillonEnded']) Module['onQuillonEnded']();
+  });
+  return status;
 }
