@@ -23,6 +23,7 @@
 #include "start/players.hpp"
 #include "start/reader_files.hpp"
 #include "start/startup.hpp"
+#include "start/story_host.hpp"
 #include "util/diagnostics.hpp"
 
 namespace {
@@ -88,18 +89,14 @@ int main(int argc, char** argv) {
   if (!window) return 1;
   window->adopt_images(std::move(first_images));
 
-  quillon::PlayerSetup setup = quillon::take_player_setup(*started);
-  const int status = std::visit(
-      [&](auto& story) {
-        using Engine = std::decay_t<decltype(story.engine)>;
-        // The page goes away with the player in it: it is never destroyed.
-        auto* player = new quillon::Player<Engine>(
-            std::move(story.engine), std::move(story.event_dialogs),
-            std::move(story.initial_record), std::move(setup),
-            [&] { return quillon::open_audio_output(diag); }, diag);
-        return window->run(*player);
-      },
-      started->story);
+  // The desktop's player, made the desktop's way; self-voicing is left out (the speech library
+  // is not part of the page), so V says that it is unavailable.
+  // The page goes away with the player in it: it is never destroyed.
+  quillon::PlayerBase* player =
+      quillon::make_player(
+          *started, [&] { return quillon::open_audio_output(diag); }, diag)
+          .release();
+  const int status = window->run(*player);
   // A page cannot close itself: it says that the story has ended instead of going blank.
   EM_ASM({
     if (Module['onQuillonEnded']) Module['onQuillonEnded']();
