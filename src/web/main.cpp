@@ -1,8 +1,9 @@
 // quillon in a web page: plays the story packed beside the program (its path is the page's one
-// argument). The same start-up and player as the desktop program; what differs is only that
-// the browser gives the program one thread, so the story loads before the window opens instead
-// of beside it, and that the frame loop hands control back to the browser between frames (see
-// SteadyClock::sleep_for).
+// argument). The same start-up and player as the desktop program; what differs is that the
+// browser gives the program one thread, so the story loads before the window opens instead of
+// beside it; that the frame loop hands control back to the browser between frames (see
+// SteadyClock::sleep_for); that the page's story never changes, so nothing loads it again (no
+// F5, no --watch); and that there is no speech library, so no self-voicing.
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -89,8 +90,8 @@ int main(int argc, char** argv) {
   if (!window) return 1;
   window->adopt_images(std::move(first_images));
 
-  // The desktop's player, made the desktop's way; self-voicing is left out (the speech library
-  // is not part of the page), so V says that it is unavailable.
+  // The desktop's player, made the desktop's way, without speech: turning self-voicing on says
+  // that it is unavailable.
   // The page goes away with the player in it: it is never destroyed.
   quillon::PlayerBase* player =
       quillon::make_player(
