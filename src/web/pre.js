@@ -27,6 +27,7 @@ Module['preRun'].push(function () {
   // ends (so it holds everything written before it was asked for), and whoever asks while that
   // second one waits shares it. Each resolves to '' once stored, or to what went wrong.
   var running = null, waiting = null;
+  var removed = false;  // a file removed since the last store was asked for
   var store = function () {
     running = new Promise(function (resolve) {
       FS.syncfs(false, function (error) {
@@ -44,6 +45,7 @@ Module['preRun'].push(function () {
     return running;
   };
   Module['quillonStore'] = function () {
+    removed = false;
     if (waiting) return waiting;
     if (!running) return store();
     waiting = running.then(function () {
@@ -53,11 +55,16 @@ Module['preRun'].push(function () {
     return waiting;
   };
   // A finished write waits for its store itself (src/web/durable_files.cpp); a removed file is
-  // stored as gone without anyone waiting.
+  // stored as gone without anyone waiting, once the program hands control back to the browser,
+  // unless a store asked for before then (the write that often follows a removal) took it along.
   var unlink = FS.unlink;
   FS.unlink = function (path) {
     unlink(path);
-    if (typeof path === 'string' && path.indexOf('/data/') === 0) Module['quillonStore']();
+    if (typeof path !== 'string' || path.indexOf('/data/') !== 0 || removed) return;
+    removed = true;
+    setTimeout(function () {
+      if (removed) Module['quillonStore']();
+    }, 0);
   };
 });
 // The packed story is in place once the runtime is up, just before main.
