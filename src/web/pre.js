@@ -25,7 +25,8 @@ Module['preRun'].push(function () {
   Module['quillonStoryReadOnly'] = function () { readOnly('/story'); };
   // One store of the files at a time: a store asked for while one runs starts when that one
   // ends (so it holds everything written before it was asked for), and whoever asks while that
-  // second one waits shares it. Each resolves to '' once stored, or to what went wrong.
+  // second one waits shares it. Each resolves to '' once stored, or to what went wrong; a page
+  // that defines Module.onQuillonSynced hears of every store that ends.
   var running = null, waiting = null;
   var removed = false;  // a file removed since the last store was asked for
   var store = function () {
