@@ -11,7 +11,7 @@ FUZZ_TARGETS := $(sort $(basename $(notdir $(filter-out fuzz/driver.cpp fuzz/lib
 # Where `make install` puts the programs and their files.
 PREFIX ?= /usr/local
 
-.PHONY: deps build demo test bench fuzz clean install deb web
+.PHONY: deps build demo test bench fuzz clean install deb web web-check-breaks
 
 deps:
 	bash scripts/install-deps
@@ -99,3 +99,12 @@ web:
 	cmake --build build-web/cmake --target quillon
 	cp build-web/cmake/src/web/index.html build-web/cmake/src/web/quillon.js \
 	  build-web/cmake/src/web/quillon.wasm build-web/cmake/src/web/quillon.data build-web/
+
+# The desktop and the web build break the bundled stories' texts at the same places: each build's
+# line_breaks program prints them, and scripts/compare-line-breaks fails on any difference.
+web-check-breaks: export EM_CONFIG = $(CURDIR)/packaging/web/emscripten.config
+web-check-breaks: deps web
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF -DQUILLON_WERROR=OFF
+	cmake --build build --target line_breaks
+	cmake --build build-web/cmake --target line_breaks
+	bash scripts/compare-line-breaks build/line_breaks build-web/cmake/src/web/line_breaks.js

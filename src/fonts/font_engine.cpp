@@ -43,10 +43,7 @@ constexpr FreeTypeErrorText kFreeTypeErrors[] =
   return "FreeType error " + std::to_string(error);
 }
 
-struct LineBreak {
-  std::size_t position;
-  bool mandatory;
-};
+using LineBreak = BreakOpportunity;
 
 // A text shaped once in font units; shaping without hinting is independent of the size, so
 // every size scales the same run.
@@ -176,6 +173,7 @@ struct FontEngine::Impl {
   void prepare_breaks(ShapedRun& run, std::string_view text) {
     if (run.breaks_ready) return;
     run.breaks_ready = true;
+    run.breaks = find_breaks(text);
     std::vector<std::int64_t> per_byte(text.size() + 1, 0);
     for (const auto& glyph : run.glyphs) {
       if (glyph.cluster < per_byte.size()) per_byte[glyph.cluster] += glyph.advance;
@@ -184,24 +182,29 @@ struct FontEngine::Impl {
     for (std::size_t k = 0; k < text.size(); ++k) {
       run.prefix_advance[k + 1] = run.prefix_advance[k] + per_byte[k];
     }
+  }
+
+  std::vector<LineBreak> find_breaks(std::string_view text) {
+    std::vector<LineBreak> breaks;
     UErrorCode status = U_ZERO_ERROR;
     UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
     if (U_FAILURE(status)) {
-      run.breaks.push_back({text.size(), false});
-      return;
+      breaks.push_back({text.size(), false});
+      return breaks;
     }
     line_breaks->setText(utext, status);
     for (int32_t position = line_breaks->next(); position != icu::BreakIterator::DONE;
          position = line_breaks->next()) {
       const int32_t rule = line_breaks->getRuleStatus();
-      run.breaks.push_back({static_cast<std::size_t>(position),
-                            rule >= UBRK_LINE_HARD && rule < UBRK_LINE_HARD_LIMIT});
+      breaks.push_back({static_cast<std::size_t>(position),
+                        rule >= UBRK_LINE_HARD && rule < UBRK_LINE_HARD_LIMIT});
     }
     // The iterator keeps no reference to the text once it is given an empty one.
     UText* empty = utext_openUTF8(nullptr, "", 0, &status);
     line_breaks->setText(empty, status);
     utext_close(utext);
     utext_close(empty);
+    return breaks;
   }
 
   Face* face(FontSlot slot) const { return faces[slot_index(slot)].get(); }
@@ -334,6 +337,10 @@ std::vector<LineRange> FontEngine::break_lines(FontSlot slot, float size, std::s
     first = fitting;
   }
   return lines;
+}
+
+std::vector<BreakOpportunity> FontEngine::break_opportunities(std::string_view text) {
+  return impl_->find_breaks(text);
 }
 
 FontMetrics FontEngine::metrics(FontSlot slot, float size) const {

@@ -39,6 +39,14 @@ struct GlyphBitmap {
   std::vector<std::uint8_t> coverage;
 };
 
+// A place where a line of text may end (Unicode line breaking): the byte offset the next line
+// would start at, and whether a line must end there (after a line feed).
+struct BreakOpportunity {
+  std::size_t position = 0;
+  bool mandatory = false;
+  friend bool operator==(const BreakOpportunity&, const BreakOpportunity&) = default;
+};
+
 struct [[nodiscard]] BuiltinFontError {
   std::string_view file;  // the built-in font's file name
   std::string text;       // the font library's text
@@ -73,6 +81,9 @@ class FontEngine {
   // The lines break_text gives when it is asked again for the rest after each line, from one
   // shaping of the whole paragraph; the lines end where nothing more fits.
   std::vector<LineRange> break_lines(FontSlot slot, float size, std::string_view text, float width);
+  // Where `text` may be broken into lines, in increasing order, the last at its end: the places
+  // break_text and break_lines choose from.
+  std::vector<BreakOpportunity> break_opportunities(std::string_view text);
   FontMetrics metrics(FontSlot slot, float size) const;
   ShapedText shape(FontSlot slot, float size, std::string_view text);
 

@@ -1,5 +1,7 @@
 #include "shell/event_translation.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -154,19 +156,74 @@ std::vector<WindowEvent> translate_event(const SDL_Event& event, Uint32 window_i
       return out;
     }
     case SDL_MOUSEMOTION:
-      if (event.motion.windowID != window_id) return {};
+      if (event.motion.windowID != window_id || event.motion.which == SDL_TOUCH_MOUSEID) return {};
       return {CursorMoved{static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)}};
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (event.button.windowID != window_id) return {};
+      if (event.button.windowID != window_id || event.button.which == SDL_TOUCH_MOUSEID) return {};
       return {MouseInput{mouse_button(event.button.button), event.type == SDL_MOUSEBUTTONDOWN}};
     case SDL_MOUSEWHEEL: {
-      if (event.wheel.windowID != window_id || event.wheel.y == 0) return {};
+      if (event.wheel.windowID != window_id || event.wheel.which == SDL_TOUCH_MOUSEID ||
+          event.wheel.y == 0) {
+        return {};
+      }
       // A flipped wheel (the system's "natural" scrolling) reports the other sign for the same
       // turn of the wheel.
       const int notches =
           event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
       return {WheelTurned{notches}};
+    }
+    default:
+      return {};
+  }
+}
+
+namespace {
+
+// Further than this from where it touched, a finger is no longer tapping.
+float tap_slop(PixelSize window) {
+  return TouchGestures::kTapSlop * static_cast<float>(std::min(window.width, window.height));
+}
+
+}  // namespace
+
+std::vector<WindowEvent> TouchGestures::translate(const SDL_TouchFingerEvent& event,
+                                                  PixelSize window) {
+  const float x = event.x * static_cast<float>(window.width);
+  const float y = event.y * static_cast<float>(window.height);
+  const auto known = std::find(fingers_.begin(), fingers_.end(), event.fingerId);
+  switch (event.type) {
+    case SDL_FINGERDOWN:
+      if (known == fingers_.end()) fingers_.push_back(event.fingerId);
+      // A second finger makes it some other gesture (a pinch, a scroll), which means nothing.
+      if (fingers_.size() == 1) {
+        touch_ = Touch{.finger = event.fingerId, .start_x = x, .start_y = y};
+      } else {
+        touch_.reset();
+      }
+      return {};
+    case SDL_FINGERMOTION:
+      if (touch_ && touch_->finger == event.fingerId &&
+          std::hypot(x - touch_->start_x, y - touch_->start_y) > tap_slop(window)) {
+        touch_->wandered = true;
+      }
+      return {};
+    case SDL_FINGERUP: {
+      if (known != fingers_.end()) fingers_.erase(known);
+      if (!touch_ || touch_->finger != event.fingerId) return {};
+      const Touch touch = *touch_;
+      touch_.reset();
+      const float across = x - touch.start_x;
+      const float down = y - touch.start_y;
+      if (!touch.wandered && std::hypot(across, down) <= tap_slop(window)) {
+        return {CursorMoved{touch.start_x, touch.start_y}, MouseInput{MouseButton::left, true},
+                MouseInput{MouseButton::left, false}};
+      }
+      if (across >= kSwipeShare * static_cast<float>(window.width) && std::abs(down) < across) {
+        return {KeyInput{.key = Key::left, .text = {}, .pressed = true, .repeat = false},
+                KeyInput{.key = Key::left, .text = {}, .pressed = false, .repeat = false}};
+      }
+      return {};
     }
     default:
       return {};

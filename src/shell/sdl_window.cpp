@@ -189,6 +189,19 @@ void SdlWindow::queue_translated(const SDL_Event& event) {
     }
     pending_.push_back(std::move(translated));
   }
+  const bool finger =
+      event.type == SDL_FINGERDOWN || event.type == SDL_FINGERMOTION || event.type == SDL_FINGERUP;
+  // A touch screen not tied to a window (some report none) touches the program's one window. A
+  // touchpad's fingers are the pointer's business: their positions are on the pad, not on the
+  // window.
+  if (finger && (event.tfinger.windowID == 0 || event.tfinger.windowID == id()) &&
+      SDL_GetTouchDeviceType(event.tfinger.touchId) == SDL_TOUCH_DEVICE_DIRECT) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_.get(), &width, &height);
+    for (auto& gesture : touches_.translate(event.tfinger, {width, height})) {
+      pending_.push_back(std::move(gesture));
+    }
+  }
   const std::chrono::nanoseconds now = std::chrono::steady_clock::now().time_since_epoch();
   for (auto& pressed : gamepads_.translate(event, modifiers_, now)) {
     pending_.push_back(std::move(pressed));

@@ -1,6 +1,7 @@
 // The program's one window: an SDL window with a GL ES 3.0 context, the GPU canvas and the
 // fonts, opened in a fixed order whose every failure is reported and ends the start. Its events
-// are the keyboard's, the mouse's and the game controllers' (gamepad_input.hpp).
+// are the keyboard's, the mouse's, a touch screen's gestures (event_translation.hpp) and the
+// game controllers' (gamepad_input.hpp).
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include "fonts/font_engine.hpp"
 #include "shell/back_buffer_copy.hpp"
 #include "shell/draw_list_canvas.hpp"
+#include "shell/event_translation.hpp"
 #include "shell/frame_loop.hpp"
 #include "shell/gamepad_input.hpp"
 #include "shell/gl_renderer.hpp"
@@ -87,6 +89,7 @@ class SdlWindow final : public WindowSurface, private FrameReadback {
   PixelSize surface_size_;
   std::deque<WindowEvent> pending_;
   Modifiers modifiers_;
+  TouchGestures touches_;
   Gamepads gamepads_;
   // The window's size to come back to from the full screen; none when it was maximised, which
   // the window system restores by itself.

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 
+#include "util/durable_files.hpp"
 #include "util/try.hpp"
 #include "util/unicode.hpp"
 
@@ -190,7 +191,7 @@ bool DirectoryWalkGuard::enter(const std::string& path) {
 
 namespace {
 
-// The directory that holds `path`, for flushing a rename in it.
+// The directory that holds `path`, whose entry a rename changes.
 std::string parent_directory(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -329,12 +330,9 @@ std::expected<void, std::string> write_file_atomically(const std::string& given_
   if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(errno);
   // The lock ends with the file's closing, after the rename: a cleaner never sees it unlocked.
   if (::close(fd) != 0) return std::unexpected(os_error_text(errno));
-  // Make the rename itself durable. The new file is in place whatever this reports, so a
-  // failure here is not the write's failure.
-  FileDescriptor directory{
-      ::open(parent_directory(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (directory.fd >= 0) ::fsync(directory.fd);
-  return {};
+  // Only a durable rename is a finished write (in the browser the file lives in memory until
+  // the page's storage holds it).
+  return make_renames_durable(parent_directory(path));
 }
 
 void remove_abandoned_temporaries(const std::string& directory,

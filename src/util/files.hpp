@@ -121,7 +121,9 @@ inline constexpr std::string_view kSymbolicLinkText = "Is a symbolic link";
 // the old one, so a failed write leaves the old file as it was (and removes the temporary
 // file). The new file keeps the old one's permission bits, and its owner and group where the
 // process may give them (as root); an existing file the process may not write, or one that is
-// not a regular file, is not replaced. Returns the system's error text on failure.
+// not a regular file, is not replaced. It returns once the new file is durable
+// (make_renames_durable): a write whose file may not outlast the program has failed. Returns the
+// system's error text on failure.
 [[nodiscard]] std::expected<void, std::string> write_file_atomically(
     const std::string& path, std::string_view bytes, LinkHandling links = LinkHandling::follow);
 

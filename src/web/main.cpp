@@ -1,8 +1,12 @@
 // quillon in a web page: plays the story packed beside the program (its path is the page's one
-// argument). The same start-up and player as the desktop program; what differs is only that
-// the browser gives the program one thread, so the story loads before the window opens instead
-// of beside it, and that the frame loop hands control back to the browser between frames (see
-// SteadyClock::sleep_for).
+// argument). The same start-up and player as the desktop program; what differs is that the
+// browser gives the program one thread, so the story loads before the window opens instead of
+// beside it; that the frame loop hands control back to the browser between frames (see
+// SteadyClock::sleep_for); that the page's story never changes, so nothing loads it again (no
+// F5, no --watch); and that there is no speech library, so no self-voicing.
+#include <emscripten.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <expected>
@@ -20,6 +24,7 @@
 #include "start/players.hpp"
 #include "start/reader_files.hpp"
 #include "start/startup.hpp"
+#include "start/story_host.hpp"
 #include "util/diagnostics.hpp"
 
 namespace {
@@ -49,6 +54,9 @@ int main(int argc, char** argv) {
   ::setenv("XDG_DATA_HOME", "/data", 1);
   ::setenv("HOME", "/data", 1);
   ::setenv("ICU_DATA", "/icu", 1);
+  // The runtime starts with a umask that takes every permission away: files the reader saved
+  // could then be neither replaced nor read again. A desktop session's usual mask instead.
+  ::umask(022);
   // The page's canvas is the window: no display server to look for.
   ::setenv("SDL_VIDEODRIVER", "emscripten", 1);
   quillon::StderrDiagnostics diag;
@@ -82,16 +90,17 @@ int main(int argc, char** argv) {
   if (!window) return 1;
   window->adopt_images(std::move(first_images));
 
-  quillon::PlayerSetup setup = quillon::take_player_setup(*started);
-  return std::visit(
-      [&](auto& story) {
-        using Engine = std::decay_t<decltype(story.engine)>;
-        // The page goes away with the player in it: it is never destroyed.
-        auto* player = new quillon::Player<Engine>(
-            std::move(story.engine), std::move(story.event_dialogs),
-            std::move(story.initial_record), std::move(setup),
-            [&] { return quillon::open_audio_output(diag); }, diag);
-        return window->run(*player);
-      },
-      started->story);
+  // The desktop's player, made the desktop's way, without speech: turning self-voicing on says
+  // that it is unavailable.
+  // The page goes away with the player in it: it is never destroyed.
+  quillon::PlayerBase* player =
+      quillon::make_player(
+          *started, [&] { return quillon::open_audio_output(diag); }, diag)
+          .release();
+  const int status = window->run(*player);
+  // A page cannot close itself: it says that the story has ended instead of going blank.
+  EM_ASM({
+    if (Module['onQuillonEnded']) Module['onQuillonEnded']();
+  });
+  return status;
 }

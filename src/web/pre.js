@@ -1,6 +1,6 @@
 // Runs before the program: the reader's files live in the browser's storage (IndexedDB) under
-// /data, read in before main starts and written back after every file the program finishes
-// writing, so that a closed tab loses nothing the program has said it saved.
+// /data, read in before main starts and stored again before the program says a file is written,
+// so that a closed tab loses nothing the program has said it saved.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   FS.mkdir('/data');
@@ -23,33 +23,49 @@ Module['preRun'].push(function () {
     }
   };
   Module['quillonStoryReadOnly'] = function () { readOnly('/story'); };
-  var syncing = false, again = false;
-  var sync = function () {
-    if (syncing) { again = true; return; }
-    syncing = true;
-    FS.syncfs(false, function (error) {
-      syncing = false;
-      if (error) console.warn('quillon: a saved file could not be stored: ' + error);
-      if (again) { again = false; sync(); }
-      if (!syncing && Module['onQuillonSynced']) Module['onQuillonSynced']();
+  // One store of the files at a time: a store asked for while one runs starts when that one
+  // ends (so it holds everything written before it was asked for), and whoever asks while that
+  // second one waits shares it. Each resolves to '' once stored, or to what went wrong; a page
+  // that defines Module.onQuillonSynced hears of every store that ends.
+  var running = null, waiting = null;
+  var removed = false;  // a file removed since the last store was asked for
+  var store = function () {
+    running = new Promise(function (resolve) {
+      FS.syncfs(false, function (error) {
+        running = null;
+        var failure = '';
+        if (error) {
+          failure = 'The browser did not store the file (' +
+              (error.message || error.name || error.code || error) + ')';
+          console.warn('quillon: ' + failure);
+        }
+        if (Module['onQuillonSynced']) Module['onQuillonSynced']();
+        resolve(failure);
+      });
     });
+    return running;
   };
-  var inData = function (path) { return typeof path === 'string' && path.indexOf('/data/') === 0; };
-  var rename = FS.rename;
-  FS.rename = function (from, to) {
-    rename(from, to);
-    if (inData(to)) sync();
+  Module['quillonStore'] = function () {
+    removed = false;
+    if (waiting) return waiting;
+    if (!running) return store();
+    waiting = running.then(function () {
+      waiting = null;
+      return store();
+    });
+    return waiting;
   };
-  var close = FS.close;
-  FS.close = function (stream) {
-    var written = stream.path && inData(stream.path) && (stream.flags & 3) !== 0;
-    close(stream);
-    if (written) sync();
-  };
+  // A finished write waits for its store itself (src/web/durable_files.cpp); a removed file is
+  // stored as gone without anyone waiting, once the program hands control back to the browser,
+  // unless a store asked for before then (the write that often follows a removal) took it along.
   var unlink = FS.unlink;
   FS.unlink = function (path) {
     unlink(path);
-    if (inData(path)) sync();
+    if (typeof path !== 'string' || path.indexOf('/data/') !== 0 || removed) return;
+    removed = true;
+    setTimeout(function () {
+      if (removed) Module['quillonStore']();
+    }, 0);
   };
 });
 // The packed story is in place once the runtime is up, just before main.

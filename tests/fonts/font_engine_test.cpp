@@ -100,6 +100,23 @@ TEST_F(FontEngineTest, BreakingFollowsUnicodeRules) {
   EXPECT_EQ(fonts().break_text(FontSlot::default_regular, 20, "   lengthy", 1), 3u);
 }
 
+TEST_F(FontEngineTest, BreakOpportunitiesAreTheOnesLinesEndAt) {
+  using B = BreakOpportunity;
+  const struct {
+    std::string text;
+    std::vector<BreakOpportunity> expected;
+  } cases[] = {
+      {"one two", {B{4, false}, B{7, false}}},
+      {"well-known", {B{5, false}, B{10, false}}},
+      {"ten\u00A0kilos", {B{std::string("ten\u00A0kilos").size(), false}}},
+      {"one\ntwo", {B{4, true}, B{7, false}}},
+      {"Grüße aus",
+       {B{std::string("Grüße ").size(), false}, B{std::string("Grüße aus").size(), false}}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fonts().break_opportunities(c.text), c.expected) << c.text;
+}
+
 // The lines a caller gets by asking break_text for the rest after every line, stopping where
 // nothing fits.
 std::vector<LineRange> lines_by_break_text(FontEngine& fonts, FontSlot slot, float size,

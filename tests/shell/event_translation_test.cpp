@@ -1,5 +1,6 @@
 // SDL's events become our WindowEvent values: close requests from both sources, focus, resize,
-// keys with logical names, text and modifiers, the pointer, its buttons and the wheel.
+// keys with logical names, text and modifiers, the pointer, its buttons and the wheel, and a
+// touch screen's taps and swipes.
 #include "shell/event_translation.hpp"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,108 @@ TEST(EventTranslation, WheelTurnsByNotchesWhicheverWayTheSystemScrolls) {
     e.wheel.y = c.y;
     e.wheel.direction = c.direction;
     EXPECT_EQ(translate(e, m), c.expected) << c.y;
+  }
+}
+
+// The mouse the library makes up for a touch would click a second time beside the tap.
+TEST(EventTranslation, MouseEventsMadeUpForTouchesAreLeftToTheGestures) {
+  Modifiers m;
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.windowID = kWindow;
+  motion.motion.which = SDL_TOUCH_MOUSEID;
+  SDL_Event button{};
+  button.type = SDL_MOUSEBUTTONDOWN;
+  button.button.windowID = kWindow;
+  button.button.which = SDL_TOUCH_MOUSEID;
+  button.button.button = SDL_BUTTON_LEFT;
+  EXPECT_TRUE(translate(motion, m).empty());
+  EXPECT_TRUE(translate(button, m).empty());
+}
+
+// Finger positions are shares of the window, here 1000 by 500: the tap slop is 15 pixels, a swipe
+// back at least 250 across.
+TEST(TouchGestures, TapsClickAndSwipesToTheRightGoBack) {
+  constexpr PixelSize kSize{1000, 500};
+  struct Step {
+    Uint32 type;
+    SDL_FingerID finger;
+    float x, y;  // pixels
+  };
+  const std::vector<WindowEvent> tap{CursorMoved{400, 200}, MouseInput{MouseButton::left, true},
+                                     MouseInput{MouseButton::left, false}};
+  const std::vector<WindowEvent> back{KeyInput{.key = Key::left, .text = {}, .pressed = true},
+                                      KeyInput{.key = Key::left, .text = {}, .pressed = false}};
+  const struct {
+    const char* gesture;
+    std::vector<Step> steps;
+    std::vector<WindowEvent> expected;  // what the last step stands for
+  } cases[] = {
+      {"tap", {{SDL_FINGERDOWN, 1, 400, 200}, {SDL_FINGERUP, 1, 400, 200}}, tap},
+      {"short move is a tap",
+       {{SDL_FINGERDOWN, 1, 400, 200},
+        {SDL_FINGERMOTION, 1, 410, 205},
+        {SDL_FINGERUP, 1, 410, 205}},
+       tap},
+      {"there and back is no tap",
+       {{SDL_FINGERDOWN, 1, 400, 200},
+        {SDL_FINGERMOTION, 1, 600, 200},
+        {SDL_FINGERUP, 1, 400, 200}},
+       {}},
+      {"swipe back",
+       {{SDL_FINGERDOWN, 1, 100, 250},
+        {SDL_FINGERMOTION, 1, 300, 260},
+        {SDL_FINGERUP, 1, 400, 300}},
+       back},
+      {"swipe just far enough", {{SDL_FINGERDOWN, 1, 100, 250}, {SDL_FINGERUP, 1, 350, 250}}, back},
+      {"swipe not far enough", {{SDL_FINGERDOWN, 1, 100, 250}, {SDL_FINGERUP, 1, 340, 250}}, {}},
+      {"swipe the other way", {{SDL_FINGERDOWN, 1, 800, 250}, {SDL_FINGERUP, 1, 200, 250}}, {}},
+      {"vertical move", {{SDL_FINGERDOWN, 1, 500, 50}, {SDL_FINGERUP, 1, 520, 450}}, {}},
+      {"more down than across", {{SDL_FINGERDOWN, 1, 100, 0}, {SDL_FINGERUP, 1, 400, 320}}, {}},
+      {"a second finger spoils the swipe",
+       {{SDL_FINGERDOWN, 1, 100, 250},
+        {SDL_FINGERDOWN, 2, 500, 250},
+        {SDL_FINGERUP, 2, 500, 250},
+        {SDL_FINGERUP, 1, 600, 250}},
+       {}},
+      {"a second finger spoils the tap",
+       {{SDL_FINGERDOWN, 1, 400, 200}, {SDL_FINGERDOWN, 2, 700, 200}, {SDL_FINGERUP, 1, 400, 200}},
+       {}},
+      {"a tap after both fingers left",
+       {{SDL_FINGERDOWN, 1, 100, 100},
+        {SDL_FINGERDOWN, 2, 700, 200},
+        {SDL_FINGERUP, 1, 100, 100},
+        {SDL_FINGERUP, 2, 700, 200},
+        {SDL_FINGERDOWN, 3, 400, 200},
+        {SDL_FINGERUP, 3, 400, 200}},
+       tap},
+      {"a finger lifted that was never down", {{SDL_FINGERUP, 4, 400, 200}}, {}},
+  };
+  for (const auto& c : cases) {
+    TouchGestures gestures;
+    std::vector<WindowEvent> last;
+    for (const Step& step : c.steps) {
+      SDL_TouchFingerEvent e{};
+      e.type = step.type;
+      e.fingerId = step.finger;
+      e.x = step.x / static_cast<float>(kSize.width);
+      e.y = step.y / static_cast<float>(kSize.height);
+      last = gestures.translate(e, kSize);
+      if (&step != &c.steps.back()) {
+        EXPECT_TRUE(last.empty()) << c.gesture;
+      }
+    }
+    ASSERT_EQ(last.size(), c.expected.size()) << c.gesture;
+    for (std::size_t i = 0; i < last.size(); ++i) {
+      if (const auto* at = std::get_if<CursorMoved>(&last[i])) {
+        // Shares of the window come back as pixels within float rounding.
+        const auto& want = std::get<CursorMoved>(c.expected[i]);
+        EXPECT_NEAR(at->x, want.x, 0.01f) << c.gesture;
+        EXPECT_NEAR(at->y, want.y, 0.01f) << c.gesture;
+      } else {
+        EXPECT_EQ(last[i], c.expected[i]) << c.gesture;
+      }
+    }
   }
 }
 
