@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include "canvas/canvas.hpp"
 #include "canvas/window_event.hpp"
@@ -18,6 +19,9 @@ class LoopControl {
   // Asks for the window to fill the screen (on = true) or to be a window again at its former
   // size; false when the window system refused. The new size arrives as a Resized event.
   virtual bool set_fullscreen(bool on) = 0;
+  // Whether the window fills the screen now, as the window system has it (the reader or the
+  // window manager may have left full screen by other means); nothing when it cannot tell.
+  virtual std::optional<bool> fullscreen() const { return std::nullopt; }
 };
 
 // No update can change anything before an event comes.

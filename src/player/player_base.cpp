@@ -197,7 +197,10 @@ void PlayerBase::apply_volume() {
 }
 
 void PlayerBase::toggle_fullscreen(LoopControl& loop) {
-  const bool wanted = !user_settings_.fullscreen();
+  // The window's own state first: full screen may have been left without the player (the
+  // window manager's own key, the browser's Escape), or the window may have opened otherwise
+  // than the settings file says; the switch then goes the way the reader sees.
+  const bool wanted = !loop.fullscreen().value_or(user_settings_.fullscreen());
   if (!loop.set_fullscreen(wanted)) return;
   user_settings_.set_fullscreen(wanted);
   store_user_settings();

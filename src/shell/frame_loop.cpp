@@ -59,6 +59,11 @@ bool FrameLoop::set_fullscreen(bool on) {
   return window_ && window_->set_fullscreen(on);
 }
 
+std::optional<bool> FrameLoop::fullscreen() const {
+  if (!window_) return std::nullopt;
+  return window_->fullscreen();
+}
+
 void FrameLoop::dispatch(const WindowEvent& event) {
   if (const auto* focus = std::get_if<Focused>(&event)) {
     if (focus->gained) {

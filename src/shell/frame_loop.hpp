@@ -66,6 +66,8 @@ class WindowSurface {
   // The desktop's full screen, or the window at its former size; false when refused. The new
   // size is reported as a resize event.
   virtual bool set_fullscreen(bool on) = 0;
+  // Whether the window fills the screen now; nothing when the window system cannot tell.
+  virtual std::optional<bool> fullscreen() const { return std::nullopt; }
 };
 
 struct FrameStats {
@@ -98,6 +100,7 @@ class FrameLoop final : private LoopControl {
  private:
   void end_loop() override { ended_ = true; }
   bool set_fullscreen(bool on) override;
+  std::optional<bool> fullscreen() const override;
   void dispatch(const WindowEvent& event);
   void redraw();
   void tick();

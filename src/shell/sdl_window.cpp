@@ -261,6 +261,10 @@ void SdlWindow::resize(PixelSize size) {
   surface_size_ = {std::max(size.width, 1), std::max(size.height, 1)};
 }
 
+std::optional<bool> SdlWindow::fullscreen() const {
+  return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 bool SdlWindow::set_fullscreen(bool on) {
   const Uint32 flags = SDL_GetWindowFlags(window_.get());
   if (((flags & SDL_WINDOW_FULLSCREEN) != 0) == on) return true;

@@ -39,6 +39,7 @@ class SdlWindow final : public WindowSurface, private FrameReadback {
   DrawListCanvas& canvas() override { return canvas_; }
   PresentResult present(const DrawList& frame) override;
   bool set_fullscreen(bool on) override;
+  std::optional<bool> fullscreen() const override;
 
   Uint32 id() const { return SDL_GetWindowID(window_.get()); }
   FontEngine& fonts() { return fonts_; }

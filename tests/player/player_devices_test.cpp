@@ -68,6 +68,31 @@ TEST_F(Switches, AFullScreenTheWindowSystemRefusesIsNotRemembered) {
   EXPECT_EQ(settings_file(), "show-controls 1\nletter-speed 2\n");
 }
 
+TEST_F(Switches, F11GoesTheWayTheWindowIsWhenFullScreenWasLeftByOtherMeans) {
+  reader.loop.window_fullscreen = false;
+  reader.start();
+  reader.key(Key::f11);
+  EXPECT_EQ(reader.loop.fullscreen_requests, std::vector<bool>{true});
+  // The window manager (or the browser's Escape) gives the window back: one F11 fills the
+  // screen again, and the file says so.
+  reader.loop.window_fullscreen = false;
+  reader.key(Key::f11);
+  EXPECT_EQ(reader.loop.fullscreen_requests, (std::vector<bool>{true, true}));
+  EXPECT_EQ(settings_file(), "show-controls 1\nletter-speed 1\nfullscreen 1\n");
+}
+
+TEST_F(Switches, AWindowThatOpenedWindowedDespiteTheFileFillsTheScreenOnTheFirstF11) {
+  dir.write("tale.usr", "show-controls 1\nletter-speed 2\nfullscreen 1\n");
+  reader.loop.window_fullscreen = false;
+  reader.start();
+  reader.key(Key::f11);
+  EXPECT_EQ(reader.loop.fullscreen_requests, std::vector<bool>{true});
+  EXPECT_EQ(settings_file(), "show-controls 1\nletter-speed 2\nfullscreen 1\n");
+  reader.key(Key::f11);
+  EXPECT_EQ(reader.loop.fullscreen_requests, (std::vector<bool>{true, false}));
+  EXPECT_EQ(settings_file(), "show-controls 1\nletter-speed 2\n");
+}
+
 TEST_F(Switches, MMutesAndUnmutesEverySoundAndTheFileRemembersIt) {
   reader.start();
   EXPECT_EQ(reader.volume, 1.0f);

@@ -75,11 +75,15 @@ class Loop final : public LoopControl {
   void end_loop() override { ended = true; }
   bool set_fullscreen(bool on) override {
     fullscreen_requests.push_back(on);
+    if (!refuse_fullscreen && window_fullscreen) window_fullscreen = on;
     return !refuse_fullscreen;
   }
+  std::optional<bool> fullscreen() const override { return window_fullscreen; }
   bool ended = false;
   std::vector<bool> fullscreen_requests;
   bool refuse_fullscreen = false;  // as a window system that cannot switch
+  // The window's state as the window system tells it; nothing when it cannot tell.
+  std::optional<bool> window_fullscreen;
 };
 
 // A story written into a temporary directory (tale.qlx, or the main file named, and whatever
