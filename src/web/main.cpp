@@ -3,6 +3,8 @@
 // the browser gives the program one thread, so the story loads before the window opens instead
 // of beside it, and that the frame loop hands control back to the browser between frames (see
 // SteadyClock::sleep_for).
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <expected>
@@ -49,6 +51,9 @@ int main(int argc, char** argv) {
   ::setenv("XDG_DATA_HOME", "/data", 1);
   ::setenv("HOME", "/data", 1);
   ::setenv("ICU_DATA", "/icu", 1);
+  // The runtime starts with a umask that clears every permission, so each file the program
+  // creates could not be opened again (a save that never loads); take the usual one.
+  ::umask(022);
   // The page's canvas is the window: no display server to look for.
   ::setenv("SDL_VIDEODRIVER", "emscripten", 1);
   quillon::StderrDiagnostics diag;
