@@ -8,6 +8,7 @@ Module['preRun'].push(function () {
   addRunDependency('quillon-data');
   FS.syncfs(true, function (error) {
     if (error) console.warn('quillon: the saved files could not be read: ' + error);
+    populated = true;
     removeRunDependency('quillon-data');
   });
   // The story's folder is the program's to read only: what the reader writes goes to /data.
@@ -34,7 +35,11 @@ Module['preRun'].push(function () {
       if (!syncing && Module['onQuillonSynced']) Module['onQuillonSynced']();
     });
   };
-  var inData = function (path) { return typeof path === 'string' && path.indexOf('/data/') === 0; };
+  // Reading the storage in writes each file it finds: those need no writing back.
+  var populated = false;
+  var inData = function (path) {
+    return populated && typeof path === 'string' && path.indexOf('/data/') === 0;
+  };
   var rename = FS.rename;
   FS.rename = function (from, to) {
     rename(from, to);
@@ -73,3 +78,28 @@ var autoResumeAudioContext = function (context, elements) {
     });
   });
 };
+// The page notes when its first frame has been shown, in milliseconds since it began to load
+// (Module.quillonFirstFrame, and a performance mark): the first task that draws, then the next
+// paint, after which the next task runs.
+(function () {
+  var canvas = Module['canvas'];
+  if (!canvas) return;
+  var getContext = canvas.getContext;
+  canvas.getContext = function () {
+    var context = getContext.apply(canvas, arguments);
+    if (!context || context.quillonWatched) return context;
+    context.quillonWatched = true;
+    var drawElements = context.drawElements;
+    context.drawElements = function () {
+      context.drawElements = drawElements;
+      requestAnimationFrame(function () {
+        setTimeout(function () {
+          Module['quillonFirstFrame'] = performance.now();
+          performance.mark('quillon-first-frame');
+        }, 0);
+      });
+      return drawElements.apply(context, arguments);
+    };
+    return context;
+  };
+})();
