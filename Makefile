@@ -11,7 +11,7 @@ FUZZ_TARGETS := $(sort $(basename $(notdir $(filter-out fuzz/driver.cpp fuzz/lib
 # Where `make install` puts the programs and their files.
 PREFIX ?= /usr/local
 
-.PHONY: deps build demo test bench fuzz clean install deb web
+.PHONY: deps build demo test bench fuzz clean install deb web web-test
 
 deps:
 	bash scripts/install-deps
@@ -63,6 +63,8 @@ test: deps
 	$(FUZZ_CONFIGURE) -B build-test-fuzz
 	cmake --build build-test-fuzz --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	bash scripts/run-fuzz build-test-fuzz $(FUZZ_TEST_SECONDS) $(FUZZ_TARGETS)
+	rm -rf build-web-test
+	$(MAKE) web-test
 
 # Each fuzz target runs under libFuzzer for FUZZ_SECONDS, starting from its corpus in
 # fuzz/corpus/<name>/ (new inputs collect in build-fuzz/corpus/<name>/, crashes in
@@ -81,21 +83,29 @@ bench: deps
 	python3 scripts/run-bench build-release
 
 clean:
-	rm -rf build build-test build-test-sanitize build-test-fuzz build-fuzz build-release build-deb build-web
+	rm -rf build build-test build-test-sanitize build-test-fuzz build-fuzz build-release build-deb build-web build-web-test
 
 # The player for a web page in build-web/: index.html, quillon.js, quillon.wasm and quillon.data
 # (the story, STORY=path/to/story.qlx, the demo by default). The libraries are built once into
 # ~/.cache/quillon-web (scripts/build-web-libs); serve the folder from any static web server.
 STORY ?= $(DEMO)
-WEB_CACHE ?= $(HOME)/.cache/quillon-web
+WEB_CACHE ?= $(or $(QUILLON_WEB_CACHE),$(HOME)/.cache/quillon-web)
+WEB_OUT ?= build-web
 web: export EM_CONFIG = $(CURDIR)/packaging/web/emscripten.config
 web:
 	bash scripts/install-deps --web
 	QUILLON_WEB_CACHE=$(WEB_CACHE) bash scripts/build-web-libs
-	cmake -S . -B build-web/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(WEB_OUT)/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/packaging/web/toolchain.cmake \
 	  -DQUILLON_WEB_LIBS=$(WEB_CACHE)/libs.cmake -DQUILLON_WEB_STORY=$(abspath $(STORY)) \
 	  -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF -DQUILLON_WERROR=OFF
-	cmake --build build-web/cmake --target quillon
-	cp build-web/cmake/src/web/index.html build-web/cmake/src/web/quillon.js \
-	  build-web/cmake/src/web/quillon.wasm build-web/cmake/src/web/quillon.data build-web/
+	cmake --build $(WEB_OUT)/cmake --target quillon
+	cp $(addprefix $(WEB_OUT)/cmake/src/web/,index.html quillon.js quillon.wasm quillon.data) \
+	  $(WEB_OUT)/
+
+# The demo's web build in build-web-test/, played in headless Chromium by tests/web (through
+# Debian's python3, whose selenium install-deps installs); the screenshots of each step stay in
+# build-web-test/screenshots/ for a person to look at.
+web-test:
+	$(MAKE) web WEB_OUT=build-web-test STORY=$(DEMO)
+	/usr/bin/python3 tests/web/browser_test.py build-web-test build-web-test/screenshots
