@@ -63,7 +63,7 @@ test: deps
 	$(FUZZ_CONFIGURE) -B build-test-fuzz
 	cmake --build build-test-fuzz --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	bash scripts/run-fuzz build-test-fuzz $(FUZZ_TEST_SECONDS) $(FUZZ_TARGETS)
-	rm -rf build-web-test
+	rm -rf build-web-demo
 	$(MAKE) web-test
 
 # Each fuzz target runs under libFuzzer for FUZZ_SECONDS, starting from its corpus in
@@ -76,14 +76,16 @@ fuzz: deps
 	cmake --build build-fuzz --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	bash scripts/run-fuzz build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# Every benchmark of a Release build, each figure beside its target (scripts/run-bench).
+# Every benchmark of a Release build, each figure beside its target (scripts/run-bench), and
+# the figures of the demo's web build.
 bench: deps
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLON_TESTS=OFF -DQUILLON_WERROR=OFF
 	cmake --build build-release
-	python3 scripts/run-bench build-release
+	$(MAKE) web WEB_OUT=build-web-demo STORY=$(DEMO)
+	python3 scripts/run-bench build-release --web=build-web-demo
 
 clean:
-	rm -rf build build-test build-test-sanitize build-test-fuzz build-fuzz build-release build-deb build-web build-web-test
+	rm -rf build build-test build-test-sanitize build-test-fuzz build-fuzz build-release build-deb build-web build-web-demo
 
 # The player for a web page in build-web/: index.html, quillon.js, quillon.wasm and quillon.data
 # (the story, STORY=path/to/story.qlx, the demo by default). The libraries are built once into
@@ -103,9 +105,9 @@ web:
 	cp $(addprefix $(WEB_OUT)/cmake/src/web/,index.html quillon.js quillon.wasm quillon.data) \
 	  $(WEB_OUT)/
 
-# The demo's web build in build-web-test/, played in headless Chromium by tests/web (through
-# Debian's python3, whose selenium install-deps installs); the screenshots of each step stay in
-# build-web-test/screenshots/ for a person to look at.
+# The demo's web build in build-web-demo/ (which `make bench` measures too), played in headless
+# Chromium by tests/web through Debian's python3, whose selenium install-deps installs; the
+# screenshots of each step stay in build-web-demo/screenshots/ for a person to look at.
 web-test:
-	$(MAKE) web WEB_OUT=build-web-test STORY=$(DEMO)
-	/usr/bin/python3 tests/web/browser_test.py build-web-test build-web-test/screenshots
+	$(MAKE) web WEB_OUT=build-web-demo STORY=$(DEMO)
+	/usr/bin/python3 tests/web/browser_test.py build-web-demo build-web-demo/screenshots
