@@ -97,7 +97,7 @@ web: export EM_CONFIG = $(CURDIR)/packaging/web/emscripten.config
 web:
 	bash scripts/install-deps --web
 	QUILLON_WEB_CACHE=$(WEB_CACHE) bash scripts/build-web-libs
-	cmake -S . -B $(WEB_OUT)/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(WEB_OUT)/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/packaging/web/toolchain.cmake \
 	  -DQUILLON_WEB_LIBS=$(WEB_CACHE)/libs.cmake -DQUILLON_WEB_STORY=$(abspath $(STORY)) \
 	  -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF -DQUILLON_WERROR=OFF
