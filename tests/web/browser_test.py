@@ -118,7 +118,7 @@ class BrowserTest(unittest.TestCase):
         def check():
             image = self.shot()
             now = time.monotonic()
-            if state["image"] is None or difference(image, state["image"]) > 0:
+            if state["image"] is None or ImageChops.difference(image, state["image"]).getbbox():
                 state["image"], state["since"] = image, now
                 return False
             return now - state["since"] >= quiet

@@ -15,6 +15,7 @@ import time
 
 from PIL import Image
 from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
 
 CHROMIUM = "/usr/bin/chromium"
@@ -90,9 +91,17 @@ def chromium(width, height):
         shutil.rmtree(profile, ignore_errors=True)
 
 
-def screenshot(driver):
-    """The page as an RGB picture."""
-    return Image.open(io.BytesIO(driver.get_screenshot_as_png())).convert("RGB")
+def screenshot(driver, attempts=5):
+    """The page as an RGB picture. A renderer that is slow to hand over its next frame (the
+    software GL on a busy machine) gets a few more tries before that counts as a failure."""
+    for attempt in range(attempts):
+        try:
+            png = driver.get_screenshot_as_png()
+            break
+        except TimeoutException:
+            if attempt == attempts - 1:
+                raise
+    return Image.open(io.BytesIO(png)).convert("RGB")
 
 
 def wait_until(what, condition, timeout=60.0, interval=0.1):
