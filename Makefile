@@ -11,7 +11,7 @@ FUZZ_TARGETS := $(sort $(basename $(notdir $(filter-out fuzz/driver.cpp fuzz/lib
 # Where `make install` puts the programs and their files.
 PREFIX ?= /usr/local
 
-.PHONY: deps build demo test bench fuzz clean install deb web web-check-breaks
+.PHONY: deps build demo test bench fuzz clean install deb web web-test web-check-breaks
 
 deps:
 	bash scripts/install-deps
@@ -63,6 +63,8 @@ test: deps
 	$(FUZZ_CONFIGURE) -B build-test-fuzz
 	cmake --build build-test-fuzz --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	bash scripts/run-fuzz build-test-fuzz $(FUZZ_TEST_SECONDS) $(FUZZ_TARGETS)
+	rm -rf build-web-demo
+	$(MAKE) web-test BREAKS_BUILD=build-test
 
 # Each fuzz target runs under libFuzzer for FUZZ_SECONDS, starting from its corpus in
 # fuzz/corpus/<name>/ (new inputs collect in build-fuzz/corpus/<name>/, crashes in
@@ -74,37 +76,50 @@ fuzz: deps
 	cmake --build build-fuzz --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	bash scripts/run-fuzz build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# Every benchmark of a Release build, each figure beside its target (scripts/run-bench).
+# Every benchmark of a Release build, each figure beside its target (scripts/run-bench), and
+# the figures of the demo's web build.
 bench: deps
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLON_TESTS=OFF -DQUILLON_WERROR=OFF
 	cmake --build build-release
-	python3 scripts/run-bench build-release
+	$(MAKE) web WEB_OUT=build-web-demo STORY=$(DEMO)
+	python3 scripts/run-bench build-release --web=build-web-demo
 
 clean:
-	rm -rf build build-test build-test-sanitize build-test-fuzz build-fuzz build-release build-deb build-web
+	rm -rf build build-test build-test-sanitize build-test-fuzz build-fuzz build-release build-deb build-web build-web-demo
 
 # The player for a web page in build-web/: index.html, quillon.js, quillon.wasm and quillon.data
 # (the story, STORY=path/to/story.qlx, the demo by default). The libraries are built once into
 # ~/.cache/quillon-web (scripts/build-web-libs); serve the folder from any static web server.
 STORY ?= $(DEMO)
-WEB_CACHE ?= $(HOME)/.cache/quillon-web
+WEB_CACHE ?= $(or $(QUILLON_WEB_CACHE),$(HOME)/.cache/quillon-web)
+WEB_OUT ?= build-web
 web: export EM_CONFIG = $(CURDIR)/packaging/web/emscripten.config
 web:
 	bash scripts/install-deps --web
 	QUILLON_WEB_CACHE=$(WEB_CACHE) bash scripts/build-web-libs
-	cmake -S . -B build-web/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(WEB_OUT)/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/packaging/web/toolchain.cmake \
 	  -DQUILLON_WEB_LIBS=$(WEB_CACHE)/libs.cmake -DQUILLON_WEB_STORY=$(abspath $(STORY)) \
 	  -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF -DQUILLON_WERROR=OFF
-	cmake --build build-web/cmake --target quillon
-	cp build-web/cmake/src/web/index.html build-web/cmake/src/web/quillon.js \
-	  build-web/cmake/src/web/quillon.wasm build-web/cmake/src/web/quillon.data build-web/
+	cmake --build $(WEB_OUT)/cmake --target quillon
+	cp $(addprefix $(WEB_OUT)/cmake/src/web/,index.html quillon.js quillon.wasm quillon.data) \
+	  $(WEB_OUT)/
 
 # The desktop and the web build break the bundled stories' texts at the same places: each build's
-# line_breaks program prints them, and scripts/compare-line-breaks fails on any difference.
+# line_breaks program prints them, and scripts/compare-line-breaks fails on any difference. The
+# desktop program comes from BREAKS_BUILD (`make build`'s tree unless told otherwise).
+BREAKS_BUILD ?= build
 web-check-breaks: export EM_CONFIG = $(CURDIR)/packaging/web/emscripten.config
 web-check-breaks: deps web
-	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF -DQUILLON_WERROR=OFF
-	cmake --build build --target line_breaks
-	cmake --build build-web/cmake --target line_breaks
-	bash scripts/compare-line-breaks build/line_breaks build-web/cmake/src/web/line_breaks.js
+	@test -f $(BREAKS_BUILD)/build.ninja || cmake -S . -B $(BREAKS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUILLON_TESTS=OFF -DQUILLON_BENCH=OFF -DQUILLON_WERROR=OFF
+	cmake --build $(BREAKS_BUILD) --target line_breaks
+	cmake --build $(WEB_OUT)/cmake --target line_breaks
+	bash scripts/compare-line-breaks $(BREAKS_BUILD)/line_breaks $(WEB_OUT)/cmake/src/web/line_breaks.js
+
+# The demo's web build in build-web-demo/ (which `make bench` measures too), checked to break
+# lines as the desktop does, then played in headless Chromium by tests/web through Debian's
+# python3, whose selenium install-deps installs; the screenshots of each step stay in
+# build-web-demo/screenshots/ for a person to look at.
+web-test:
+	$(MAKE) web-check-breaks WEB_OUT=build-web-demo STORY=$(DEMO)
+	/usr/bin/python3 tests/web/browser_test.py build-web-demo build-web-demo/screenshots

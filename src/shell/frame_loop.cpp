@@ -6,6 +6,11 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+// Returns once the browser has begun its next repaint, which shows the frame drawn before it.
+EM_JS(void, quillon_wait_for_repaint, (), {
+  Asyncify.handleSleep(function(wake_up) { requestAnimationFrame(function() { wake_up(); }); });
+});
 #endif
 
 namespace quillon {
@@ -104,6 +109,12 @@ void FrameLoop::redraw() {
       ++stats_.presents;
       presented_ = canvas.draw_list();
       presented_valid_ = true;
+#ifdef __EMSCRIPTEN__
+      // The page draws no faster than it can show: without the wait, a slow GPU (the browser's
+      // software one, say) is handed frames faster than it draws them, and the page falls ever
+      // further behind the story, for seconds after a glide.
+      quillon_wait_for_repaint();
+#endif
       break;
     case PresentResult::not_acquired:
       ++stats_.frames_not_acquired;

@@ -89,3 +89,28 @@ var autoResumeAudioContext = function (context, elements) {
     });
   });
 };
+// The page notes when its first frame has been shown, in milliseconds since it began to load
+// (Module.quillonFirstFrame, and a performance mark): the first task that draws, then the next
+// paint, after which the next task runs.
+(function () {
+  var canvas = Module['canvas'];
+  if (!canvas) return;
+  var getContext = canvas.getContext;
+  canvas.getContext = function () {
+    var context = getContext.apply(canvas, arguments);
+    if (!context || context.quillonWatched) return context;
+    context.quillonWatched = true;
+    var drawElements = context.drawElements;
+    context.drawElements = function () {
+      context.drawElements = drawElements;
+      requestAnimationFrame(function () {
+        setTimeout(function () {
+          Module['quillonFirstFrame'] = performance.now();
+          performance.mark('quillon-first-frame');
+        }, 0);
+      });
+      return drawElements.apply(context, arguments);
+    };
+    return context;
+  };
+})();

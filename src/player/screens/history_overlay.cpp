@@ -10,6 +10,7 @@
 
 #include "layout/layout_drawing.hpp"
 #include "player/input/bindings.hpp"
+#include "player/screens/overlay_lists.hpp"
 #include "text/formatted_text.hpp"
 
 namespace quillon {
@@ -73,15 +74,6 @@ float row_height(Canvas& canvas, const overlay::HistoryRow& row, const RowMetric
   }
   const float text = static_cast<float>(lines) * m.text_size;
   return 2 * m.pad + std::max(tag_height(row, m) + text, m.text_size);
-}
-
-Color with_half_alpha(Color color) {
-  return Color::from_rgba(color.r(), color.g(), color.b(), color.a() >> 1);
-}
-
-Rect pixel_rect(const LayoutBox& box, float unit) {
-  return {(box.hor - box.width / 2) * unit, (box.ver - box.height / 2) * unit, box.width * unit,
-          box.height * unit};
 }
 
 OverlayResult select_row(overlay::History& history, std::size_t row) {

@@ -17,15 +17,6 @@ constexpr std::array kSlotListKeys{
     KeyBinding{Key::escape, Command::escape},
 };
 
-Color with_half_alpha(Color color) {
-  return Color::from_rgba(color.r(), color.g(), color.b(), color.a() >> 1);
-}
-
-Rect pixel_rect(const LayoutBox& box, float unit) {
-  return {(box.hor - box.width / 2) * unit, (box.ver - box.height / 2) * unit, box.width * unit,
-          box.height * unit};
-}
-
 void draw_row(Canvas& canvas, const OverlayRow& row, const LayoutBox& box, const ColorSet& colors,
               float unit) {
   const Rect rect = pixel_rect(box, unit);
@@ -47,6 +38,15 @@ void draw_row(Canvas& canvas, const OverlayRow& row, const LayoutBox& box, const
 }
 
 }  // namespace
+
+Color with_half_alpha(Color color) {
+  return Color::from_rgba(color.r(), color.g(), color.b(), color.a() >> 1);
+}
+
+Rect pixel_rect(const LayoutBox& box, float unit) {
+  return {(box.hor - box.width / 2) * unit, (box.ver - box.height / 2) * unit, box.width * unit,
+          box.height * unit};
+}
 
 std::vector<OverlayRow> slot_rows(std::span<const SlotEntry> entries, bool disable_empty) {
   std::vector<OverlayRow> rows;

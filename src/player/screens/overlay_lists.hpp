@@ -44,6 +44,11 @@ std::vector<OverlayRow> slot_rows(std::span<const SlotEntry> entries, bool disab
 // `count` copies of Layout:Menu (no speaker) stacked two box heights apart and centred on its
 // ver; view units. Hover tests use the same boxes.
 std::vector<LayoutBox> overlay_row_boxes(const SceneSettings& scene, std::size_t count);
+// The colour at half its alpha: what a disabled row or entry is drawn in.
+Color with_half_alpha(Color color);
+// A box of view units as pixels at `unit`, the canvas origin at the window centre.
+Rect pixel_rect(const LayoutBox& box, float unit);
+
 // The first of `count` rows whose box contains the point (view units, edges inside), or none.
 std::optional<std::size_t> overlay_row_at(const SceneSettings& scene, std::size_t count,
                                           Point view_point);
