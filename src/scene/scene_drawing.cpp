@@ -239,9 +239,17 @@ void update_view(ViewState& view, const SceneSettings& scene, std::string_view s
   const float half_life = scene.timing(Timing::view, speaker);
   const float k = half_life > 0 ? 1 - std::exp2(-dt / half_life) : 1;
   const ViewLayout target = scene.view(speaker);
-  view.hor += k * (target.hor - view.hor);
-  view.ver += k * (target.ver - view.ver);
-  view.zoom += k * (target.zoom - view.zoom);
+  // Within a ten-thousandth of its target (a tenth of a pixel at the widest zoom of a 1920-pixel
+  // window) a value is there: a float gliding towards 0 would otherwise take a hundred and more
+  // half-lives of steps no one sees to reach it, and the screen would never be still.
+  constexpr float kThere = 1e-4f;
+  const auto glide = [k](float& value, float to) {
+    value += k * (to - value);
+    if (std::fabs(to - value) < kThere) value = to;
+  };
+  glide(view.hor, target.hor);
+  glide(view.ver, target.ver);
+  glide(view.zoom, target.zoom);
 }
 
 }  // namespace quillon

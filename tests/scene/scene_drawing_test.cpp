@@ -330,5 +330,15 @@ TEST(ViewMovement, TheViewTimingIsAHalfLife) {
   EXPECT_NEAR(smooth.hor, 3, 1e-4);
 }
 
+TEST(ViewMovement, AGlideEndsAtItsTargetInsteadOfCreepingTowardsIt) {
+  SceneBuilder b;
+  b.set(TimingKey{Timing::view}, SettingData{0.1f});
+  // Back to the centre from an offset: towards 0 a float can halve its distance for a very
+  // long time, and each step would be a frame to draw.
+  ViewState view{4, -2, 3};
+  for (int i = 0; i < 600; ++i) update_view(view, b.scene, "", 1.0f / 60);
+  EXPECT_EQ(view, (ViewState{0, 0, 1}));
+}
+
 }  // namespace
 }  // namespace quillon
