@@ -125,8 +125,9 @@ void MultilinearDescription::add_user(AspectIndex aspect, AspectValue value, Eve
   UserList& list = list_of(aspect, value);
   // Events take groups in number order, so an event already among the users is the last.
   if (list.last != kNoUser && users_[list.last].event == event) return;
-  const std::size_t added = users_.size();
-  users_.push_back(ValueUser{.event = event, .next = kNoUser});
+  assert(users_.size() < kNoUser && event < kNoUser);
+  const auto added = static_cast<std::uint32_t>(users_.size());
+  users_.push_back(ValueUser{.event = static_cast<std::uint32_t>(event), .next = kNoUser});
   if (list.first == kNoUser) {
     list.first = added;
   } else {
@@ -179,7 +180,7 @@ std::vector<EventId> MultilinearDescription::events_affected(std::span<const Cha
   const auto visit = [&](AspectIndex aspect, AspectValue value) {
     const UserList* found = find_users(aspect, value);
     if (found == nullptr) return;
-    for (std::size_t u = found->first; u != kNoUser; u = users_[u].next) {
+    for (std::uint32_t u = found->first; u != kNoUser; u = users_[u].next) {
       affected.push_back(users_[u].event);
     }
   };
