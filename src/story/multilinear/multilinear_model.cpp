@@ -105,7 +105,8 @@ std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId even
   }
   for (const Change& change : group) {
     add_user(change.aspect, change.from, event);
-    add_user(change.aspect, change.to, event);
+    // A condition keeps its value: the event is that value's user already.
+    if (change.to != change.from) add_user(change.aspect, change.to, event);
   }
   // Both parts ascending: one merge keeps the event's aspects sorted. The first group, or one
   // that only adds higher aspects, needs none.
