@@ -80,12 +80,16 @@ std::expected<void, ConditionError> parse_atom(std::string_view atom, AspectTabl
     const std::size_t semicolon = rest.find(';');
     const std::string_view piece = rest.substr(0, semicolon);
     const std::size_t arrow = piece.find('>');
-    Change change{.aspect = aspect};
+    // The table numbers aspects and values in 32 bits.
+    Change change{.aspect = static_cast<std::uint32_t>(aspect)};
     if (arrow == std::string_view::npos) {
-      change.from = change.to = TRY(value_named(aspects, aspect, trim(piece)));
+      change.from = change.to =
+          static_cast<std::uint32_t>(TRY(value_named(aspects, aspect, trim(piece))));
     } else {
-      change.from = TRY(value_named(aspects, aspect, trim(piece.substr(0, arrow))));
-      change.to = TRY(value_named(aspects, aspect, trim(piece.substr(arrow + 1))));
+      change.from = static_cast<std::uint32_t>(
+          TRY(value_named(aspects, aspect, trim(piece.substr(0, arrow)))));
+      change.to = static_cast<std::uint32_t>(
+          TRY(value_named(aspects, aspect, trim(piece.substr(arrow + 1)))));
     }
     builder.add_alternative(change);
     if (semicolon == std::string_view::npos) break;

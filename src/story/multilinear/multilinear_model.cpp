@@ -31,7 +31,7 @@ const Change* change_on(std::span<const Change> by_aspect, AspectIndex aspect) {
 // Whether `earlier` has a pair (a, x) that the added group lacks while the added group has a
 // pair for a. As a group has one change per aspect, that is: some shared aspect with a
 // different value. `added` is the added group sorted by aspect.
-template <AspectValue Change::*Side>
+template <ChangeValue Change::*Side>
 bool exclusive(std::span<const Change> earlier, std::span<const Change> added) {
   return std::ranges::any_of(earlier, [&](const Change& change) {
     const Change* other = change_on(added, change.aspect);

@@ -16,11 +16,14 @@
 
 namespace quillon {
 
-// One aspect moving from one value to another; from == to is a pure condition.
+// One aspect moving from one value to another; from == to is a pure condition. Held in 32 bits
+// each, as a story of 2^32 aspects or values would not fit in memory: a large story's changes
+// then fill half the pages.
+using ChangeValue = std::uint32_t;
 struct Change {
-  AspectIndex aspect = 0;
-  AspectValue from = 0;
-  AspectValue to = 0;
+  std::uint32_t aspect = 0;
+  ChangeValue from = 0;
+  ChangeValue to = 0;
   friend bool operator==(const Change&, const Change&) = default;
 };
 
