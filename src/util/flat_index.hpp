@@ -50,11 +50,10 @@ class FlatIndex {
   template <typename Matches>
   const Slot* find(std::uint64_t hash, const Matches& matches) const {
     if (slots_.empty()) return nullptr;
-    const std::uint8_t mark = mark_of(hash);
     for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
-      const std::uint8_t at = marks_[i];
-      if (at == kFreeMark) return nullptr;
-      if (at == mark && matches(slots_[i])) return &slots_[i];
+      const Slot& slot = slots_[i];
+      if (slot.free()) return nullptr;
+      if (matches(slot)) return &slot;
     }
   }
 
@@ -64,47 +63,32 @@ class FlatIndex {
   std::pair<Slot, bool> insert(Slot added, const Matches& matches) {
     // At most half full, so probe runs stay short.
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    const auto hash = static_cast<std::uint64_t>(added.hash());
-    const std::uint8_t mark = mark_of(hash);
-    std::size_t i = hash & mask();
+    std::size_t i = static_cast<std::uint64_t>(added.hash()) & mask();
     for (;; i = (i + 1) & mask()) {
-      const std::uint8_t at = marks_[i];
-      if (at == kFreeMark) break;
-      if (at == mark && matches(slots_[i])) return {slots_[i], false};
+      const Slot& slot = slots_[i];
+      if (slot.free()) break;
+      if (matches(slot)) return {slot, false};
     }
     slots_[i] = added;
-    marks_[i] = mark;
     ++count_;
     return {added, true};
   }
 
  private:
-  // A byte per slot beside the slots: free, or used with seven bits of the hash. A probe reads
-  // the marks, and a slot only where they agree: a key that is not there, as every new one,
-  // costs no read of the slots, which a large table keeps out of the cache.
-  static constexpr std::uint8_t kFreeMark = 0;
-  // Bits above those that place a slot in a table of up to 2^25 slots.
-  static std::uint8_t mark_of(std::uint64_t hash) {
-    return static_cast<std::uint8_t>(0x80 | ((hash >> 25) & 0x7f));
-  }
   std::size_t mask() const { return slots_.size() - 1; }
   // Growing reads only the slots, never the owner's keys.
   void grow() {
     std::vector<Slot> old = std::exchange(slots_, {});
-    const std::vector<std::uint8_t> old_marks = std::exchange(marks_, {});
     slots_.resize(std::max<std::size_t>(16, old.size() * 2));
-    marks_.resize(slots_.size(), kFreeMark);
-    for (std::size_t o = 0; o < old.size(); ++o) {
-      if (old_marks[o] == kFreeMark) continue;
-      std::size_t i = static_cast<std::uint64_t>(old[o].hash()) & mask();
-      while (marks_[i] != kFreeMark) i = (i + 1) & mask();
-      slots_[i] = old[o];
-      marks_[i] = old_marks[o];
+    for (const Slot& slot : old) {
+      if (slot.free()) continue;
+      std::size_t i = static_cast<std::uint64_t>(slot.hash()) & mask();
+      while (!slots_[i].free()) i = (i + 1) & mask();
+      slots_[i] = slot;
     }
   }
 
-  std::vector<Slot> slots_;          // a power of two of them, or none
-  std::vector<std::uint8_t> marks_;  // one per slot
+  std::vector<Slot> slots_;  // a power of two of them, or none
   std::size_t count_ = 0;
 };
 

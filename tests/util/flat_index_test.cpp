@@ -61,34 +61,5 @@ TEST(FlatIndex, KeepsEntriesApartWhenAllHashesCollide) {
   EXPECT_EQ(index.find(UINT64_MAX, key_is(101)), nullptr);
 }
 
-// Hashes that place every entry on the first slot and differ only in the high bits a probe
-// compares first: entries of one such mark and of different ones are told apart, and a key
-// that is absent is not found whether its mark is taken or not.
-struct HighBitsSlot {
-  std::uint64_t key = 0;  // 0: free; the key is its own hash
-  bool free() const { return key == 0; }
-  std::uint64_t hash() const { return key; }
-};
-
-TEST(FlatIndex, FindsEntriesThatDifferOnlyInTheHighBitsOfTheirHash) {
-  FlatIndex<HighBitsSlot> index;
-  const auto key_is = [](std::uint64_t key) {
-    return [key](const HighBitsSlot& slot) { return slot.key == key; };
-  };
-  std::vector<std::uint64_t> keys;
-  for (std::uint64_t k = 1; k <= 300; ++k) keys.push_back(k << 25);
-  for (const std::uint64_t key : keys)
-    EXPECT_TRUE(index.insert(HighBitsSlot{key}, key_is(key)).second);
-  EXPECT_FALSE(index.insert(HighBitsSlot{keys[200]}, key_is(keys[200])).second);
-  EXPECT_EQ(index.size(), keys.size());
-  for (const std::uint64_t key : keys) {
-    const HighBitsSlot* found = index.find(key, key_is(key));
-    ASSERT_NE(found, nullptr) << key;
-    EXPECT_EQ(found->key, key);
-  }
-  EXPECT_EQ(index.find(std::uint64_t{301} << 25, key_is(std::uint64_t{301} << 25)), nullptr);
-  EXPECT_EQ(index.find(std::uint64_t{1} << 40, key_is(std::uint64_t{1} << 40)), nullptr);
-}
-
 }  // namespace
 }  // namespace quillon
