@@ -41,8 +41,10 @@ MultilinearStory chain(std::int64_t events) {
   for (std::int64_t k = 1; k <= events; ++k) aspects.add_value(step, "v" + std::to_string(k));
   for (std::int64_t k = 0; k < events; ++k) {
     const EventId event = description->add_event({"e" + std::to_string(k)}, 1);
-    const auto from = static_cast<AspectValue>(k);
-    if (!description->add_group(event, ChangeGroup{{step, from, from + 1}})) std::abort();
+    const auto from = static_cast<ChangeValue>(k);
+    if (!description->add_group(event,
+                                ChangeGroup{{static_cast<std::uint32_t>(step), from, from + 1}}))
+      std::abort();
   }
   return MultilinearStory(std::move(description));
 }

@@ -39,12 +39,19 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"a:", "a: "}, ConditionCase{"a: > open", "a: >open"},
         ConditionCase{"a: x >", "a: x>"}, ConditionCase{"a: x;", "(a: x | a: )"},
         ConditionCase{"a: ;x", "(a:  | a: x)"},
-        ConditionCase{"Tür-1_ zu: offen ٣ Ⅻ", "Tür-1_ zu: offen ٣ Ⅻ"}));
+        ConditionCase{"Tür-1_ zu: offen ٣ Ⅻ", "Tür-1_ zu: offen ٣ Ⅻ"},
+        // Lines are scanned for operators eight bytes at a time: operators at the ends of such
+        // runs, after the last full one and after characters of several bytes.
+        ConditionCase{"abcd: x&efgh: y|ijklmno: z", "((abcd: x & efgh: y) | ijklmno: z)"},
+        ConditionCase{"abcdefg: x & (hij: y|klmnopq: zz)&r: s",
+                      "(abcdefg: x & (hij: y | klmnopq: zz) & r: s)"},
+        ConditionCase{"zäöü: ïx&(b: y)", "(zäöü: ïx & b: y)"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ConditionLines,
     ::testing::Values(
         ConditionCase{"a: x)", "No matching opening bracket"},
+        ConditionCase{"abcdefgh: x)", "No matching opening bracket"},
         ConditionCase{"a: x | (b: y))", "No matching opening bracket"},
         ConditionCase{"(a: x", "No matching closing bracket"},
         ConditionCase{"(a: x) & (b: y", "No matching closing bracket"},
@@ -72,6 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "Error parsing condition: Invalid character '\t' for condition names"},
         ConditionCase{"a: {x}",
                       "Error parsing condition: Invalid character '{' for condition names"},
+        // Bytes one bit away from an operator are no operators.
+        ConditionCase{"abcdefgh: x}y{z",
+                      "Error parsing condition: Invalid character '}' for condition names"},
+        ConditionCase{"abcdefgh: x'y*z",
+                      "Error parsing condition: Invalid character ''' for condition names"},
         ConditionCase{"a: 5 €",
                       "Error parsing condition: Invalid character '€' for condition names"}));
 

@@ -22,8 +22,15 @@ struct DoorWorld {
   }
   AspectTable& aspects() { return description.aspects(); }
   MultilinearDescription description;
-  AspectIndex door, key, light;
+  std::uint32_t door, key, light;  // as changes hold them
 };
+
+// A change from numbers of any width, as loops and generators count them.
+Change change(std::size_t aspect, std::size_t from, std::size_t to) {
+  return Change{.aspect = static_cast<std::uint32_t>(aspect),
+                .from = static_cast<ChangeValue>(from),
+                .to = static_cast<ChangeValue>(to)};
+}
 
 std::string refusal(const std::expected<void, GroupRefusal>& added) {
   return added ? "accepted" : added.error().message();
@@ -182,7 +189,7 @@ TEST(MultilinearModel, AffectedEventsAlongLongChains) {
   for (std::size_t v = 0; v + 1 < kValues; ++v) {
     for (const AspectIndex aspect : {AspectIndex{0}, AspectIndex{1}}) {
       const EventId event = d.add_event({std::to_string(aspect), std::to_string(v)});
-      ASSERT_TRUE(d.add_group(event, ChangeGroup{{aspect, v, v + 1}}));
+      ASSERT_TRUE(d.add_group(event, ChangeGroup{change(aspect, v, v + 1)}));
     }
   }
   for (std::size_t v = 0; v + 1 < kValues; ++v) {
@@ -199,7 +206,7 @@ TEST(MultilinearModel, AffectedEventsAlongLongChains) {
   const AspectIndex unused = d.aspects().add("unused", "0");
   for (std::size_t v = 1; v < kValues; ++v) d.aspects().add_value(unused, std::to_string(v));
   for (const AspectValue to : {AspectValue{1}, AspectValue{kValues - 1}}) {
-    EXPECT_EQ(d.events_affected(ChangeGroup{{unused, 0, to}}), std::vector<EventId>{});
+    EXPECT_EQ(d.events_affected(ChangeGroup{change(unused, 0, to)}), std::vector<EventId>{});
   }
 }
 
@@ -219,9 +226,13 @@ TEST(MultilinearModel, IncrementalSetsEqualAFullRetest) {
       for (int tries = 0; tries < 4; ++tries) {
         ChangeGroup group;
         for (std::size_t a = 0; a < aspect_count; ++a) {
-          if (random() % 3 == 0) group.push_back({a, random() % 3, random() % 3});
+          if (random() % 3 == 0) {
+            // From before to, so the generator draws the cases it always has.
+            const std::size_t from = random() % 3;
+            group.push_back(change(a, from, random() % 3));
+          }
         }
-        if (group.empty()) group.push_back({random() % aspect_count, 0, 1});
+        if (group.empty()) group.push_back(change(random() % aspect_count, 0, 1));
         (void)d.add_group(event, group);  // refusals just leave fewer groups
       }
     }
@@ -256,7 +267,7 @@ TEST(MultilinearModel, EventsOverManyAspects) {
     d.aspects().add_value(a, "on");
   }
   ChangeGroup group;
-  for (std::size_t a = kAspects; a-- > 0;) group.push_back({a, 0, 1});
+  for (std::size_t a = kAspects; a-- > 0;) group.push_back(change(a, 0, 1));
   const EventId wide = d.add_event({"wide"});
   ChangeGroup repeated = group;
   repeated.push_back({kAspects / 2, 1, 0});

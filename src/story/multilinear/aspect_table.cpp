@@ -68,6 +68,7 @@ AspectValue AspectTable::add_value(AspectIndex aspect, std::string value) {
   assert(!find_value(aspect, value));
   auto& names = aspects_[aspect].values;
   const AspectValue added = names.size();
+  assert(added < UINT32_MAX);  // changes hold values in 32 bits
   names.push_back(std::move(value));
   if (names.size() == kScannedValues + 1) {
     for (AspectValue v = 0; v < names.size(); ++v) index_value(aspect, v);

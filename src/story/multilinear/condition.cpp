@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 
 #include "story/multilinear/names.hpp"
 #include "util/enum_table.hpp"
@@ -77,12 +80,16 @@ std::expected<void, ConditionError> parse_atom(std::string_view atom, AspectTabl
     const std::size_t semicolon = rest.find(';');
     const std::string_view piece = rest.substr(0, semicolon);
     const std::size_t arrow = piece.find('>');
-    Change change{.aspect = aspect};
+    // The table numbers aspects and values in 32 bits.
+    Change change{.aspect = static_cast<std::uint32_t>(aspect)};
     if (arrow == std::string_view::npos) {
-      change.from = change.to = TRY(value_named(aspects, aspect, trim(piece)));
+      change.from = change.to =
+          static_cast<std::uint32_t>(TRY(value_named(aspects, aspect, trim(piece))));
     } else {
-      change.from = TRY(value_named(aspects, aspect, trim(piece.substr(0, arrow))));
-      change.to = TRY(value_named(aspects, aspect, trim(piece.substr(arrow + 1))));
+      change.from = static_cast<std::uint32_t>(
+          TRY(value_named(aspects, aspect, trim(piece.substr(0, arrow)))));
+      change.to = static_cast<std::uint32_t>(
+          TRY(value_named(aspects, aspect, trim(piece.substr(arrow + 1)))));
     }
     builder.add_alternative(change);
     if (semicolon == std::string_view::npos) break;
@@ -93,6 +100,33 @@ std::expected<void, ConditionError> parse_atom(std::string_view atom, AspectTabl
 }
 
 enum class Token { start, open, close, op };
+
+// The position of the first operator ('&', '|', '(' or ')') at or after `from`, or npos. The
+// line is read eight bytes at a time: testing every byte for four characters was the largest
+// single cost of reading a description.
+std::size_t find_operator(std::string_view line, std::size_t from) {
+  const auto is_operator = [](char c) { return c == '&' || c == '|' || c == '(' || c == ')'; };
+  std::size_t i = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    // The high bit of the first zero byte of v is the lowest bit set (higher ones may be false).
+    const auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    for (; i + 8 <= line.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, line.data() + i, sizeof word);
+      // '(' and ')' differ only in the lowest bit.
+      const std::uint64_t found = zero_bytes(word ^ ('&' * kOnes)) |
+                                  zero_bytes(word ^ ('|' * kOnes)) |
+                                  zero_bytes((word | kOnes) ^ (')' * kOnes));
+      if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+    }
+  }
+  for (; i < line.size(); ++i) {
+    if (is_operator(line[i])) return i;
+  }
+  return std::string_view::npos;
+}
 
 // The atom before ")" or the end of the line, where a condition must stand unless a bracket
 // has just closed.
@@ -113,10 +147,10 @@ std::expected<void, ConditionError> finish_operand(std::string_view atom, Token 
 template <typename Builder>
 std::expected<void, ConditionError> parse_line(std::string_view line, AspectTable& aspects,
                                                Builder& builder) {
-  const auto is_operator = [](char c) { return c == '&' || c == '|' || c == '(' || c == ')'; };
   builder.open_level();
-  // A line of one atom, the most common, needs no scan for brackets.
-  if (std::ranges::none_of(line, is_operator)) {
+  std::size_t i = find_operator(line, 0);
+  // A line of one atom, the most common, needs no more than that scan.
+  if (i == std::string_view::npos) {
     const std::string_view atom = trim(line);
     if (atom.empty()) return fail(ConditionErrorKind::empty_condition);
     TRY_VOID(parse_atom(atom, aspects, builder));
@@ -126,9 +160,8 @@ std::expected<void, ConditionError> parse_line(std::string_view line, AspectTabl
   std::size_t depth = 0;  // brackets open
   Token previous = Token::start;
   std::size_t atom_start = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
+  for (; i != std::string_view::npos; i = find_operator(line, i + 1)) {
     const char c = line[i];
-    if (!is_operator(c)) continue;
     const std::string_view atom = trim(line.substr(atom_start, i - atom_start));
     atom_start = i + 1;
     switch (c) {

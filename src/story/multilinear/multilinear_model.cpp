@@ -31,7 +31,7 @@ const Change* change_on(std::span<const Change> by_aspect, AspectIndex aspect) {
 // Whether `earlier` has a pair (a, x) that the added group lacks while the added group has a
 // pair for a. As a group has one change per aspect, that is: some shared aspect with a
 // different value. `added` is the added group sorted by aspect.
-template <AspectValue Change::*Side>
+template <ChangeValue Change::*Side>
 bool exclusive(std::span<const Change> earlier, std::span<const Change> added) {
   return std::ranges::any_of(earlier, [&](const Change& change) {
     const Change* other = change_on(added, change.aspect);
@@ -105,7 +105,8 @@ std::expected<void, GroupRefusal> MultilinearDescription::add_group(EventId even
   }
   for (const Change& change : group) {
     add_user(change.aspect, change.from, event);
-    add_user(change.aspect, change.to, event);
+    // A condition keeps its value: the event is that value's user already.
+    if (change.to != change.from) add_user(change.aspect, change.to, event);
   }
   // Both parts ascending: one merge keeps the event's aspects sorted. The first group, or one
   // that only adds higher aspects, needs none.
@@ -125,8 +126,9 @@ void MultilinearDescription::add_user(AspectIndex aspect, AspectValue value, Eve
   UserList& list = list_of(aspect, value);
   // Events take groups in number order, so an event already among the users is the last.
   if (list.last != kNoUser && users_[list.last].event == event) return;
-  const std::size_t added = users_.size();
-  users_.push_back(ValueUser{.event = event, .next = kNoUser});
+  assert(users_.size() < kNoUser && event < kNoUser);
+  const auto added = static_cast<std::uint32_t>(users_.size());
+  users_.push_back(ValueUser{.event = static_cast<std::uint32_t>(event), .next = kNoUser});
   if (list.first == kNoUser) {
     list.first = added;
   } else {
@@ -179,7 +181,7 @@ std::vector<EventId> MultilinearDescription::events_affected(std::span<const Cha
   const auto visit = [&](AspectIndex aspect, AspectValue value) {
     const UserList* found = find_users(aspect, value);
     if (found == nullptr) return;
-    for (std::size_t u = found->first; u != kNoUser; u = users_[u].next) {
+    for (std::uint32_t u = found->first; u != kNoUser; u = users_[u].next) {
       affected.push_back(users_[u].event);
     }
   };

@@ -16,11 +16,14 @@
 
 namespace quillon {
 
-// One aspect moving from one value to another; from == to is a pure condition.
+// One aspect moving from one value to another; from == to is a pure condition. Held in 32 bits
+// each, as a story of 2^32 aspects or values would not fit in memory: a large story's changes
+// then fill half the pages.
+using ChangeValue = std::uint32_t;
 struct Change {
-  AspectIndex aspect = 0;
-  AspectValue from = 0;
-  AspectValue to = 0;
+  std::uint32_t aspect = 0;
+  ChangeValue from = 0;
+  ChangeValue to = 0;
   friend bool operator==(const Change&, const Change&) = default;
 };
 
@@ -141,14 +144,16 @@ class MultilinearDescription {
   // through one array: a value has a few users and a story many values, which would otherwise
   // cost a small array each. A long chain of events moves one aspect through as many values,
   // so a step re-tests the neighbours of the values it moves, not every user of the aspect.
-  static constexpr std::size_t kNoUser = SIZE_MAX;
+  // Positions and events are held in 32 bits: a story of 2^32 changes would not fit in memory
+  // anyway, and half the size is half the pages to fill while a large story loads.
+  static constexpr std::uint32_t kNoUser = UINT32_MAX;
   struct ValueUser {
-    EventId event;
-    std::size_t next;  // the value's next user in users_, or kNoUser
+    std::uint32_t event;
+    std::uint32_t next;  // the value's next user in users_, or kNoUser
   };
   struct UserList {
-    std::size_t first = kNoUser;
-    std::size_t last = kNoUser;
+    std::uint32_t first = kNoUser;
+    std::uint32_t last = kNoUser;
   };
   std::vector<ValueUser> users_;
   // The user lists of the first kListedValues values of every aspect, side by side by aspect

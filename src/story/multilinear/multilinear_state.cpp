@@ -31,7 +31,7 @@ void MultilinearState::revert(const MultilinearDescription& description, EventId
   if (group != groups.end()) move<&Change::from>(description, *group);
 }
 
-template <AspectValue Change::*Side>
+template <ChangeValue Change::*Side>
 void MultilinearState::move(const MultilinearDescription& description,
                             std::span<const Change> group) {
   for (const Change& change : group) {

@@ -38,7 +38,7 @@ class MultilinearState {
   void retest(const MultilinearDescription& description, EventId event);
   // Sets the aspects of the group to their `to` values (forward) or `from` values (backward)
   // and re-tests the events that can change with them.
-  template <AspectValue Change::*Side>
+  template <ChangeValue Change::*Side>
   void move(const MultilinearDescription& description, std::span<const Change> group);
 
   std::vector<AspectValue> values_;
