@@ -57,8 +57,11 @@ void prepare_window_environment() {
   // GL driver's textures). The C library would raise the size from which it maps a block by
   // itself to the largest block freed, and then keep the memory of pictures let go for its
   // heap, which grows by hundreds of megabytes over a story of many pictures: a fixed size
-  // hands every large block back to the system when it is freed.
-  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // hands every large block back to the system when it is freed. A megabyte, not the library's
+  // starting 128 KiB: the shader compiler frees hundreds of blocks between the two while the
+  // first frame is made, and each unmapping stops every rasteriser thread to flush its address
+  // translations (20 ms more to the first frame); a picture's pixels are megabytes anyway.
+  ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
   // The image library notes which decoders it has set up in flags of its own, which every JPEG
   // load reads and writes again: set once here, before other threads decode, they only ever
   // take the same value after that.
