@@ -15,9 +15,9 @@
 #include "audio/speaker.hpp"
 #include "audio/speech_voice.hpp"
 #include "player/user_settings/user_settings.hpp"
-#include "scene/scene_drawing.hpp"
 #include "shell/run_window.hpp"
 #include "start/command_line.hpp"
+#include "start/first_window.hpp"
 #include "start/launcher.hpp"
 #include "start/reader_files.hpp"
 #include "start/start_at.hpp"
@@ -33,27 +33,6 @@ namespace {
   static constexpr char kMessage[] = "Out of memory\n";
   [[maybe_unused]] const auto written = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
   ::_exit(1);
-}
-
-// What the window opens with, from the start-up settings and, for the full screen, the
-// reader's settings file (the window opens before the player reads it).
-quillon::ShellOptions shell_options(const quillon::StartupSettings& settings) {
-  quillon::ShellOptions options;
-  options.width = settings.window_width();
-  options.height = settings.window_height();
-  options.fullscreen = quillon::fullscreen_in_user_settings(settings.user_settings_path);
-  for (std::size_t slot = 0; slot < options.font_paths.size(); ++slot) {
-    options.font_paths[slot] = settings.fonts[slot];
-  }
-  return options;
-}
-
-// The image files the title screen shows: the scene as configured, with nobody speaking.
-std::vector<std::string> first_screen_image_files(const quillon::StartedStory& story) {
-  const quillon::ImageCache files(story.settings.image_dir);
-  std::vector<std::string> paths = quillon::scene_image_paths(story.scene, {});
-  for (std::string& path : paths) path = files.file_path(path);
-  return paths;
 }
 
 // Ends the program once everything it writes is out. What the process holds (the story, the
@@ -95,7 +74,9 @@ int main(int argc, char** argv) {
   // The start-up takes the story paths; --start-at names a dialog by them.
   const quillon::StartVariant variant = input->variant;
   quillon::StartupSettings settings = quillon::take_reader_startup_settings(*input, home);
-  const quillon::ShellOptions options = shell_options(settings);
+  quillon::ShellOptions options = quillon::window_options(settings);
+  // The window opens before the player reads the reader's settings file.
+  options.fullscreen = quillon::fullscreen_in_user_settings(settings.user_settings_path);
   std::optional<std::vector<quillon::WatchTarget>> watched;
   if (command_line->watch) {
     watched = quillon::story_watch_targets(command_line->files, *input, settings);
@@ -124,8 +105,8 @@ int main(int argc, char** argv) {
       way = std::move(*found);
     }
     if (watched) quillon::add_picture_targets(*watched, **loaded);
-    first_images =
-        quillon::predecode_images(first_screen_image_files(**loaded), quillon::kMaxPictureBytes);
+    first_images = quillon::predecode_images(quillon::first_screen_image_files(**loaded),
+                                             quillon::kMaxPictureBytes);
   });
   quillon::CollectedDiagnostics window_messages;
   std::optional<quillon::PreparedWindow> window;

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "audio/audio_output.hpp"
-#include "scene/scene_drawing.hpp"
 #include "shell/run_window.hpp"
 #include "start/command_line.hpp"
+#include "start/first_window.hpp"
 #include "start/launcher.hpp"
 #include "start/player_setup.hpp"
 #include "start/players.hpp"
@@ -26,27 +26,6 @@
 #include "start/startup.hpp"
 #include "start/story_host.hpp"
 #include "util/diagnostics.hpp"
-
-namespace {
-
-quillon::ShellOptions shell_options(const quillon::StartupSettings& settings) {
-  quillon::ShellOptions options;
-  options.width = settings.window_width();
-  options.height = settings.window_height();
-  for (std::size_t slot = 0; slot < options.font_paths.size(); ++slot) {
-    options.font_paths[slot] = settings.fonts[slot];
-  }
-  return options;
-}
-
-std::vector<std::string> first_screen_image_files(const quillon::StartedStory& story) {
-  const quillon::ImageCache files(story.settings.image_dir);
-  std::vector<std::string> paths = quillon::scene_image_paths(story.scene, {});
-  for (std::string& path : paths) path = files.file_path(path);
-  return paths;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // The page's files: the reader's in the browser's storage (pre.js mounts it at /data), the
@@ -75,15 +54,15 @@ int main(int argc, char** argv) {
   // data directory, which the page keeps in the browser's storage.
   quillon::StartupSettings settings =
       quillon::take_reader_startup_settings(*input, quillon::reader_home_from_environment());
-  const quillon::ShellOptions options = shell_options(settings);
+  const quillon::ShellOptions options = quillon::window_options(settings);
   quillon::prepare_window_environment();
   auto started = quillon::start_story(std::move(*input), std::move(settings), diag);
   if (!started) {
     diag.line(started.error().message);
     return started.error().exit_status;
   }
-  quillon::PredecodedImages first_images =
-      quillon::predecode_images(first_screen_image_files(*started), quillon::kMaxPictureBytes);
+  quillon::PredecodedImages first_images = quillon::predecode_images(
+      quillon::first_screen_image_files(*started), quillon::kMaxPictureBytes);
   quillon::CollectedDiagnostics window_messages;
   auto window = quillon::PreparedWindow::open(options, window_messages);
   for (std::string& line : window_messages.lines) diag.line(std::move(line));
