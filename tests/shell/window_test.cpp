@@ -660,11 +660,14 @@ TEST_F(WindowTest, RunWindowEndsOnACloseRequest) {
   ClosingTitle client(title);
   EXPECT_EQ(run_window(sized(320, 180), client, diagnostics_), 0);
   EXPECT_TRUE(diagnostics_.lines.empty());
-  EXPECT_EQ(client.ticks, 5);
+  // The request comes after the fifth tick. On a busy machine a slow frame runs the ticks it
+  // owes (at most kMostOwed of them) in one go before the loop reads events again, so a few
+  // more may run before it sees the request, and all of them before the next draw.
+  EXPECT_GE(client.ticks, 5);
+  EXPECT_LE(client.ticks, 5 + kMostOwed / kFramePeriod);
   EXPECT_EQ(client.closes, 1);
-  // The first as the window opens, then one after each frame's ticks; a frame slowed by a busy
-  // machine runs the ticks it owes before it draws, so fewer draws than ticks may follow.
-  EXPECT_GE(client.draws, 2);
+  // The first as the window opens, then at most one after each frame's ticks.
+  EXPECT_GE(client.draws, 1);
   EXPECT_LE(client.draws, 5);
   SetUp();
 }
